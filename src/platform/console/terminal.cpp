@@ -1,0 +1,50 @@
+#include "platform/console/terminal.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace quendrix::console {
+
+std::optional<terminal> terminal::open_controlling() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  winsize size{};
+  int cols = 80;
+  int rows = 25;
+  // A terminal that does not know its size is taken to be the PC's.
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    cols = size.ws_col;
+    rows = size.ws_row;
+  }
+  return terminal(fd, cols, rows);
+}
+
+terminal::terminal(terminal&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), columns_(other.columns_), rows_(other.rows_) {}
+
+terminal::~terminal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool terminal::is(int other_fd) const {
+  if (!::isatty(other_fd)) return false;
+  struct stat mine {}, theirs {};
+  if (::fstat(fd_, &mine) != 0 || ::fstat(other_fd, &theirs) != 0) return false;
+  return mine.st_rdev == theirs.st_rdev;
+}
+
+void terminal::write(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace quendrix::console

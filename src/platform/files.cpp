@@ -1,0 +1,246 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "platform/interrupts.h"
+
+namespace quendrix::platform {
+
+namespace {
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+failure failed(const std::string& path, int error) { return failure{path, path, system_reason(error)}; }
+
+result<file> open_existing(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return failed(path, errno);
+  file f(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return failed(path, errno);
+  if (S_ISDIR(st.st_mode)) return failed(path, EISDIR);
+  return f;
+}
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Follows a symbolic link to the file it names, so that replacing a linked
+// screen replaces the screen and keeps the link.
+std::string followed(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char real[PATH_MAX];
+  if (::realpath(path.c_str(), real) == nullptr) return path;
+  return real;
+}
+
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+problem write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return system_reason(errno);
+    }
+    if (n == 0) return system_reason(EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+file& file::operator=(file&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+file::~file() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+result<file> open_for_reading(const std::string& host_path) { return open_existing(host_path, O_RDONLY); }
+
+result<file> open_for_update(const std::string& host_path) { return open_existing(host_path, O_RDWR); }
+
+std::vector<std::uint8_t> read_prefix(const file& f, std::size_t n) {
+  std::vector<std::uint8_t> data(n);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  data.resize(got);
+  return data;
+}
+
+result<std::string> read_whole(const file& f, const std::string& host_path) {
+  std::string data;
+  char buffer[64 * 1024];
+  for (off_t at = 0;;) {
+    const ssize_t r = ::pread(f.fd(), buffer, sizeof buffer, at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return failed(host_path, errno);
+    if (r == 0) return data;
+    data.append(buffer, static_cast<std::size_t>(r));
+    at += r;
+  }
+}
+
+std::ptrdiff_t read_some(const file& f, std::span<std::uint8_t> buffer) {
+  for (;;) {
+    const ssize_t r = ::read(f.fd(), buffer.data(), buffer.size());
+    if (r < 0 && errno == EINTR) continue;
+    return r;
+  }
+}
+
+bool seek(const file& f, std::int64_t offset) {
+  return ::lseek(f.fd(), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+problem write_durably_at(const file& f, std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(f.fd(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return system_reason(errno);
+    }
+    if (n == 0) return system_reason(EIO);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(f.fd()) != 0) return system_reason(errno);
+  return std::nullopt;
+}
+
+problem truncate(const file& f, std::int64_t size) {
+  if (::ftruncate(f.fd(), static_cast<off_t>(size)) != 0) return system_reason(errno);
+  return std::nullopt;
+}
+
+result<replacement> replacement::beside(const std::string& host_path) {
+  const std::string target = followed(host_path);
+  mode_t mode = new_file_mode();
+  std::optional<std::pair<uid_t, gid_t>> owner;
+
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return failed(host_path, EISDIR);
+    if (!S_ISREG(st.st_mode)) return failure{host_path, host_path, "not a regular file"};
+    // The old file must be one we may write, as when opening it to write.
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) return failed(host_path, errno);
+    ::close(probe);
+    mode = st.st_mode & 07777;
+    owner = std::pair{st.st_uid, st.st_gid};
+  }
+
+  std::string temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    const int error = errno;
+    return failure{host_path, host_path,
+                   "cannot create a file in " + directory_of(target) + ": " + system_reason(error)};
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  remove_on_interrupt(temp);
+  file f(fd);
+  // Keep the screen readable by the board as before; an owner we may not
+  // give it (not running as root) stays ours.
+  if (owner && ::fchown(fd, owner->first, owner->second) != 0) {
+    // not fatal: the file is still ours to write
+  }
+  if (::fchmod(fd, mode) != 0) {
+    const int error = errno;
+    replacement abandoned(target, temp, std::move(f));
+    return failure{host_path, temp, system_reason(error)};
+  }
+  return replacement(target, std::move(temp), std::move(f));
+}
+
+replacement::replacement(std::string target, std::string temp, file f)
+    : target_(std::move(target)), temp_(std::move(temp)), file_(std::move(f)) {}
+
+replacement::replacement(replacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      file_(std::move(other.file_)),
+      done_(std::exchange(other.done_, true)) {}
+
+replacement::~replacement() { discard(); }
+
+void replacement::discard() {
+  if (done_) return;
+  done_ = true;
+  ::unlink(temp_.c_str());
+  forget_on_interrupt(temp_);
+}
+
+problem replacement::write(std::string_view bytes) { return write_all(file_.fd(), bytes); }
+
+problem replacement::commit() {
+  if (::fsync(file_.fd()) != 0) return system_reason(errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return system_reason(errno);
+  done_ = true;
+  forget_on_interrupt(temp_);
+  // The rename itself must reach the disk too.
+  const int dir = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return std::nullopt;
+}
+
+lock_outcome lock_exclusively(file& f, const std::string& host_path, std::chrono::milliseconds patience) {
+  using clock = std::chrono::steady_clock;
+  const auto give_up = clock::now() + patience;
+  for (;;) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(f.fd(), F_SETLK, &whole) == 0) {
+      // Another run may have put a new file at the path while we waited;
+      // then the lock we hold guards nothing.
+      struct stat held {}, named {};
+      if (::fstat(f.fd(), &held) != 0) return {false, false, system_reason(errno)};
+      if (::stat(host_path.c_str(), &named) != 0) return {false, false, system_reason(errno)};
+      if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return {true, false, {}};
+      auto reopened = open_for_update(host_path);
+      if (!reopened) return {false, false, reopened.error().reason};
+      f = std::move(*reopened);
+      continue;
+    }
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return {false, false, system_reason(errno)};
+    if (clock::now() >= give_up) return {false, true, "another Quendrix run holds it"};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace quendrix::platform

@@ -1,0 +1,111 @@
+// Files as the board's DOS programs see them, on a POSIX host: the open modes
+// Quendrix needs, whole-record reads, and writes that never leave a file
+// half-written.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace quendrix::platform {
+
+// Why something failed, or nothing when it worked.
+using problem = std::optional<std::string>;
+
+// An open file descriptor, closed when it goes.
+class file {
+ public:
+  file() = default;
+  explicit file(int fd) : fd_(fd) {}
+  file(file&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  file& operator=(file&& other) noexcept;
+  file(const file&) = delete;
+  file& operator=(const file&) = delete;
+  ~file();
+
+  [[nodiscard]] int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// An existing file for reading ("rb", "r"). A directory is not a file.
+result<file> open_for_reading(const std::string& host_path);
+
+// An existing file for reading and writing, not emptied ("r+b", "r+").
+result<file> open_for_update(const std::string& host_path);
+
+// Up to `n` bytes from the start of the file; fewer when it is shorter.
+std::vector<std::uint8_t> read_prefix(const file& f, std::size_t n);
+
+// The whole file, or why it could not be read to its end.
+result<std::string> read_whole(const file& f, const std::string& host_path);
+
+// Reads from the file's current position; what a log scan reads through.
+std::ptrdiff_t read_some(const file& f, std::span<std::uint8_t> buffer);
+
+// Puts the file's position at `offset`; false when it cannot be done.
+bool seek(const file& f, std::int64_t offset);
+
+// Writes all of `bytes` at `offset`, then makes them durable.
+problem write_durably_at(const file& f, std::int64_t offset, std::span<const std::uint8_t> bytes);
+
+// Cuts the file to `size` bytes.
+problem truncate(const file& f, std::int64_t size);
+
+// A new version of a file, written beside it and put in its place in one
+// step, so that the file is always either wholly old or wholly new: a full
+// disk, a crash or a kill in between leaves the old one untouched. The new
+// file keeps the old one's permission bits and owner; when the target is a
+// symbolic link, the file it points to is replaced.
+class replacement {
+ public:
+  // Fails as opening the target for writing would: a read-only file, a
+  // directory, a missing directory.
+  static result<replacement> beside(const std::string& host_path);
+
+  replacement(replacement&& other) noexcept;
+  replacement& operator=(replacement&&) = delete;
+  replacement(const replacement&) = delete;
+  replacement& operator=(const replacement&) = delete;
+  ~replacement();  // a replacement never committed leaves nothing behind
+
+  problem write(std::string_view bytes);
+  // Makes the new content durable and puts it in the target's place.
+  problem commit();
+
+  [[nodiscard]] const std::string& target() const { return target_; }
+  // The new file, open; a lock taken on it stays on the file once renamed.
+  [[nodiscard]] file& handle() { return file_; }
+  [[nodiscard]] const std::string& temp_path() const { return temp_; }
+
+ private:
+  replacement(std::string target, std::string temp, file f);
+  void discard();
+
+  std::string target_;
+  std::string temp_;
+  file file_;
+  bool done_ = false;
+};
+
+// An advisory lock on the whole file, held until the file is closed, so that
+// runs on one board follow one another. Waits up to `patience`; when the
+// path has come to name another file meanwhile, that one is opened and
+// locked instead.
+struct lock_outcome {
+  bool locked = false;
+  bool timed_out = false;
+  std::string reason;
+};
+lock_outcome lock_exclusively(file& f, const std::string& host_path, std::chrono::milliseconds patience);
+
+}  // namespace quendrix::platform

@@ -1,0 +1,75 @@
+#include "platform/interrupts.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstring>
+
+namespace quendrix::platform {
+
+namespace {
+
+// Fixed storage the handler can read without allocating. A run has at most
+// two temporary files at once (the tally and the screen of a reset).
+constexpr std::size_t slot_size = 4096;
+struct slot {
+  volatile std::sig_atomic_t used = 0;
+  std::array<char, slot_size> path{};
+};
+std::array<slot, 4> temp_files;
+
+volatile std::sig_atomic_t terminal_fd = -1;
+std::array<char, 256> terminal_bytes{};
+volatile std::sig_atomic_t terminal_length = 0;
+
+constexpr std::array<int, 4> caught{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void on_interrupt(int sig) {
+  for (auto& s : temp_files)
+    if (s.used != 0) ::unlink(s.path.data());
+  if (terminal_fd >= 0 && terminal_length > 0) {
+    const ssize_t ignored = ::write(terminal_fd, terminal_bytes.data(), static_cast<std::size_t>(terminal_length));
+    (void)ignored;
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+  for (int sig : caught) {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    for (int other : caught) sigaddset(&action.sa_mask, other);
+    ::sigaction(sig, &action, nullptr);
+  }
+}
+
+void remove_on_interrupt(const std::string& path) {
+  if (path.size() >= slot_size) return;
+  for (auto& s : temp_files) {
+    if (s.used == 0) {
+      std::memcpy(s.path.data(), path.c_str(), path.size() + 1);
+      s.used = 1;
+      return;
+    }
+  }
+}
+
+void forget_on_interrupt(const std::string& path) {
+  for (auto& s : temp_files)
+    if (s.used != 0 && path == s.path.data()) s.used = 0;
+}
+
+void restore_terminal_on_interrupt(int fd, std::string_view bytes) {
+  terminal_length = 0;
+  if (bytes.size() > terminal_bytes.size()) return;
+  std::memcpy(terminal_bytes.data(), bytes.data(), bytes.size());
+  terminal_fd = fd;
+  terminal_length = static_cast<std::sig_atomic_t>(bytes.size());
+}
+
+}  // namespace quendrix::platform

@@ -1,0 +1,23 @@
+// What must happen when the run is interrupted (Ctrl-C, a hang-up of the
+// sysop's own terminal, a kill from the board's event script): no temporary
+// file left beside the board's files, and the terminal back to normal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quendrix::platform {
+
+// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT for the rest of the run; the
+// handler cleans up and then ends the process by the same signal.
+void install_interrupt_handlers();
+
+// A temporary file to remove if the run is interrupted before it is renamed
+// into place or removed.
+void remove_on_interrupt(const std::string& path);
+void forget_on_interrupt(const std::string& path);
+
+// The bytes that put the terminal on `fd` back into its normal state.
+void restore_terminal_on_interrupt(int fd, std::string_view bytes);
+
+}  // namespace quendrix::platform

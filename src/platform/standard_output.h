@@ -1,0 +1,53 @@
+// Standard output: the channel for the BELs, the runs of line breaks and the
+// open-failure messages. Redirected, it is a plain byte stream. On the
+// console's own terminal it is drawn on the console's screen at the shared
+// cursor, so that console and standard output each continue where the other
+// left off.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/console/console.h"
+
+namespace quendrix::platform {
+
+class standard_output {
+ public:
+  // Bytes to `fd`, buffered until flush() or the end.
+  explicit standard_output(int fd);
+  // Bytes drawn on the console's screen.
+  explicit standard_output(console::console& shared);
+  // Bytes kept in `capture` (tests).
+  explicit standard_output(std::string& capture);
+  standard_output(const standard_output&) = delete;
+  standard_output& operator=(const standard_output&) = delete;
+  ~standard_output();
+
+  void write(std::string_view bytes);
+  // A line break on standard output is CR LF, as DOS text output writes it.
+  void line_break() { write("\r\n"); }
+  void flush();
+
+ private:
+  int fd_ = -1;
+  console::console* shared_ = nullptr;
+  std::string* capture_ = nullptr;
+  std::string pending_;
+};
+
+// One line on standard error for the sysop: what failed and why, in more
+// words than the board's own message on standard output.
+class diagnostics {
+ public:
+  diagnostics(standard_output& out, int fd) : out_(out), fd_(fd) {}
+  diagnostics(standard_output& out, std::string& capture) : out_(out), capture_(&capture) {}
+  void line(std::string_view text);
+
+ private:
+  standard_output& out_;
+  int fd_ = -1;
+  std::string* capture_ = nullptr;
+};
+
+}  // namespace quendrix::platform

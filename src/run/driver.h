@@ -1,0 +1,27 @@
+// One run of Quendrix, from the command line to the exit code.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/console/console.h"
+#include "platform/dospath.h"
+#include "platform/standard_output.h"
+
+namespace quendrix::run {
+
+// Where a run's output goes and how it finds the board's drives.
+struct run_io {
+  console::console& con;
+  platform::standard_output& out;
+  platform::diagnostics& err;
+  const platform::environment& env;
+};
+
+// The arguments after the program's name. STATUS.DAT is read from the
+// current directory. Returns the exit code: 0 for every run that ends as
+// planned (the usage box and the argument errors too), 1 when a file cannot
+// be opened, read as a callers screen, locked or written.
+int quendrix(std::span<const std::string> args, run_io io);
+
+}  // namespace quendrix::run

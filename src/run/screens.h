@@ -1,0 +1,38 @@
+// Everything the run shows on the local console, each screen in the order of
+// its operations. Standard output carries the BELs and line-break runs.
+#pragma once
+
+#include <string_view>
+
+#include "platform/console/console.h"
+#include "platform/standard_output.h"
+
+namespace quendrix::run {
+
+using console::console;
+using platform::standard_output;
+
+// The three banner lines; first thing in every run.
+void banner(console& con);
+
+// The usage box of a run without arguments.
+void usage_box(console& con, standard_output& out);
+
+// Argument errors.
+void too_many_parameters(console& con, standard_output& out);
+void unrecognized_parameter(console& con, standard_output& out, std::string_view upper_cased);
+
+// The status line on row 5.
+void status_resetting(console& con);
+void status_processing(console& con);
+
+// The log scan's outcome.
+void hung_up(console& con, standard_output& out);
+void did_not_hang_up(console& con);
+void clear_small_window(console& con);
+void failed_logon(console& con, standard_output& out);
+
+// The row of dots that ends the reset and normal runs.
+void closing_sweep(console& con, standard_output& out);
+
+}  // namespace quendrix::run
