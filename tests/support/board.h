@@ -1,0 +1,45 @@
+// A Telegard board in a temporary directory, laid out as its STATUS.DAT
+// says, and runs of the real quendrix program on it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/telegard_files.h"
+#include "support/temp_dir.h"
+
+namespace quendrix::testing {
+
+class board {
+ public:
+  // Directories GFILES/, AFILES/ and LOGS/ as STATUS.DAT names them, an
+  // empty SYSOP.LOG and a LASTON.DAT whose first caller is "Last Caller" #7.
+  board();
+
+  status_fields status;
+  void save_status() const;
+
+  [[nodiscard]] std::string path(const std::string& relative) const { return dir_ / relative; }
+  [[nodiscard]] const std::string& root() const { return dir_.path(); }
+
+  [[nodiscard]] std::string screen() const;  // AFILES/LOGON1.ANS
+  [[nodiscard]] std::string tally() const;   // GFILES/QUENDRIX.DAT
+  void set_tally(const tally_fields& t) const;
+  void log(const std::string& bytes) const;  // appended to LOGS/SYSOP.LOG
+  void set_laston(const std::string& records) const;
+
+  // A completed logon with activity: the log gets its lines, STATUS.DAT its
+  // counters, LASTON.DAT the caller.
+  void logon(const std::string& name, std::int16_t number);
+
+  run_result run(const std::vector<std::string>& args, run_options options = {}) const;
+  run_result reset() const { return run({"LOGON1.ANS", "RESET"}); }
+  run_result normal() const { return run({"LOGON1.ANS"}); }
+
+ private:
+  temp_dir dir_;
+};
+
+}  // namespace quendrix::testing

@@ -1,0 +1,80 @@
+#include "support/reference_scan.h"
+
+#include <cstring>
+
+namespace quendrix::testing {
+
+namespace {
+
+// fopen(..., "r") on DOS: CRs vanish, a Ctrl-Z ends the data and the
+// position stays on it, and the end, once found, stays.
+class dos_text_stream {
+ public:
+  dos_text_stream(std::string_view data, std::int64_t loc) : data_(data), pos_(loc < 0 ? 0 : loc) {}
+
+  unsigned char getc() {
+    if (eof_) return 0xFF;
+    while (pos_ < static_cast<std::int64_t>(data_.size())) {
+      const auto c = static_cast<unsigned char>(data_[static_cast<std::size_t>(pos_)]);
+      if (c == 26) break;
+      ++pos_;
+      if (c == 13) continue;
+      return c;
+    }
+    eof_ = true;
+    return 0xFF;
+  }
+  [[nodiscard]] bool eof() const { return eof_; }
+  [[nodiscard]] std::int64_t tell() const { return pos_; }
+
+ private:
+  std::string_view data_;
+  std::int64_t pos_;
+  bool eof_ = false;
+};
+
+}  // namespace
+
+reference_result reference_scan(std::string_view log, std::int64_t loc) {
+  dos_text_stream infile(log, loc);
+  reference_result r;
+  unsigned char ch = 0;
+  char tdaychk[6] = "     ";
+  char logstr[8] = "       ";
+  int tstr = 1;
+
+phase1:
+  for (;;) {
+    ch = infile.getc();
+    if (infile.eof()) goto finish;
+    if (ch != 'T') continue;
+    for (int x = 0; x < 5; ++x) {
+      tdaychk[x] = static_cast<char>(ch);
+      ch = infile.getc();
+    }
+    tstr = std::strcmp(tdaychk, "Today");
+    if (tstr != 0) continue;
+    ch = infile.getc();
+    r.today = true;
+    goto phase2;
+  }
+
+phase2:
+  for (;;) {
+    if (infile.eof()) goto phase1;
+    if (ch == 'H') {
+      for (int x = 0; x < 7; ++x) {
+        logstr[x] = static_cast<char>(ch);
+        ch = infile.getc();
+      }
+      if (std::strcmp(logstr, "Hung Up") == 0) ++r.hangups;
+    }
+    ch = infile.getc();
+  }
+
+finish:
+  r.end = infile.tell();
+  return r;
+}
+
+}  // namespace quendrix::testing

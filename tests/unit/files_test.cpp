@@ -1,0 +1,140 @@
+// Files replaced whole, and the lock that keeps runs on one board apart.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace quendrix::platform {
+namespace {
+
+using testing::read_bytes;
+using testing::temp_dir;
+using testing::write_bytes;
+
+std::size_t entries(const std::string& dir) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(Replacement, PutsTheNewContentInPlaceKeepingThePermissionBits) {
+  temp_dir dir;
+  const std::string target = dir / "LOGON1.ANS";
+  write_bytes(target, "old");
+  ::chmod(target.c_str(), 0640);
+  auto r = replacement::beside(target);
+  ASSERT_TRUE(r);
+  ASSERT_FALSE(r->write("new content"));
+  EXPECT_EQ(read_bytes(target), "old");  // nothing shows before the commit
+  ASSERT_FALSE(r->commit());
+  EXPECT_EQ(read_bytes(target), "new content");
+  struct stat st {};
+  ::stat(target.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640U);
+  EXPECT_EQ(entries(dir.path()), 1U);
+}
+
+TEST(Replacement, LeftUncommittedLeavesNothingBehind) {
+  temp_dir dir;
+  const std::string target = dir / "LOGON1.ANS";
+  write_bytes(target, "old");
+  {
+    auto r = replacement::beside(target);
+    ASSERT_TRUE(r);
+    ASSERT_FALSE(r->write("half"));
+  }
+  EXPECT_EQ(read_bytes(target), "old");
+  EXPECT_EQ(entries(dir.path()), 1U);
+}
+
+TEST(Replacement, CreatesAFileThatDidNotExist) {
+  temp_dir dir;
+  auto r = replacement::beside(dir / "NEW.ANS");
+  ASSERT_TRUE(r);
+  ASSERT_FALSE(r->write("x"));
+  ASSERT_FALSE(r->commit());
+  EXPECT_EQ(read_bytes(dir / "NEW.ANS"), "x");
+}
+
+TEST(Replacement, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+  temp_dir dir;
+  ::mkdir((dir / "art").c_str(), 0777);
+  write_bytes(dir / "art/real.ans", "old");
+  ASSERT_EQ(::symlink((dir / "art/real.ans").c_str(), (dir / "LOGON1.ANS").c_str()), 0);
+  auto r = replacement::beside(dir / "LOGON1.ANS");
+  ASSERT_TRUE(r);
+  ASSERT_FALSE(r->write("new"));
+  ASSERT_FALSE(r->commit());
+  struct stat st {};
+  ::lstat((dir / "LOGON1.ANS").c_str(), &st);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_bytes(dir / "art/real.ans"), "new");
+}
+
+TEST(Replacement, RefusesADirectoryAndAMissingDirectory) {
+  temp_dir dir;
+  ::mkdir((dir / "LOGON1.ANS").c_str(), 0777);
+  auto r = replacement::beside(dir / "LOGON1.ANS");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().reason, std::strerror(EISDIR));
+  EXPECT_FALSE(replacement::beside(dir / "missing/LOGON1.ANS"));
+}
+
+TEST(OpenModes, ADirectoryIsNotAFile) {
+  temp_dir dir;
+  EXPECT_FALSE(open_for_reading(dir.path()));
+  EXPECT_FALSE(open_for_update(dir.path()));
+  EXPECT_FALSE(open_for_reading(dir / "missing"));
+}
+
+TEST(ReadPrefix, IsAsMuchAsTheFileHoldsUpToTheRecord) {
+  temp_dir dir;
+  write_bytes(dir / "f", "abcdef");
+  auto f = open_for_reading(dir / "f");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(read_prefix(*f, 4), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
+  EXPECT_EQ(read_prefix(*f, 10).size(), 6U);
+}
+
+// fcntl locks belong to processes, so the other run is a child process.
+TEST(Lock, ASecondRunWaitsAndGivesUpAfterItsPatience) {
+  temp_dir dir;
+  const std::string path = dir / "QUENDRIX.DAT";
+  write_bytes(path, std::string(20, '\0'));
+  auto mine = open_for_update(path);
+  ASSERT_TRUE(mine);
+  ASSERT_TRUE(lock_exclusively(*mine, path, std::chrono::milliseconds(0)).locked);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto theirs = open_for_update(path);
+    const lock_outcome got = lock_exclusively(*theirs, path, std::chrono::milliseconds(200));
+    ::_exit(got.timed_out && !got.locked ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {
+  temp_dir dir;
+  const std::string path = dir / "QUENDRIX.DAT";
+  write_bytes(path, "old");
+  auto f = open_for_update(path);
+  ASSERT_TRUE(f);
+  write_bytes(dir / "new", "new");
+  ASSERT_EQ(::rename((dir / "new").c_str(), path.c_str()), 0);
+  ASSERT_TRUE(lock_exclusively(*f, path, std::chrono::milliseconds(0)).locked);
+  EXPECT_EQ(read_prefix(*f, 3), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+}
+
+}  // namespace
+}  // namespace quendrix::platform

@@ -1,0 +1,108 @@
+// Where the next caller row goes, found from the screen's own bytes.
+#include "ansi/next_row.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/expected_screen.h"
+
+namespace quendrix::ansi {
+namespace {
+
+namespace expected = testing::expected;
+
+std::string after_rows(const std::string& fresh, int rows, const expected::totals_fields& last_totals) {
+  std::string s = fresh.substr(0, fresh.size() - 611);
+  for (int k = 1; k <= rows; ++k) {
+    s += expected::row({k, "Caller", k, ' ', 0, 0, 0, 0, 0});
+    if (k < rows) s += expected::tail({}).substr(0, 14);  // the lead-in the next tail would leave
+  }
+  return s + expected::tail(last_totals);
+}
+
+TEST(NextRow, InAFreshScreenIsThePlaceholdersLeftSide) {
+  EXPECT_EQ(next_row_offset(expected::fresh("Board 555")), 772U);
+  EXPECT_EQ(next_row_offset(expected::fresh("")), 772U);
+}
+
+TEST(NextRow, AfterRowsIsTheBottomBordersCorner) {
+  const std::string fresh = expected::fresh("Board 555");
+  for (int rows = 1; rows <= 4; ++rows) {
+    const std::string screen = after_rows(fresh, rows, {1, 2, 3, 4, 5, 6, 7});
+    ASSERT_EQ(screen.size(), 1383U + 128U * static_cast<unsigned>(rows));
+    EXPECT_EQ(next_row_offset(screen), screen.size() - 611) << rows;
+  }
+}
+
+// Once a total is wider than its field the tail is longer than 625 bytes and
+// 611 bytes back would land inside the old totals line.
+TEST(NextRow, AfterAWideTotalIsStillTheCorner) {
+  const std::string fresh = expected::fresh("Board 555");
+  for (const expected::totals_fields wide : {expected::totals_fields{100, 0, 0, 0, 0, 0, 0},
+                                             expected::totals_fields{0, 0, 1000, 0, 0, 0, -10000},
+                                             expected::totals_fields{120, 130, 1400, 150, -32768, 170, -32768}}) {
+    const std::string screen = after_rows(fresh, 2, wide);
+    const std::size_t corner = screen.size() - expected::tail(wide).size() + 14;
+    EXPECT_EQ(next_row_offset(screen), corner);
+    EXPECT_EQ(screen[corner], '\xD3');
+  }
+}
+
+TEST(NextRow, WorksWhateverTheCreditTexts) {
+  std::string fresh = expected::fresh("Board 555");
+  std::string rows = after_rows(fresh, 1, {});
+  const std::size_t corner = rows.size() - 611;  // the texts lie after it
+  for (std::string* s : {&fresh, &rows}) {
+    const auto at = s->find(expected::credit_first);
+    s->replace(at, expected::credit_first.size(), " An earlier version's credit ");
+    const auto mid = s->find(expected::credit_middle);
+    s->replace(mid, expected::credit_middle.size(), " Someone ");
+  }
+  EXPECT_EQ(next_row_offset(fresh), 772U);
+  EXPECT_EQ(next_row_offset(rows), corner);
+}
+
+struct refused {
+  const char* what;
+  std::string screen;
+};
+
+class NextRowRefused : public ::testing::TestWithParam<refused> {};
+
+TEST_P(NextRowRefused, HasNoPlaceInAFileThatIsNotACallersScreen) {
+  EXPECT_EQ(next_row_offset(GetParam().screen), std::nullopt);
+}
+
+const std::string fresh_board = expected::fresh("Board 555");
+const std::string one_row = after_rows(fresh_board, 1, {});
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NextRowRefused,
+    ::testing::Values(
+        refused{"empty", ""}, refused{"one byte", "x"},
+        refused{"shorter than 611 bytes", fresh_board.substr(fresh_board.size() - 610)},
+        refused{"the board's logon art", "\x1b[2J\x1b[1;37mWelcome to the board!\r\n\xDB\xDB\xDB\r\n" +
+                                             std::string(2000, '\xB0')},
+        refused{"a fresh screen cut short", fresh_board.substr(0, fresh_board.size() - 1)},
+        refused{"a fresh screen with more after it", fresh_board + "\r\n"},
+        refused{"a screen with rows cut short", one_row.substr(0, one_row.size() - 41)},
+        refused{"a screen with rows and more after it", one_row + " "},
+        refused{"a broken credit bar", [] {
+                  std::string s = one_row;
+                  s[s.find("\xB0\xB1\xB2\xDB")] = 'x';
+                  return s;
+                }()},
+        refused{"an escape inside the totals", [] {
+                  std::string s = one_row;
+                  s[s.find("Totals") + 3] = '\x1b';
+                  return s;
+                }()}),
+    [](const ::testing::TestParamInfo<refused>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace quendrix::ansi
