@@ -48,13 +48,13 @@ void diagnostics::line(std::string_view text) {
   // Standard output first, so that a sysop who sends both to one file reads
   // them in the order the run wrote them.
   out_.flush();
-  std::string full = "quendrix: ";
-  full += text;
-  full += '\n';
-  if (capture_ != nullptr) {
-    capture_->append(full);
+  const std::string message = "quendrix: " + std::string(text);
+  if (shared_ != nullptr) {
+    shared_->teletype("\r\n" + message + "\r\n");
+  } else if (capture_ != nullptr) {
+    capture_->append(message + "\n");
   } else {
-    write_fd(fd_, full);
+    write_fd(fd_, message + "\n");
   }
 }
 

@@ -37,16 +37,20 @@ class standard_output {
 };
 
 // One line on standard error for the sysop: what failed and why, in more
-// words than the board's own message on standard output.
+// words than the board's own message on standard output. On the console's
+// terminal it is drawn at the shared cursor like standard output, on a line
+// of its own, so that the screen and the cursor stay as the run left them.
 class diagnostics {
  public:
   diagnostics(standard_output& out, int fd) : out_(out), fd_(fd) {}
+  diagnostics(standard_output& out, console::console& shared) : out_(out), shared_(&shared) {}
   diagnostics(standard_output& out, std::string& capture) : out_(out), capture_(&capture) {}
   void line(std::string_view text);
 
  private:
   standard_output& out_;
   int fd_ = -1;
+  console::console* shared_ = nullptr;
   std::string* capture_ = nullptr;
 };
 

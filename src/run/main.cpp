@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   int code = 1;
   {
     platform::standard_output out = shared ? platform::standard_output(con) : platform::standard_output(STDOUT_FILENO);
-    platform::diagnostics err(out, STDERR_FILENO);
+    platform::diagnostics err = con.shares_terminal_with(STDERR_FILENO) ? platform::diagnostics(out, con)
+                                                                         : platform::diagnostics(out, STDERR_FILENO);
     const platform::environment env = platform::process_environment();
     const std::vector<std::string> args(argv + 1, argv + argc);
     code = run::quendrix(args, run::run_io{con, out, err, env});

@@ -1,0 +1,229 @@
+// The command line and every way a run can end, run end to end: standard
+// output byte for byte, the exit code, and the files the run leaves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/board.h"
+#include "support/expected_screen.h"
+#include "support/files.h"
+
+namespace quendrix::testing {
+namespace {
+
+const std::string BEL = "\a";
+const std::string CRLF = "\r\n";
+std::string line_breaks(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += CRLF;
+  return s;
+}
+const std::string sweep = line_breaks(2);  // the closing sweep's two line breaks
+
+// What a run is expected to leave of a file: nothing, what was there before
+// the run, or a given content.
+struct afterwards {
+  enum kind { absent, unchanged, bytes } what = unchanged;
+  std::string content;
+};
+afterwards absent() { return {afterwards::absent, {}}; }
+afterwards unchanged() { return {afterwards::unchanged, {}}; }
+afterwards holds(std::string b) { return {afterwards::bytes, std::move(b)}; }
+
+std::string fresh_tally(const status_fields& s) {
+  return tally_dat({.downloads = s.downloads, .uploads = s.uploads, .dlk = static_cast<std::int16_t>(s.dk),
+                    .ulk = static_cast<std::int16_t>(s.uk), .hangups = 0, .calls = s.calls, .posts = s.pubpost,
+                    .newusers = s.newusers, .loc = 0});
+}
+
+const std::string board_text = "The Test Board 555-555-0100";
+
+struct run_case {
+  const char* what;
+  std::function<void(board&)> setup;
+  std::vector<std::string> args;
+  std::string out;
+  int exit_code;
+  afterwards tally;
+  afterwards screen;
+};
+
+// A board a reset run has started; the log holds one completed logon.
+void after_reset(board& b) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+}
+
+void no_status(board& b) { std::filesystem::remove(b.path("STATUS.DAT")); }
+
+class RunTable : public ::testing::TestWithParam<run_case> {};
+
+TEST_P(RunTable, EndsAsTheTablesSay) {
+  const run_case& c = GetParam();
+  board b;
+  if (c.setup) c.setup(b);
+  const auto read_or_absent = [](const std::string& path) {
+    return file_exists(path) ? std::optional(read_bytes(path)) : std::nullopt;
+  };
+  const auto tally_before = read_or_absent(b.path("GFILES/QUENDRIX.DAT"));
+  const auto screen_before = read_or_absent(b.path("AFILES/LOGON1.ANS"));
+
+  const run_result r = b.run(c.args);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+
+  const auto check = [](const afterwards& want, const std::optional<std::string>& before, const std::string& path) {
+    const auto now = file_exists(path) ? std::optional(read_bytes(path)) : std::nullopt;
+    switch (want.what) {
+      case afterwards::absent:
+        EXPECT_FALSE(now) << path;
+        break;
+      case afterwards::unchanged:
+        EXPECT_EQ(now, before) << path;
+        break;
+      case afterwards::bytes:
+        EXPECT_EQ(now, want.content) << path;
+        break;
+    }
+  };
+  check(c.tally, tally_before, b.path("GFILES/QUENDRIX.DAT"));
+  check(c.screen, screen_before, b.path("AFILES/LOGON1.ANS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunTable,
+    ::testing::Values(
+        run_case{"no argument shows the usage box without STATUS.DAT", no_status, {}, BEL + line_breaks(10), 0,
+                 absent(), absent()},
+        run_case{"no STATUS.DAT", no_status, {"LOGON1.ANS"}, BEL + "Could not open STATUS.DAT", 1, absent(),
+                 absent()},
+        run_case{"five arguments without STATUS.DAT report STATUS.DAT first", no_status,
+                 {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, BEL + "Could not open STATUS.DAT", 1, absent(),
+                 absent()},
+        run_case{"five arguments are too many", nullptr, {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, BEL, 0,
+                 absent(), absent()},
+        run_case{"Reset is not RESET", nullptr, {"LOGON1.ANS", "Reset"}, BEL, 0, absent(), absent()},
+        run_case{"abc is not a parameter", nullptr, {"LOGON1.ANS", "abc"}, BEL, 0, absent(), absent()},
+        run_case{"RESET starts a day", nullptr, {"LOGON1.ANS", "RESET"}, sweep, 0, holds(fresh_tally({})),
+                 holds(expected::fresh(board_text))},
+        run_case{"reset starts a day", nullptr, {"LOGON1.ANS", "reset"}, sweep, 0, holds(fresh_tally({})),
+                 holds(expected::fresh(board_text))},
+        run_case{"a reset run ignores further arguments", nullptr, {"LOGON1.ANS", "reset", "1", "x"}, sweep, 0,
+                 holds(fresh_tally({})), holds(expected::fresh(board_text))},
+        run_case{"a normal run before the first reset", nullptr, {"LOGON1.ANS"},
+                 BEL + "Could not open QUENDRIX.DAT", 1, absent(), absent()},
+        run_case{"a local run before the first reset", nullptr, {"LOGON1.ANS", "local"},
+                 BEL + "Could not open QUENDRIX.DAT", 1, absent(), absent()},
+        run_case{"a normal run never creates the ANSI file",
+                 [](board& b) { b.set_tally({}); }, {"LOGON1.ANS"}, BEL + "Could not open the ANSI file.", 1,
+                 unchanged(), absent()},
+        run_case{"a reset run that cannot create the tally file",
+                 [](board& b) { std::filesystem::remove_all(b.path("GFILES")); }, {"LOGON1.ANS", "RESET"},
+                 BEL + "Could not open QUENDRIX.DAT", 1, absent(), absent()},
+        run_case{"a reset run that cannot create the ANSI file still starts the day",
+                 [](board& b) { std::filesystem::remove_all(b.path("AFILES")); }, {"LOGON1.ANS", "RESET"},
+                 BEL + "Cannot open Output file.", 1, holds(fresh_tally({})), absent()},
+        run_case{"no SYSOP.LOG",
+                 [](board& b) {
+                   after_reset(b);
+                   std::filesystem::remove(b.path("LOGS/SYSOP.LOG"));
+                 },
+                 {"LOGON1.ANS"}, BEL + "Could not open SYSOP.LOG", 1, unchanged(), unchanged()},
+        run_case{"no LASTON.DAT after a logon",
+                 [](board& b) {
+                   after_reset(b);
+                   std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+                 },
+                 {"LOGON1.ANS"}, "Could not open LASTON.DAT" + CRLF, 1, unchanged(), unchanged()},
+        run_case{"a local run needs LASTON.DAT too",
+                 [](board& b) {
+                   after_reset(b);
+                   std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+                 },
+                 {"LOGON1.ANS", "LOCAL", "1", "Sysop"}, "Could not open LASTON.DAT" + CRLF, 1, unchanged(),
+                 unchanged()},
+        run_case{"no LASTON.DAT and no logon: a failed logon",
+                 [](board& b) {
+                   ASSERT_EQ(b.reset().exit_code, 0);
+                   b.log("   Logon failed: wrong password\r\n");
+                   std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+                 },
+                 {"LOGON1.ANS"}, line_breaks(11) + sweep, 0,
+                 holds(tally_dat({.loc = 33})), unchanged()},
+        run_case{"a local run with four arguments", after_reset, {"LOGON1.ANS", "Local", "5", "Sysop"}, sweep, 0,
+                 holds(tally_dat({.calls = 1, .loc = 77})),
+                 holds(expected::fresh(board_text).substr(0, 772) +
+                       expected::row({5, "Sysop", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}))}),
+    [](const ::testing::TestParamInfo<run_case>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+struct number_case {
+  std::string arg;
+  int number;
+};
+
+class LocalUserNumber : public ::testing::TestWithParam<number_case> {};
+
+TEST_P(LocalUserNumber, IsArgumentThreeReadLikeAtoi) {
+  board b;
+  after_reset(b);
+  ASSERT_EQ(b.run({"LOGON1.ANS", "LOCAL", GetParam().arg, "Sysop"}).exit_code, 0);
+  EXPECT_EQ(b.screen().substr(772, 114), expected::row({GetParam().number, "Sysop", 1, ' ', 0, 0, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LocalUserNumber,
+                         ::testing::Values(number_case{"12abc", 12}, number_case{"abc", 0}, number_case{"-5", -5},
+                                           number_case{"70000", 4464}, number_case{"123456789012", 6676}));
+
+TEST(LocalRun, WithoutANumberOrNameKeepsLastonsValues) {
+  board b;
+  after_reset(b);
+  ASSERT_EQ(b.run({"LOGON1.ANS", "LOCAL"}).exit_code, 0);
+  EXPECT_EQ(b.screen().substr(772, 114), expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}));
+  b.logon("Second", 18);
+  ASSERT_EQ(b.run({"LOGON1.ANS", "local", "3"}).exit_code, 0);
+  EXPECT_EQ(b.screen().substr(900, 114), expected::row({3, "Second", 2, ' ', 0, 0, 0, 0, 0}));
+}
+
+TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
+  board b;
+  b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
+  b.save_status();
+  const run_result r = b.run({"LOGON1.ANS", "RESET"});
+  EXPECT_EQ(r.out, BEL + "Could not open QUENDRIX.DAT");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("C:\\TG\\GFILES\\QUENDRIX.DAT: drive C: is not mapped; set QUENDRIX_DRIVE_C"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(DosDrives, AMappedDriveFindsTheBoardWhateverTheCase) {
+  board b;
+  std::filesystem::create_directories(b.path("drive/tg"));
+  std::filesystem::rename(b.path("GFILES"), b.path("drive/tg/gfiles"));
+  std::filesystem::rename(b.path("AFILES"), b.path("drive/tg/Afiles"));
+  b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
+  b.status.afilepath = pascal("c:\\tg\\afiles\\", 80);
+  b.save_status();
+  run_options o;
+  o.env["QUENDRIX_DRIVE_C"] = b.path("drive");
+  const run_result r = b.run({"LOGON1.ANS", "RESET"}, o);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_bytes(b.path("drive/tg/Afiles/LOGON1.ANS")), expected::fresh(board_text));
+  EXPECT_EQ(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({}));
+}
+
+TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForAndWhy) {
+  board b;
+  std::filesystem::remove(b.path("STATUS.DAT"));
+  const run_result r = b.run({"LOGON1.ANS"});
+  EXPECT_EQ(r.err, "quendrix: cannot open STATUS.DAT: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quendrix::testing

@@ -1,0 +1,290 @@
+// What the sysop sees on the local screen: the real program run on an 80 by
+// 25 pseudo-terminal, everything it sends shown on a terminal emulator, and
+// the screen compared cell by cell, glyph and colour, with the layout of
+// each screen.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/console/console.h"
+#include "platform/interrupts.h"
+#include "run/build_info.h"
+#include "support/board.h"
+#include "support/files.h"
+#include "support/pty_run.h"
+#include "support/vterm_screen.h"
+
+namespace quendrix::testing {
+namespace {
+
+// The emulator's palette index of each PC colour the program uses.
+constexpr int black = 0;
+constexpr int red = 1;
+constexpr int green = 2;
+constexpr int cyan = 6;
+constexpr int blue = 4;
+constexpr int magenta = 5;
+constexpr int light_grey = 7;
+constexpr int yellow = 11;
+
+const std::string line_1 = std::string(run::banner_line_1);
+const std::string line_3 = std::string(run::banner_line_3);
+
+class Console : public ::testing::Test {
+ protected:
+  void run(const std::vector<std::string>& args, std::optional<std::string> stdout_file = std::nullopt) {
+    terminal_options o;
+    o.directory = b.root();
+    o.stdout_file = std::move(stdout_file);
+    result = run_on_terminal(quendrix_binary(), args, o);
+    term.feed(result.received);
+  }
+
+  // `text` from column `col` of `row`, every character in `fg` on `bg`.
+  void expect_text(int col, int row, const std::string& text, int fg, int bg = black) {
+    EXPECT_EQ(term.text(row, col, col + static_cast<int>(text.size()) - 1), text) << "\n" << term.dump();
+    for (int c = col; c < col + static_cast<int>(text.size()); ++c) {
+      EXPECT_EQ(term.fg(c, row), fg) << "column " << c << " row " << row;
+      EXPECT_EQ(term.bg(c, row), bg) << "column " << c << " row " << row;
+    }
+  }
+
+  void expect_blank(int row, int from = 1, int to = 80) {
+    EXPECT_EQ(term.text(row, from, to), std::string(static_cast<std::size_t>(to - from + 1), ' ')) << "row " << row
+                                                                                                     << "\n"
+                                                                                                     << term.dump();
+  }
+
+  void expect_banner() {
+    expect_text(1, 1, line_1, red);
+    expect_text(1, 2, "For use with Telegard Bulletin Board System v2.7", green);
+    expect_text(1, 3, line_3, blue);
+  }
+
+  void expect_cursor(int col, int row) {
+    EXPECT_EQ(term.cursor_col(), col);
+    EXPECT_EQ(term.cursor_row(), row);
+    EXPECT_TRUE(term.cursor_visible());
+  }
+
+  // The status line and the closing sweep on row 5.
+  void expect_sweep(const std::string& status, int status_colour) {
+    expect_text(1, 5, status, status_colour);
+    expect_text(11, 5, std::string(14, '.'), green);
+    expect_text(25, 5, "Damn this is fast....!", cyan);
+    expect_blank(5, 47);
+  }
+
+  board b;
+  emulated_terminal term{80, 25};
+  terminal_run result;
+};
+
+TEST_F(Console, TheBannerFitsItsRows) {
+  EXPECT_LE(line_1.size(), 80U);
+  EXPECT_EQ(line_1.rfind("Quendrix v1.0", 0), 0U);
+  EXPECT_NE(line_1.find(run::build_date), std::string::npos);
+  EXPECT_LE(line_3.size(), 80U);
+}
+
+TEST_F(Console, TheUsageBox) {
+  std::filesystem::remove(b.path("STATUS.DAT"));
+  run({});
+  EXPECT_EQ(result.exit_code, 0);
+  expect_banner();
+  // The red box, 63 by 4, over its blue shadow.
+  for (int row = 5; row <= 8; ++row)
+    for (int col = 5; col <= 67; ++col) EXPECT_EQ(term.bg(col, row), red) << col << "," << row;
+  for (int row = 6; row <= 9; ++row)
+    for (int col = 68; col <= 69; ++col) EXPECT_EQ(term.bg(col, row), blue) << col << "," << row;
+  for (int col = 7; col <= 67; ++col) EXPECT_EQ(term.bg(col, 9), blue) << col;
+  EXPECT_EQ(term.bg(5, 9), black);
+  EXPECT_EQ(term.bg(6, 9), black);
+  EXPECT_EQ(term.bg(70, 6), black);
+  EXPECT_EQ(term.bg(4, 5), black);
+  expect_text(7, 6, std::string(12, ' ') + "Command line arguments for Quendrix" + std::string(13, ' '), cyan, red);
+  expect_text(7, 7, "ex. Quendrix LOGON1.ANS [<reset>,<local>] [<#>] [logon name]", cyan, red);
+  expect_cursor(1, 11);  // ten line breaks below the box
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Console, TooManyParametersStartsRightBehindBannerLine3) {
+  run({"LOGON1.ANS", "LOCAL", "5", "John", "Smith"});
+  EXPECT_EQ(result.exit_code, 0);
+  expect_banner();
+  const std::string text = "Too many parameters.  Try again.";
+  const int col = static_cast<int>(line_3.size()) + 1;
+  const int fits = 80 - col + 1;
+  expect_text(col, 5, text.substr(0, static_cast<std::size_t>(fits)), red);
+  expect_text(1, 6, text.substr(static_cast<std::size_t>(fits)), red);
+  expect_blank(4);
+  EXPECT_EQ(term.cursor_row(), 8);
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Console, AnUnrecognizedParameter) {
+  run({"LOGON1.ANS", "Reset"});
+  EXPECT_EQ(result.exit_code, 0);
+  expect_banner();
+  expect_text(5, 6, "Unrecognized parameter: RESET", magenta);
+  expect_cursor(34, 6);
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Console, AResetRun) {
+  run({"LOGON1.ANS", "RESET"});
+  EXPECT_EQ(result.exit_code, 0);
+  expect_banner();
+  expect_sweep("Resetting", yellow);
+  expect_blank(15);
+  expect_cursor(1, 7);  // the sweep's two line breaks
+  EXPECT_EQ(term.bells(), 0);
+}
+
+TEST_F(Console, ANormalRunWithAHangUp) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dropped", 5);
+  b.log(hung_up_line);
+  run({"LOGON1.ANS"});
+  EXPECT_EQ(result.exit_code, 0);
+  expect_banner();
+  expect_sweep("Processing", blue);
+  expect_text(4, 15, "This User hung up.....!!!!", blue);
+  expect_blank(7);
+  expect_cursor(1, 7);
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Console, ANormalRunWithoutAHangUp) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Calm", 5);
+  run({"LOGON1.ANS"});
+  EXPECT_EQ(result.exit_code, 0);
+  expect_sweep("Processing", blue);
+  expect_text(4, 15, "This User did not Hang Up on the System...!  GREAT...!", cyan);
+  expect_cursor(1, 7);
+  EXPECT_EQ(term.bells(), 0);
+}
+
+TEST_F(Console, AFailedLogon) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.log("   Logon failed: wrong password\r\n");
+  run({"LOGON1.ANS"});
+  EXPECT_EQ(result.exit_code, 0);
+  expect_sweep("Processing", blue);
+  expect_text(4, 7, "Failed Logon", magenta);
+  expect_blank(15);
+  expect_cursor(1, 7);
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Console, NoStatusDatIsReportedRightBehindBannerLine3) {
+  std::filesystem::remove(b.path("STATUS.DAT"));
+  run({"LOGON1.ANS"});
+  EXPECT_EQ(result.exit_code, 1);
+  expect_banner();
+  const int col = static_cast<int>(line_3.size()) + 1;
+  EXPECT_EQ(term.text(3, col, col + 24), "Could not open STATUS.DAT");
+  // The sysop's explanation follows on a line of its own.
+  EXPECT_EQ(term.text(4, 1, 32), "quendrix: cannot open STATUS.DAT");
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Console, NoTallyIsReportedBehindTheStatusLine) {
+  run({"LOGON1.ANS"});
+  EXPECT_EQ(result.exit_code, 1);
+  expect_text(1, 5, "Processing", blue);
+  EXPECT_EQ(term.text(5, 11, 37), "Could not open QUENDRIX.DAT");
+  EXPECT_EQ(term.fg(11, 5), light_grey);  // in the colours the cells already have
+  EXPECT_EQ(term.bells(), 1);
+}
+
+TEST_F(Console, NoLastonIsReportedAtTheTopLeft) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+  run({"LOGON1.ANS"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(term.text(1, 1, 25), "Could not open LASTON.DAT");
+  EXPECT_EQ(term.fg(1, 1), red);  // over banner line 1
+  EXPECT_EQ(term.bells(), 0);
+}
+
+TEST_F(Console, WithStandardOutputRedirectedTheScreenStillShowsTheRun) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dropped", 5);
+  b.log(hung_up_line);
+  const std::string out = b.path("out.txt");
+  run({"LOGON1.ANS"}, out);
+  EXPECT_EQ(result.exit_code, 0);
+  expect_sweep("Processing", blue);
+  expect_text(4, 15, "This User hung up.....!!!!", blue);
+  expect_cursor(47, 5);  // the line breaks went to the file
+  EXPECT_EQ(term.bells(), 0);
+  EXPECT_EQ(read_bytes(out), "\a\r\n\r\n");
+}
+
+TEST_F(Console, ATerminalLargerThan80By25ShowsTheScreenInItsCorner) {
+  emulated_terminal big(132, 50);
+  terminal_options o;
+  o.directory = b.root();
+  o.columns = 132;
+  o.rows = 50;
+  big.feed(run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o).received);
+  EXPECT_EQ(big.text(5, 1, 46), "Resetting " + std::string(14, '.') + "Damn this is fast....!");
+  EXPECT_EQ(big.text(1, 1, static_cast<int>(line_1.size())), line_1);
+}
+
+TEST_F(Console, ASmallerTerminalShowsWhatFits) {
+  emulated_terminal small(40, 12);
+  terminal_options o;
+  o.directory = b.root();
+  o.columns = 40;
+  o.rows = 12;
+  small.feed(run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o).received);
+  EXPECT_EQ(small.text(1), line_1.substr(0, 40));
+  EXPECT_EQ(small.text(5, 1, 40), ("Resetting " + std::string(14, '.') + "Damn this is fast....!").substr(0, 40));
+  EXPECT_EQ(small.text(12), std::string(40, ' '));
+}
+
+// An interrupt leaves the terminal usable: colours reset, cursor shown and
+// where the screen had it. Run in a child on its own pseudo-terminal.
+TEST(ConsoleInterrupt, RestoresTheTerminal) {
+  int master = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    platform::install_interrupt_handlers();
+    console::console con = console::console::on_controlling_terminal();
+    con.textcolor(4);
+    con.gotoxy(10, 5);
+    con.cprintf("red");
+    con.present();
+    con.textbackground(1);
+    con.cprintf("and blue, half drawn");
+    std::raise(SIGINT);  // before the frame is presented
+    ::_exit(0);
+  }
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  EXPECT_TRUE(received.ends_with("\x1b[0m\x1b[5;13H\x1b[?25h")) << received.size();
+  emulated_terminal term(80, 25);
+  term.feed(received);
+  term.feed("x");
+  EXPECT_EQ(term.fg(13, 5), -1);
+  EXPECT_TRUE(term.cursor_visible());
+}
+
+}  // namespace
+}  // namespace quendrix::testing

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,10 +32,10 @@ terminal::~terminal() {
 }
 
 bool terminal::is(int other_fd) const {
-  if (!::isatty(other_fd)) return false;
-  struct stat mine {}, theirs {};
-  if (::fstat(fd_, &mine) != 0 || ::fstat(other_fd, &theirs) != 0) return false;
-  return mine.st_rdev == theirs.st_rdev;
+  // An fd opened from /dev/tty describes /dev/tty itself, so the devices
+  // cannot be compared; a terminal whose session is ours is the controlling
+  // terminal, which is this one.
+  return ::isatty(other_fd) == 1 && ::tcgetsid(other_fd) == ::getsid(0);
 }
 
 void terminal::write(std::string_view bytes) const {
