@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs that this machine lacks.
+#   tools/install-deps.sh build    compilers, CMake, and libvterm and libpng for ansiview
+#   tools/install-deps.sh test     and GoogleTest, libvterm, clang's fuzzer, man, ...
+#   tools/install-deps.sh bench    and hyperfine
+set -euo pipefail
+
+packages=(g++ cmake make pkg-config libvterm-dev libpng-dev)
+case "${1:-build}" in
+  build) ;;
+  test)
+    packages+=(libgtest-dev clang-14 libclang-rt-14-dev man-db groff-base dpkg-dev console-data util-linux) ;;
+  bench) packages+=(hyperfine time) ;;
+  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the suite with g++, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and with clang.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh test
+jobs=$(nproc)
+for preset in default sanitize clang; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs"
+done
