@@ -1,0 +1,337 @@
+// Damaged input files, run end to end: every one gives defined output or a
+// clear error, and nothing of the board is lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/board.h"
+#include "support/expected_screen.h"
+#include "support/files.h"
+
+namespace quendrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string sweep = "\r\n\r\n";
+const std::string failed_logon = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep;
+const std::string usual_board = "The Test Board 555-555-0100";
+
+std::int32_t log_size(const board& b) {
+  return static_cast<std::int32_t>(fs::file_size(b.path("LOGS/SYSOP.LOG")));
+}
+
+// The screen after a reset and one recorded caller.
+std::string one_row(const expected::row_fields& row, const expected::totals_fields& totals,
+                    const std::string& board_text = usual_board) {
+  return expected::fresh(board_text).substr(0, 772) + expected::row(row) + expected::tail(totals);
+}
+
+struct bad_input {
+  const char* what;
+  // Damages the board: a reset run and one logon by "Dark Rider" #17 have
+  // already happened unless `before_reset` is set.
+  std::function<void(board&)> damage;
+  std::vector<std::string> args;
+  std::function<void(const board&, const run_result&)> expect;
+  bool before_reset = false;
+};
+
+class BadInput : public ::testing::TestWithParam<bad_input> {};
+
+TEST_P(BadInput, GivesDefinedOutputAndLosesNothing) {
+  const bad_input& c = GetParam();
+  board b;
+  if (!c.before_reset) {
+    ASSERT_EQ(b.reset().exit_code, 0);
+    b.logon("Dark Rider", 17);
+  }
+  c.damage(b);
+  const run_result r = b.run(c.args);
+  EXPECT_EQ(r.signal, 0) << "the run crashed";
+  EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
+  c.expect(b, r);
+}
+
+const std::vector<std::string> reset_args{"LOGON1.ANS", "RESET"};
+const std::vector<std::string> normal_args{"LOGON1.ANS"};
+
+void status_bytes(board& b, const std::string& bytes) { write_bytes(b.path("STATUS.DAT"), bytes); }
+
+// A STATUS.DAT whose paths are all empty names every file in the current
+// directory, and its board text is the blank between name and phone.
+void expect_reset_in_current_directory(const board& b, const run_result& r) {
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh(" "));
+  EXPECT_EQ(read_bytes(b.path("QUENDRIX.DAT")), tally_dat({}));
+}
+
+void expect_usual_reset(const board& b, const run_result& r) {
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, sweep);
+  EXPECT_EQ(b.screen(), expected::fresh(usual_board));
+}
+
+void expect_dark_rider(const board& b, const run_result& r) {
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, sweep);
+  EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {}));
+}
+
+std::function<void(const board&, const run_result&)> expect_caller(const std::string& name, int number) {
+  return [name, number](const board& b, const run_result& r) {
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(b.screen(), one_row({number, name, 1, ' ', 0, 0, 0, 0, 0}, {}));
+  };
+}
+
+std::function<void(const board&, const run_result&)> expect_failed_logon(std::function<std::int32_t(const board&)> loc) {
+  return [loc](const board& b, const run_result& r) {
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, failed_logon);
+    EXPECT_EQ(b.screen(), expected::fresh(usual_board));
+    EXPECT_EQ(tally_from(b.tally()).loc, loc(b));
+  };
+}
+
+void replace_log(board& b, const std::string& bytes) { write_bytes(b.path("LOGS/SYSOP.LOG"), bytes); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInput,
+    ::testing::Values(
+        // STATUS.DAT
+        bad_input{"STATUS.DAT empty", [](board& b) { status_bytes(b, ""); }, reset_args,
+                  expect_reset_in_current_directory, true},
+        bad_input{"STATUS.DAT one byte", [](board& b) { status_bytes(b, "\x50"); }, reset_args,
+                  expect_reset_in_current_directory, true},
+        bad_input{"STATUS.DAT one byte short",
+                  [](board& b) { status_bytes(b, status_dat(b.status).substr(0, 5665)); }, reset_args,
+                  expect_usual_reset, true},
+        bad_input{"STATUS.DAT much longer than its record",
+                  [](board& b) { status_bytes(b, status_dat(b.status) + std::string(100000, '\xFF')); },
+                  reset_args, expect_usual_reset, true},
+        bad_input{"path length bytes 0",
+                  [](board& b) {
+                    b.status.gfilepath = b.status.afilepath = std::string(80, '\0');
+                    b.save_status();
+                  },
+                  reset_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh(usual_board));
+                    EXPECT_TRUE(file_exists(b.path("QUENDRIX.DAT")));
+                  },
+                  true},
+        bad_input{"path length bytes 128 and 255",
+                  [](board& b) {
+                    b.status.gfilepath = "\x80" "GFILES\\" + std::string(72, '\0');
+                    b.status.afilepath = "\xFF" "AFILES\\" + std::string(72, '\0');
+                    b.save_status();
+                  },
+                  reset_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh(usual_board));
+                  },
+                  true},
+        bad_input{"path length byte 127, larger than the field",
+                  [](board& b) {
+                    b.status.gfilepath = "\x7F" "GFILES\\" + std::string(72, '\0');
+                    b.save_status();
+                  },
+                  reset_args, expect_usual_reset, true},
+        bad_input{"paths with colour codes",
+                  [](board& b) {
+                    b.status.afilepath = pascal("^3AF^1IL\x03\x07" "ES\\", 80);
+                    b.save_status();
+                  },
+                  reset_args, expect_usual_reset, true},
+        bad_input{"a path of 79 characters and an ANSI file name longer than DOS allows",
+                  [](board& b) {
+                    const std::string dir(78, 'D');
+                    fs::create_directory(b.path(std::string(78, 'd')));
+                    b.status.afilepath = pascal(dir + "\\", 80);
+                    b.save_status();
+                  },
+                  {"A-LONGER-NAME-THAN-DOS-ALLOWS.ANS", "RESET"},
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0) << r.err;
+                    EXPECT_EQ(read_bytes(b.path(std::string(78, 'd') + "/A-LONGER-NAME-THAN-DOS-ALLOWS.ANS")),
+                              expected::fresh(usual_board));
+                  },
+                  true},
+        bad_input{"a board name of 80 characters and a length byte past its field",
+                  [](board& b) {
+                    b.status.bbsname = "\x7F" + std::string(80, 'N');
+                    b.save_status();
+                  },
+                  reset_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(b.screen(), expected::fresh(std::string(69, 'N')));
+                  },
+                  true},
+        bad_input{"a board name and phone holding NULs",
+                  [](board& b) {
+                    b.status.bbsname = pascal("Good\0Bad"s, 81);
+                    b.status.bbsphone = pascal("\0" "555"s, 13);
+                    b.save_status();
+                  },
+                  reset_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(b.screen(), expected::fresh("Good "));
+                  },
+                  true},
+        // LASTON.DAT
+        bad_input{"LASTON.DAT empty", [](board& b) { b.set_laston(""); }, normal_args, expect_caller("", 0)},
+        bad_input{"LASTON.DAT one byte", [](board& b) { b.set_laston("\x05"); }, normal_args,
+                  expect_caller("", 0)},
+        bad_input{"LASTON.DAT one byte short",
+                  [](board& b) { b.set_laston(laston_record_named("Dark Rider", 17).substr(0, 73)); }, normal_args,
+                  expect_dark_rider},
+        bad_input{"LASTON.DAT of many records",
+                  [](board& b) {
+                    b.set_laston(laston_record_named("Dark Rider", 17) + laston_record_named("Older", 3) +
+                                 std::string(10000, '\xFF'));
+                  },
+                  normal_args, expect_dark_rider},
+        bad_input{"a name length byte of 255",
+                  [](board& b) { b.set_laston(laston_record("\xFF" + std::string(36, 'N'), 17)); }, normal_args,
+                  expect_caller("", 17)},
+        bad_input{"a name length byte past its field",
+                  [](board& b) { b.set_laston(laston_record("\x7F" + std::string(36, 'N'), 17)); }, normal_args,
+                  expect_caller(std::string(36, 'N'), 17)},
+        bad_input{"a name holding a NUL", [](board& b) { b.set_laston(laston_record(pascal("AB\0CD"s, 37), 17)); },
+                  normal_args, expect_caller("AB", 17)},
+        bad_input{"a negative user number", [](board& b) { b.set_laston(laston_record_named("Neg", -32768)); },
+                  normal_args, expect_caller("Neg", -32768)},
+        // QUENDRIX.DAT
+        bad_input{"QUENDRIX.DAT empty", [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), ""); },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    expect_dark_rider(b, r);
+                    EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_size(b)}));
+                  }},
+        bad_input{"QUENDRIX.DAT one byte", [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), "\x07"); },
+                  normal_args, expect_dark_rider},
+        bad_input{"QUENDRIX.DAT one byte short",
+                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally().substr(0, 19)); },
+                  normal_args, expect_dark_rider},
+        bad_input{"QUENDRIX.DAT much longer than its record",
+                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally() + std::string(1000, 'x')); },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    expect_dark_rider(b, r);
+                    const std::string t = read_bytes(b.path("GFILES/QUENDRIX.DAT"));
+                    EXPECT_EQ(t.size(), 1020U);  // written in place, its size kept
+                    EXPECT_EQ(t.substr(0, 20), tally_dat({.calls = 1, .loc = log_size(b)}));
+                  }},
+        bad_input{"a resume position past the end", [](board& b) { b.set_tally({.loc = 1000000}); }, normal_args,
+                  expect_failed_logon([](const board&) { return 1000000; })},
+        bad_input{"a negative resume position", [](board& b) { b.set_tally({.loc = -5}); }, normal_args,
+                  [](const board& b, const run_result& r) {
+                    expect_dark_rider(b, r);
+                    EXPECT_EQ(tally_from(b.tally()).loc, log_size(b));
+                  }},
+        bad_input{"hang-ups at 32767",
+                  [](board& b) {
+                    b.set_tally({.hangups = 32767});
+                    b.log(hung_up_line);
+                  },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.out, "\a" + sweep);
+                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, -32768, 0, 0, 0, 0, 0}));
+                    EXPECT_EQ(tally_from(b.tally()).hangups, -32768);
+                  }},
+        // SYSOP.LOG
+        bad_input{"SYSOP.LOG empty", [](board& b) { replace_log(b, ""); }, normal_args,
+                  expect_failed_logon([](const board&) { return 0; })},
+        bad_input{"SYSOP.LOG of only CRs", [](board& b) { replace_log(b, std::string(1000, '\r')); }, normal_args,
+                  expect_failed_logon([](const board&) { return 1000; })},
+        bad_input{"SYSOP.LOG of only Ctrl-Zs", [](board& b) { replace_log(b, std::string(1000, '\x1a')); },
+                  normal_args, expect_failed_logon([](const board&) { return 0; })},
+        bad_input{"SYSOP.LOG of NULs", [](board& b) { replace_log(b, std::string(1000, '\0')); }, normal_args,
+                  expect_failed_logon([](const board&) { return 1000; })},
+        bad_input{"SYSOP.LOG of bytes above 127",
+                  [](board& b) {
+                    std::string high;
+                    for (int i = 0; i < 1024; ++i) high += static_cast<char>(128 + i % 128);
+                    replace_log(b, high);
+                  },
+                  normal_args, expect_failed_logon([](const board&) { return 1024; })},
+        // Counters
+        bad_input{"counters at -32768",
+                  [](board& b) {
+                    b.status.newusers = b.status.pubpost = b.status.uploads = b.status.downloads = -32768;
+                    b.status.uk = b.status.dk = 0x8000;
+                    b.save_status();
+                  },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0},
+                                                  {-32768, 0, -32768, -32768, -32768, -32768, -32768}));
+                  }},
+        bad_input{"counters at 32767",
+                  [](board& b) {
+                    b.status.newusers = b.status.pubpost = b.status.uploads = b.status.downloads = 32767;
+                    b.status.uk = b.status.dk = 32767;
+                    b.save_status();
+                  },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider <new>", 1, ' ', 32767, 32767, 32767, 32767, 32767},
+                                                  {32767, 0, 32767, 32767, 32767, 32767, 32767}));
+                  }},
+        bad_input{"counters that wrap around",
+                  [](board& b) {
+                    b.set_tally({.downloads = -32768, .uploads = -32768, .dlk = -32768, .ulk = -32768, .posts = -32768});
+                    b.status.pubpost = b.status.uploads = b.status.downloads = 32767;
+                    b.status.uk = b.status.dk = 32767;
+                    b.save_status();
+                  },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', -1, -1, -1, -1, -1},
+                                                  {0, 0, 32767, 32767, 32767, 32767, 32767}));
+                  }},
+        bad_input{"kilobytes past 65535 keep their low 16 bits",
+                  [](board& b) {
+                    b.status.uk = 65536 + 100;
+                    b.status.dk = -1;  // 0xFFFFFFFF: low 16 bits -1
+                    b.save_status();
+                  },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 100, 0, 0}, {0, 0, 0, 0, 100, 0, -1}));
+                  }},
+        // The command line
+        bad_input{"a local run's number of 12 digits and a name past 36 characters", [](board&) {},
+                  {"LOGON1.ANS", "LOCAL", "123456789012", std::string(40, 'S')},
+                  expect_caller(std::string(36, 'S'), 6676)},
+        bad_input{"a new caller's 36-character name", [](board& b) {
+                    b.status.newusers = 1;
+                    b.save_status();
+                    b.set_laston(laston_record_named(std::string(36, 'L'), 17));
+                  },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    EXPECT_EQ(r.exit_code, 0);
+                    EXPECT_EQ(b.screen(), one_row({17, std::string(36, 'L') + " <new>", 1, ' ', 0, 0, 0, 0, 0},
+                                                  {1, 0, 0, 0, 0, 0, 0}));
+                  }}),
+    [](const ::testing::TestParamInfo<bad_input>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace quendrix::testing

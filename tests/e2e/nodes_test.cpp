@@ -1,0 +1,117 @@
+// Several nodes of one board ending calls at the same moment: the runs take
+// turns on QUENDRIX.DAT, so no row is lost and the screen stays whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "ansi/next_row.h"
+#include "support/board.h"
+#include "support/expected_screen.h"
+#include "support/files.h"
+
+namespace quendrix::testing {
+namespace {
+
+const std::string sweep = "\r\n\r\n";
+const std::string failed_logon = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep;
+
+TEST(Nodes, SixteenRunsAtOnceFollowOneAnother) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  for (int k = 1; k <= 16; ++k) b.logon("Node " + std::to_string(k), static_cast<std::int16_t>(k));
+
+  std::vector<run_result> results(16);
+  std::vector<std::thread> nodes;
+  for (auto& r : results) nodes.emplace_back([&b, &r] { r = b.normal(); });
+  for (auto& t : nodes) t.join();
+
+  int rows = 0;
+  for (const run_result& r : results) {
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    if (r.out == sweep) {
+      ++rows;
+    } else {
+      EXPECT_EQ(r.out, failed_logon);  // a run after the first finds no new logon
+    }
+  }
+  EXPECT_GE(rows, 1);
+  const std::string screen = b.screen();
+  EXPECT_EQ(screen.size(), 1383U + 128U * static_cast<unsigned>(rows));
+  EXPECT_EQ(ansi::next_row_offset(screen), screen.size() - 611);
+  // The first run to get the lock saw every logon; LASTON.DAT's first
+  // record is the sixteenth caller.
+  EXPECT_EQ(screen.substr(772, 114), expected::row({16, "Node 16", 16, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tally_from(b.tally()).loc,
+            static_cast<std::int32_t>(std::filesystem::file_size(b.path("LOGS/SYSOP.LOG"))));
+}
+
+// Calls and runs interleaved as on a busy multi-node board: every logon ends
+// up in exactly one row.
+TEST(Nodes, RunsOverlappingWithNewCallsLoseNoCaller) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  std::vector<std::thread> nodes;
+  std::vector<run_result> results(8);
+  for (int k = 0; k < 8; ++k) {
+    b.logon("Caller " + std::to_string(k + 1), static_cast<std::int16_t>(k + 1));
+    nodes.emplace_back([&b, &results, k] { results[static_cast<std::size_t>(k)] = b.normal(); });
+    if (k % 2 == 1) nodes.back().join(), nodes.pop_back();
+  }
+  for (auto& t : nodes) t.join();
+  ASSERT_EQ(b.normal().exit_code, 0);  // catches up whatever is left
+  const std::string screen = b.screen();
+  ASSERT_TRUE(ansi::next_row_offset(screen));
+  EXPECT_EQ(*ansi::next_row_offset(screen), screen.size() - 611);
+  EXPECT_EQ((screen.size() - 1383) % 128, 0U);
+  EXPECT_EQ(tally_from(b.tally()).loc,
+            static_cast<std::int32_t>(std::filesystem::file_size(b.path("LOGS/SYSOP.LOG"))));
+}
+
+TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Waiting", 3);
+  const std::string tally = b.tally();
+  const std::string screen = b.screen();
+
+  // Another run holds the lock: a child process, since fcntl locks are
+  // per process.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(b.path("GFILES/QUENDRIX.DAT").c_str(), O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ::fcntl(fd, F_SETLKW, &whole);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+  const auto started = std::chrono::steady_clock::now();
+  const run_result r = b.normal();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+
+  EXPECT_EQ(r.out, "\aCould not lock QUENDRIX.DAT");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("another Quendrix run holds it"), std::string::npos) << r.err;
+  EXPECT_GE(waited, std::chrono::seconds(4));
+  EXPECT_EQ(b.tally(), tally);
+  EXPECT_EQ(b.screen(), screen);
+  ASSERT_EQ(b.normal().exit_code, 0);  // the next run goes on once the lock is free
+  EXPECT_EQ(b.screen().size(), 1511U);
+}
+
+}  // namespace
+}  // namespace quendrix::testing
