@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite with g++, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and with clang.
+# UndefinedBehaviorSanitizer, and with clang; then every fuzz target for 30
+# seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
@@ -11,3 +12,5 @@ for preset in default sanitize clang; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== fuzz"
+bash tools/fuzz.sh 30

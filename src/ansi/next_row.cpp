@@ -23,17 +23,31 @@ class tail_reader {
     return *this;
   }
 
-  // A credit text or a totals line: plain characters on one line, then
-  // `terminator`. Their contents differ between versions and days.
-  tail_reader& words_then(std::string_view terminator) {
-    if (!ok_) return *this;
-    const std::size_t found = s_.find(terminator, pos_);
-    if (found == std::string_view::npos) return fail();
-    for (std::size_t i = pos_; i < found; ++i) {
-      const char c = s_[i];
-      if (c == '\x1b' || c == '\r' || c == '\n') return fail();
+  // A credit text: exactly `width` characters that are not control bytes.
+  // Its words differ between versions; its width is fixed by the screen.
+  tail_reader& words(std::size_t width) {
+    if (!ok_ || pos_ + width > s_.size()) return fail();
+    for (std::size_t i = pos_; i < pos_ + width; ++i) {
+      const auto c = static_cast<unsigned char>(s_[i]);
+      if (c < 32 || c == 127) return fail();
     }
-    pos_ = found + terminator.size();
+    pos_ += width;
+    return *this;
+  }
+
+  // A number as "%Nd" prints it: right-justified in `width` columns, or
+  // wider and without padding when it does not fit.
+  tail_reader& number(std::size_t width) {
+    if (!ok_) return *this;
+    std::size_t i = pos_;
+    while (i < s_.size() && s_[i] == ' ') ++i;
+    const std::size_t padding = i - pos_;
+    if (i < s_.size() && s_[i] == '-') ++i;
+    const std::size_t first_digit = i;
+    while (i < s_.size() && s_[i] >= '0' && s_[i] <= '9') ++i;
+    const std::size_t length = i - pos_;
+    if (i == first_digit || length < width || (padding > 0 && length != width)) return fail();
+    pos_ = i;
     return *this;
   }
 
@@ -51,16 +65,16 @@ class tail_reader {
 };
 
 tail_reader& credit_bar_fields(tail_reader& r) {
-  r.text(credit_red).words_then(std::string(ramp_up) + std::string(credit_cyan));
-  r.words_then(std::string(credit_red) + std::string(ramp_down));
-  return r.words_then(std::string(credit_frame) + side);
+  r.text(credit_red).words(credit_notice.size()).text(ramp_up).text(credit_cyan).words(credit_name.size());
+  return r.text(credit_red).text(ramp_down).words(credit_last.size()).text(credit_frame).text(std::string(1, side));
 }
 
 // A tail after one or more rows, T1 to T7, from the bottom border's corner.
 bool rows_tail_from(std::string_view s, std::size_t corner) {
   tail_reader r(s, corner);
   r.text(border(bottom_left, bottom_right)).text(totals_yellow).text(spaces(2));
-  r.text("    Totals -->  New Users: ").words_then(credit_frame);
+  r.text("    Totals -->  New Users: ").number(2).text("   HangUps: ").number(2).text("   Posts: ").number(3);
+  r.text("  ").number(2).text(" ").number(5).text("  ").number(2).text(" ").number(5).text("    ").text(credit_frame);
   r.text(spaces(2) + border(top_left, top_right) + spaces(2));
   r.text(credit_frame).text(spaces(2) + side);
   credit_bar_fields(r).text(spaces(2));

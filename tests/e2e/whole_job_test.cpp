@@ -225,7 +225,7 @@ TEST(RefusedScreen, AScreenWithAnEarlierVersionsCreditTextsIsContinued) {
   ASSERT_EQ(b.reset().exit_code, 0);
   std::string screen = b.screen();
   const auto at = screen.find(expected::credit_first);
-  screen.replace(at, expected::credit_first.size(), " (C) Somebody Else, Some Year... ");
+  screen.replace(at, expected::credit_first.size(), " (C) An Earlier Version, 1994... ");
   write_bytes(b.path("AFILES/LOGON1.ANS"), screen);
   b.logon("Dark Rider", 17);
   ASSERT_EQ(b.normal().exit_code, 0);

@@ -53,11 +53,12 @@ TEST(NextRow, WorksWhateverTheCreditTexts) {
   std::string fresh = expected::fresh("Board 555");
   std::string rows = after_rows(fresh, 1, {});
   const std::size_t corner = rows.size() - 611;  // the texts lie after it
+  // Other words in the fields' fixed widths, 33 and 18 characters.
   for (std::string* s : {&fresh, &rows}) {
     const auto at = s->find(expected::credit_first);
-    s->replace(at, expected::credit_first.size(), " An earlier version's credit ");
+    s->replace(at, expected::credit_first.size(), " An earlier version's notice  \x80\xFE ");
     const auto mid = s->find(expected::credit_middle);
-    s->replace(mid, expected::credit_middle.size(), " Someone ");
+    s->replace(mid, expected::credit_middle.size(), " Someone Else     ");
   }
   EXPECT_EQ(next_row_offset(fresh), 772U);
   EXPECT_EQ(next_row_offset(rows), corner);
@@ -91,6 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
         refused{"a broken credit bar", [] {
                   std::string s = one_row;
                   s[s.find("\xB0\xB1\xB2\xDB")] = 'x';
+                  return s;
+                }()},
+        refused{"credit texts of other widths", [] {
+                  std::string s = one_row;
+                  s.replace(s.find(expected::credit_middle), expected::credit_middle.size(), " Someone ");
+                  return s;
+                }()},
+        refused{"a control byte in a credit text", [] {
+                  std::string s = one_row;
+                  s[s.find(expected::credit_last) + 3] = '\n';
+                  return s;
+                }()},
+        refused{"letters among the totals", [] {
+                  std::string s = one_row;
+                  s[s.find("HangUps:") + 10] = 'x';
                   return s;
                 }()},
         refused{"an escape inside the totals", [] {

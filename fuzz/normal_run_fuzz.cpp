@@ -1,0 +1,131 @@
+// One whole normal (or local) run on a board made from the fuzzer's bytes,
+// in a temporary directory: no crash, no sanitizer report, exit code 0 or
+// 1, and the screen either unchanged or grown by a well-formed row and tail.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ansi/fresh.h"
+#include "ansi/next_row.h"
+#include "ansi/row.h"
+#include "ansi/tail.h"
+#include "platform/console/console.h"
+#include "platform/standard_output.h"
+#include "run/driver.h"
+
+namespace fs = std::filesystem;
+using namespace quendrix;
+
+namespace {
+
+void write(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string pascal(const std::string& text, std::size_t field) {
+  std::string f(field, '\0');
+  f[0] = static_cast<char>(text.size());
+  f.replace(1, text.size(), text);
+  return f;
+}
+
+// The screen the board has before the run: a fresh one, one after some
+// rows, one with a few bytes changed, or whatever the fuzzer gives.
+std::string screen_from(FuzzedDataProvider& in) {
+  const std::string fresh = ansi::fresh_screen(in.ConsumeRandomLengthString(80));
+  switch (in.ConsumeIntegralInRange(0, 3)) {
+    case 0:
+      return fresh;
+    case 1: {
+      const std::string name = in.ConsumeRandomLengthString(50);
+      return fresh.substr(0, fresh.size() - 611) +
+             ansi::caller_row({in.ConsumeIntegral<std::int16_t>(), name, in.ConsumeIntegral<std::int16_t>(), '*', {}}) +
+             ansi::tail({in.ConsumeIntegral<std::int16_t>(), 0, in.ConsumeIntegral<std::int16_t>(), 0, 0, 0, 0});
+    }
+    case 2: {
+      std::string s = fresh;
+      for (int flips = in.ConsumeIntegralInRange(1, 4); flips > 0; --flips)
+        s[in.ConsumeIntegralInRange<std::size_t>(0, s.size() - 1)] = static_cast<char>(in.ConsumeIntegral<std::uint8_t>());
+      return s;
+    }
+    default:
+      return in.ConsumeRandomLengthString(3000);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  std::string status = in.ConsumeRandomLengthString(6000);
+  // The board's directories stay inside the temporary board whatever the
+  // bytes: paths are fuzzed by their own targets.
+  if (status.size() < 320) status.resize(320, '\0');
+  status.replace(0, 80, pascal("G\\", 80));
+  status.replace(80, 80, pascal("a\\", 80));
+  status.replace(240, 80, pascal("L\\", 80));
+  const std::string laston = in.ConsumeRandomLengthString(200);
+  const std::string tally = in.ConsumeRandomLengthString(40);
+  const std::string screen = screen_from(in);
+  std::vector<std::string> args{"LOGON1.ANS"};
+  if (in.ConsumeBool()) {
+    args.emplace_back("local");
+    for (int extra = in.ConsumeIntegralInRange(0, 2); extra > 0; --extra) args.push_back(in.ConsumeRandomLengthString(50));
+  }
+  const std::string log = in.ConsumeRemainingBytesAsString();
+
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = std::string(base != nullptr ? base : "/tmp") + "/quendrix-fuzz-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) std::abort();
+  const fs::path root(dir);
+  for (const char* sub : {"g", "A", "L"}) fs::create_directory(root / sub);
+  write(root / "STATUS.DAT", status);
+  write(root / "g/LASTON.DAT", laston);
+  write(root / "g/QUENDRIX.DAT", tally);
+  write(root / "A/LOGON1.ANS", screen);
+  write(root / "L/SYSOP.LOG", log);
+
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  console::console con;
+  std::string out;
+  std::string err;
+  int code = 0;
+  {
+    platform::standard_output o(out);
+    platform::diagnostics e(o, err);
+    const platform::environment env = [](const std::string&) { return std::optional<std::string>(); };
+    code = run::quendrix(args, run::run_io{con, o, e, env});
+  }
+  fs::current_path(before);
+
+  const std::string after = read(root / "A/LOGON1.ANS");
+  const std::string tally_after = read(root / "g/QUENDRIX.DAT");
+  fs::remove_all(root);
+
+  if (code != 0 && code != 1) std::abort();
+  if (after != screen) {
+    const auto at = ansi::next_row_offset(screen);
+    if (code != 0 || !at) std::abort();                              // only a good run writes, and only ours
+    if (after.compare(0, *at, screen, 0, *at) != 0) std::abort();    // what was before stays
+    if (after[*at] != '\xBA') std::abort();                          // a row starts with its side
+    // A whole tail follows, 611 bytes from its corner when every total fits
+    // and more when one is wider than its field.
+    const auto next = ansi::next_row_offset(after);
+    if (!next || *next <= *at || after.size() - *next < 611) std::abort();
+  }
+  if (code == 0 && tally_after.size() < 20) std::abort();
+  return 0;
+}
