@@ -135,7 +135,8 @@ problem write_durably_at(const file& f, std::int64_t offset, std::span<const std
     if (n == 0) return system_reason(EIO);
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(f.fd()) != 0) return system_reason(errno);
+  // The data and what is needed to read it back; the times can wait.
+  if (::fdatasync(f.fd()) != 0) return system_reason(errno);
   return std::nullopt;
 }
 
@@ -205,7 +206,8 @@ void replacement::discard() {
 problem replacement::write(std::string_view bytes) { return write_all(file_.fd(), bytes); }
 
 problem replacement::commit() {
-  if (::fsync(file_.fd()) != 0) return system_reason(errno);
+  // The new content (and its size) on disk before its name is.
+  if (::fdatasync(file_.fd()) != 0) return system_reason(errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return system_reason(errno);
   done_ = true;
   forget_on_interrupt(temp_);

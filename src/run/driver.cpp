@@ -157,7 +157,7 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
   if (!platform::seek(*infile, start)) start = 0;
   log_file source(*infile);
   const telegard::log_scan scan = telegard::scan_sysoplog(source, start);
-  for (std::uint64_t i = 0; i < scan.hangups; ++i) hung_up(io.con, io.out);
+  hung_up(io.con, io.out, scan.hangups);
   tally::add_hangups(tally, scan.hangups);
   if (scan.read_error)
     io.err.line("reading " + logpath + " failed at byte " + std::to_string(scan.end) +

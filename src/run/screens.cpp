@@ -98,8 +98,16 @@ void status_processing(console& con) {
   con.present();
 }
 
-void hung_up(console& con, standard_output& out) {
-  out.write("\a");
+void hung_up(console& con, standard_output& out, std::uint64_t times) {
+  if (times == 0) return;
+  // In pieces, so that memory stays the same however many hang-ups a long
+  // log holds.
+  static const std::string bells(4096, '\a');
+  for (std::uint64_t left = times; left > 0;) {
+    const std::size_t n = left < bells.size() ? static_cast<std::size_t>(left) : bells.size();
+    out.write(std::string_view(bells).substr(0, n));
+    left -= n;
+  }
   con.gotoxy(4, 15);
   con.textcolor(blue);
   con.cprintf("This User hung up.....!!!!");

@@ -2,6 +2,7 @@
 // its operations. Standard output carries the BELs and line-break runs.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/console/console.h"
@@ -26,8 +27,10 @@ void unrecognized_parameter(console& con, standard_output& out, std::string_view
 void status_resetting(console& con);
 void status_processing(console& con);
 
-// The log scan's outcome.
-void hung_up(console& con, standard_output& out);
+// The log scan's outcome. Each hang-up rings the bell and writes its message
+// over the last one; the screen after one message is the screen after many,
+// so the message is written once for all `times` bells.
+void hung_up(console& con, standard_output& out, std::uint64_t times);
 void did_not_hang_up(console& con);
 void clear_small_window(console& con);
 void failed_logon(console& con, standard_output& out);
