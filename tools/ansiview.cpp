@@ -13,6 +13,8 @@
 #include <vterm.h>
 #include <zlib.h>
 
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -41,34 +43,6 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Code page 437 as Unicode, for the bytes from 128 up.
-const std::array<char32_t, 128> cp437_high = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC,
-    0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2,
-    0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310,
-    0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C,
-    0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF,
-    0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2,
-    0x25A0, 0x00A0};
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 // The VGA text palette in the terminal's order (black, red, green, yellow,
 // blue, magenta, cyan, white, then the bright ones).
 const std::array<std::array<std::uint8_t, 3>, 16> vga = {{{0, 0, 0},       {170, 0, 0},     {0, 170, 0},
@@ -94,7 +68,9 @@ shown_screen show(const std::string& cp437) {
   std::string bytes;
   for (const char c : cp437) {
     const auto b = static_cast<unsigned char>(c);
-    bytes += b < 0x80 ? std::string(1, c) : utf8(cp437_high[b - 0x80]);
+    // Below 128 the bytes are the terminal's own (escape sequences, CR,
+    // LF, TAB); from 128 up, code-page-437 letters and graphics.
+    bytes += b < 0x80 ? std::string(1, c) : quendrix::platform::cp437_utf8(b);
   }
   VTerm* vt = vterm_new(max_rows, columns);
   vterm_set_utf8(vt, 1);
@@ -138,7 +114,7 @@ void print_text(const shown_screen& s) {
         out += "\x1b[0;" + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" +
                std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8) + "m";
       }
-      out += utf8(cell.ch);
+      out += quendrix::platform::utf8(cell.ch);
     }
     out += "\x1b[0m\n";
   }

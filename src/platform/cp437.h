@@ -45,7 +45,10 @@ inline constexpr std::array<char32_t, 256> cp437{{
     U'\x00B0', U'\x2219', U'\x00B7', U'\x221A', U'\x207F', U'\x00B2', U'\x25A0', U'\x00A0',  // F8
 }};
 
+// The UTF-8 bytes of a character.
+std::string utf8(char32_t c);
+
 // The UTF-8 bytes of one code-page-437 byte.
-std::string cp437_utf8(std::uint8_t byte);
+inline std::string cp437_utf8(std::uint8_t byte) { return utf8(cp437[byte]); }
 
 }  // namespace quendrix::platform

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
@@ -156,11 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  holds(tally_dat({.calls = 1, .loc = 77})),
                  holds(expected::fresh(board_text).substr(0, 772) +
                        expected::row({5, "Sysop", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}))}),
-    [](const ::testing::TestParamInfo<run_case>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    case_name());
 
 struct number_case {
   std::string arg;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
@@ -327,11 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(b.screen(), one_row({17, std::string(36, 'L') + " <new>", 1, ' ', 0, 0, 0, 0, 0},
                                                   {1, 0, 0, 0, 0, 0, 0}));
                   }}),
-    [](const ::testing::TestParamInfo<bad_input>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    case_name());
 
 }  // namespace
 }  // namespace quendrix::testing

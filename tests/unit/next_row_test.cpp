@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "support/expected_screen.h"
 
 namespace quendrix::ansi {
@@ -114,11 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   s[s.find("Totals") + 3] = '\x1b';
                   return s;
                 }()}),
-    [](const ::testing::TestParamInfo<refused>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    testing::case_name());
 
 }  // namespace
 }  // namespace quendrix::ansi

@@ -7,6 +7,7 @@
 #include "ansi/row.h"
 #include "ansi/tail.h"
 #include "ansi/text.h"
+#include "support/case_name.h"
 #include "support/expected_screen.h"
 
 namespace quendrix::ansi {
@@ -100,11 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         row_case{"negative values", {-1, {}, -5, ' ', {-1, -2, -3, -4, -5}}, "Neg",
                  {-1, "Neg", -5, ' ', -1, -2, -3, -4, -5}},
         row_case{"a percent sign is data", {3, {}, 4, ' ', {}}, "100%s %d %n", {3, "100%s %d %n", 4, ' ', 0, 0, 0, 0, 0}}),
-    [](const ::testing::TestParamInfo<row_case>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    testing::case_name());
 
 TEST(CallerRow, Is114BytesWhenEverythingFits) {
   const std::string name = "Dark Rider";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace quendrix::telegard {
 namespace {
 
@@ -50,11 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         conversion{"a length beyond the field is cut to the field", "\x7F" "ABCD"s, "ABCD"},
         conversion{"a field of its length byte alone is empty", "\x05"s, ""},
         conversion{"a code at the field's last byte reads no further", "\x7F" "AB^"s, "AB"}),
-    [](const ::testing::TestParamInfo<conversion>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    testing::case_name());
 
 TEST(Strtp2c, AnEmptyFieldGivesEmptyText) { EXPECT_EQ(strtp2c({}), ""); }
 

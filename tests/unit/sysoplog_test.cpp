@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/reference_scan.h"
 
 namespace quendrix::telegard {
@@ -113,11 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         log_case{"byte 0xFF is an ordinary character", "\xFFToday \xFFHung Up", 0, true, 1, 15},
         log_case{"NUL is an ordinary character", "\0Today \0Hung Up"s, 0, true, 1, 15},
         log_case{"bytes above 127", "\xC4\xB0Today\xDB Hung Up", 0, true, 1, 16}),
-    [](const ::testing::TestParamInfo<log_case>& info) {
-      std::string name;
-      for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    testing::case_name());
 
 // Logs made of the pieces that matter to the scan, in any order.
 std::string generated_log(std::mt19937& random) {
