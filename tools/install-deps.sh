@@ -5,7 +5,7 @@
 #   tools/install-deps.sh bench    and hyperfine
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libvterm-dev libpng-dev)
+packages=(g++-12 cmake make pkg-config libvterm-dev libpng-dev)
 case "${1:-build}" in
   build) ;;
   test)

@@ -38,7 +38,7 @@ void banner(console& con) {
   con.clrscr();
   con.textcolor(red);
   con.gotoxy(1, 1);
-  con.cprintf("%s", std::string(banner_line_1));
+  con.cprintf("%s", banner_line_1);
   con.gotoxy(1, 2);
   con.textcolor(green);
   con.cprintf("For use with Telegard Bulletin Board System v2.7");
