@@ -13,10 +13,16 @@ sampleboard="$build/tools/sampleboard"
 "$sampleboard" create "$board"
 cd "$board"
 
+# Says how the run ended, how often it rang the bell, and any message.
 run() {
-  local out code=0
-  out=$(setsid -w "$quendrix" "$@" </dev/null 2>&1 | tr -d '\a\r' | tr '\n' ' ') || code=$?
-  printf '  quendrix %-34s exit %s %s\n' "$*" "$code" "${out:+ ($out)}"
+  local out code=0 bells text
+  out=$(setsid -w "$quendrix" "$@" </dev/null 2>&1) || code=$?
+  bells=$(printf '%s' "$out" | tr -cd '\a' | wc -c)
+  text=$(printf '%s' "$out" | tr -d '\a\r' | tr -s '\n' ' ' | sed 's/^ *//; s/ *$//')
+  printf '  quendrix %-34s exit %s' "$*" "$code"
+  [ "$bells" -eq 0 ] || printf ', %s bell(s)' "$bells"
+  [ -z "$text" ] || printf ': %s' "$text"
+  printf '\n'
 }
 call() {  # sampleboard's call options
   "$sampleboard" call . "$@"
