@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 
 #include "platform/console/console.h"
 #include "platform/interrupts.h"
@@ -69,6 +70,17 @@ class Console : public ::testing::Test {
     EXPECT_EQ(term.cursor_col(), col);
     EXPECT_EQ(term.cursor_row(), row);
     EXPECT_TRUE(term.cursor_visible());
+  }
+
+  // A run on a terminal of another size, as that terminal shows it.
+  std::unique_ptr<emulated_terminal> shown_on(int columns, int rows, const std::vector<std::string>& args) {
+    auto other = std::make_unique<emulated_terminal>(columns, rows);
+    terminal_options o;
+    o.directory = b.root();
+    o.columns = columns;
+    o.rows = rows;
+    other->feed(run_on_terminal(quendrix_binary(), args, o).received);
+    return other;
   }
 
   // The status line and the closing sweep on row 5.
@@ -229,26 +241,16 @@ TEST_F(Console, WithStandardOutputRedirectedTheScreenStillShowsTheRun) {
 }
 
 TEST_F(Console, ATerminalLargerThan80By25ShowsTheScreenInItsCorner) {
-  emulated_terminal big(132, 50);
-  terminal_options o;
-  o.directory = b.root();
-  o.columns = 132;
-  o.rows = 50;
-  big.feed(run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o).received);
-  EXPECT_EQ(big.text(5, 1, 46), "Resetting " + std::string(14, '.') + "Damn this is fast....!");
-  EXPECT_EQ(big.text(1, 1, static_cast<int>(line_1.size())), line_1);
+  const auto big = shown_on(132, 50, {"LOGON1.ANS", "RESET"});
+  EXPECT_EQ(big->text(5, 1, 46), "Resetting " + std::string(14, '.') + "Damn this is fast....!");
+  EXPECT_EQ(big->text(1, 1, static_cast<int>(line_1.size())), line_1);
 }
 
 TEST_F(Console, ASmallerTerminalShowsWhatFits) {
-  emulated_terminal small(40, 12);
-  terminal_options o;
-  o.directory = b.root();
-  o.columns = 40;
-  o.rows = 12;
-  small.feed(run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o).received);
-  EXPECT_EQ(small.text(1), line_1.substr(0, 40));
-  EXPECT_EQ(small.text(5, 1, 40), ("Resetting " + std::string(14, '.') + "Damn this is fast....!").substr(0, 40));
-  EXPECT_EQ(small.text(12), std::string(40, ' '));
+  const auto small = shown_on(40, 12, {"LOGON1.ANS", "RESET"});
+  EXPECT_EQ(small->text(1), line_1.substr(0, 40));
+  EXPECT_EQ(small->text(5, 1, 40), ("Resetting " + std::string(14, '.') + "Damn this is fast....!").substr(0, 40));
+  EXPECT_EQ(small->text(12), std::string(40, ' '));
 }
 
 // An interrupt leaves the terminal usable: colours reset, cursor shown and

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,10 +67,9 @@ TEST(KillSafety, AKilledRunLeavesTheOldOrTheNewFilesWhole) {
   restore();
   const auto t0 = clock_type::now();
   const pid_t timed = start(b);
-  int status = 0;
-  ::waitpid(timed, &status, 0);
+  const process_end timed_end = wait_for(timed);
   const auto duration = clock_type::now() - t0;
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(timed_end.exit_code, 0);
 
   // 200 moments spread over the whole run, and 100 more in its last tenth,
   // where the files are written.
@@ -86,7 +84,7 @@ TEST(KillSafety, AKilledRunLeavesTheOldOrTheNewFilesWhole) {
     const pid_t pid = start(b);
     std::this_thread::sleep_for(moments[i]);
     ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
+    wait_for(pid);
 
     const std::string screen = b.screen();
     const std::string tally = b.tally();

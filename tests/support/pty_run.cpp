@@ -1,8 +1,9 @@
 #include "support/pty_run.h"
 
+#include "support/run_program.h"
+
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,11 +51,9 @@ terminal_run run_on_terminal(const std::string& program, const std::vector<std::
     }
   }
   ::close(master);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  const process_end end = wait_for(pid);
+  result.exit_code = end.exit_code;
+  result.signal = end.signal;
   return result;
 }
 

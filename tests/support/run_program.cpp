@@ -17,6 +17,16 @@ namespace quendrix::testing {
 std::string quendrix_binary() { return QUENDRIX_BINARY; }
 std::string sampleboard_binary() { return SAMPLEBOARD_BINARY; }
 
+process_end wait_for(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  process_end end;
+  if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+  return end;
+}
+
 run_result run_program(const std::string& program, const std::vector<std::string>& args, const run_options& options) {
   int out_pipe[2];
   int err_pipe[2];
@@ -84,11 +94,9 @@ run_result run_program(const std::string& program, const std::vector<std::string
       }
     }
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  const process_end end = wait_for(pid);
+  result.exit_code = end.exit_code;
+  result.signal = end.signal;
   return result;
 }
 

@@ -23,6 +23,14 @@ struct run_options {
   std::vector<std::string> prefix;         // e.g. {"setpriv", ...} or {"prlimit", ...}
 };
 
+// Waits for a child process; its exit code (-1 when a signal ended it) and
+// the signal, if any.
+struct process_end {
+  int exit_code = -1;
+  int signal = 0;
+};
+process_end wait_for(int pid);
+
 run_result run_program(const std::string& program, const std::vector<std::string>& args, const run_options& options);
 
 // Paths of the programs under test, given by the build.

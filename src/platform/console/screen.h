@@ -65,8 +65,6 @@ class screen {
   [[nodiscard]] const cell& at(int col, int row) const { return cells_[index(col, row)]; }
   [[nodiscard]] int cursor_col() const { return col_; }  // on the screen
   [[nodiscard]] int cursor_row() const { return row_; }
-  [[nodiscard]] int wherex() const { return col_ - win_.left + 1; }  // in the window
-  [[nodiscard]] int wherey() const { return row_ - win_.top + 1; }
   [[nodiscard]] std::uint8_t attribute() const { return attr_; }
   [[nodiscard]] const rect& current_window() const { return win_; }
 
