@@ -216,6 +216,10 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
 
 }  // namespace
 
+// A wrapper that calls the program with a typo must not take it for a run
+// that was done.
+constexpr int argument_error = 2;
+
 int quendrix(std::span<const std::string> args, run_io io) {
   banner(io.con);
   if (args.empty()) {
@@ -235,7 +239,7 @@ int quendrix(std::span<const std::string> args, run_io io) {
 
   if (args.size() > 4) {
     too_many_parameters(io.con, io.out);
-    return 0;
+    return argument_error;
   }
   bool syson = false;
   if (args.size() >= 2) {
@@ -243,7 +247,7 @@ int quendrix(std::span<const std::string> args, run_io io) {
     const std::string mode = upper_cased(args[1]);
     if (mode != "LOCAL") {
       unrecognized_parameter(io.con, io.out, mode);
-      return 0;
+      return argument_error;
     }
     syson = true;
   }

@@ -20,8 +20,9 @@ struct run_io {
 
 // The arguments after the program's name. STATUS.DAT is read from the
 // current directory. Returns the exit code: 0 for every run that ends as
-// planned (the usage box and the argument errors too), 1 when a file cannot
-// be opened, read as a callers screen, locked or written.
+// planned and for the usage box, 1 when a file cannot be opened, read as a
+// callers screen, locked or written, 2 for too many or an unrecognised
+// argument.
 int quendrix(std::span<const std::string> args, run_io io);
 
 }  // namespace quendrix::run

@@ -10,6 +10,8 @@
 #include "support/case_name.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
+#include "run/build_info.h"
 
 namespace quendrix::testing {
 namespace {
@@ -103,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"five arguments without STATUS.DAT report STATUS.DAT first", no_status,
                  {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, BEL + "Could not open STATUS.DAT", 1, absent(),
                  absent()},
-        run_case{"five arguments are too many", nullptr, {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, BEL, 0,
+        run_case{"five arguments are too many", nullptr, {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, BEL, 2,
                  absent(), absent()},
-        run_case{"Reset is not RESET", nullptr, {"LOGON1.ANS", "Reset"}, BEL, 0, absent(), absent()},
-        run_case{"abc is not a parameter", nullptr, {"LOGON1.ANS", "abc"}, BEL, 0, absent(), absent()},
+        run_case{"Reset is not RESET", nullptr, {"LOGON1.ANS", "Reset"}, BEL, 2, absent(), absent()},
+        run_case{"abc is not a parameter", nullptr, {"LOGON1.ANS", "abc"}, BEL, 2, absent(), absent()},
         run_case{"RESET starts a day", nullptr, {"LOGON1.ANS", "RESET"}, sweep, 0, holds(fresh_tally({})),
                  holds(expected::fresh(board_text))},
         run_case{"reset starts a day", nullptr, {"LOGON1.ANS", "reset"}, sweep, 0, holds(fresh_tally({})),
@@ -213,6 +215,27 @@ TEST(DosDrives, AMappedDriveFindsTheBoardWhateverTheCase) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(read_bytes(b.path("drive/tg/Afiles/LOGON1.ANS")), expected::fresh(board_text));
   EXPECT_EQ(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({}));
+}
+
+// People type these of any program: plain text, no board needed, nothing
+// drawn, and anything more on the line makes it a run again.
+TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
+  temp_dir nowhere;
+  run_options o;
+  o.directory = nowhere.path();
+  const run_result help = run_program(quendrix_binary(), {"--help"}, o);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: quendrix SCREEN.ANS ", 0), 0U) << help.out;
+  EXPECT_NE(help.out.find("--watch"), std::string::npos);
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const run_result version = run_program(quendrix_binary(), {"--version"}, o);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(run::build_date) + ")\n");
+  EXPECT_TRUE(std::filesystem::is_empty(nowhere.path()));
+  const run_result more = run_program(quendrix_binary(), {"--help", "RESET"}, o);
+  EXPECT_EQ(more.out, BEL + "Could not open STATUS.DAT");
+  EXPECT_EQ(more.exit_code, 1);
 }
 
 TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForAndWhy) {

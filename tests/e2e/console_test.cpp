@@ -126,7 +126,7 @@ TEST_F(Console, TheUsageBox) {
 
 TEST_F(Console, TooManyParametersStartsRightBehindBannerLine3) {
   run({"LOGON1.ANS", "LOCAL", "5", "John", "Smith"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 2);
   expect_banner();
   const std::string text = "Too many parameters.  Try again.";
   const int col = static_cast<int>(line_3.size()) + 1;
@@ -140,7 +140,7 @@ TEST_F(Console, TooManyParametersStartsRightBehindBannerLine3) {
 
 TEST_F(Console, AnUnrecognizedParameter) {
   run({"LOGON1.ANS", "Reset"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 2);
   expect_banner();
   expect_text(5, 6, "Unrecognized parameter: RESET", magenta);
   expect_cursor(34, 6);
