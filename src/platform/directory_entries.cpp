@@ -37,6 +37,14 @@ std::optional<failure> rename_durably(const std::string& from, const std::string
   return flush_directory(to);
 }
 
+std::optional<failure> rename_durably_unless_done(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (errno == ENOENT && ::access(to.c_str(), F_OK) == 0) return std::nullopt;
+    return failure{to, to, std::strerror(errno)};
+  }
+  return flush_directory(to);
+}
+
 std::optional<failure> remove_durably(const std::string& path) {
   if (::unlink(path.c_str()) != 0) {
     if (errno == ENOENT) return std::nullopt;
@@ -45,9 +53,16 @@ std::optional<failure> remove_durably(const std::string& path) {
   return flush_directory(path);
 }
 
-bool name_exists(const std::string& path) {
+std::optional<failure> remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure{path, path, std::strerror(errno)};
+  return std::nullopt;
+}
+
+result<bool> name_exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  if (::lstat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return failure{path, path, std::strerror(errno)};
 }
 
 }  // namespace quendrix::platform

@@ -12,10 +12,18 @@ namespace quendrix::platform {
 // Puts `from` in the place of `to`, replacing it in one step.
 std::optional<failure> rename_durably(const std::string& from, const std::string& to);
 
+// The same, for a step that may be done again: `from` already gone while
+// `to` is there means the rename was done before.
+std::optional<failure> rename_durably_unless_done(const std::string& from, const std::string& to);
+
 // Removes the file; a file that is already gone is not a failure.
 std::optional<failure> remove_durably(const std::string& path);
 
-// True when something (of any kind) has this name.
-bool name_exists(const std::string& path);
+// The same, without waiting for the removal to reach the disk.
+std::optional<failure> remove_file(const std::string& path);
+
+// Whether something (of any kind) has this name; a failure when that cannot
+// be told (a read error, a directory that may not be searched).
+result<bool> name_exists(const std::string& path);
 
 }  // namespace quendrix::platform

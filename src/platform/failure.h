@@ -22,19 +22,21 @@ struct failure {
 };
 
 // A value, or the failure that prevented it.
-template <typename T>
+template <typename T, typename Failure = failure>
 class result {
  public:
   result(T value) : v_(std::move(value)) {}          // NOLINT: implicit by design
-  result(failure why) : v_(std::move(why)) {}        // NOLINT: implicit by design
+  result(Failure why) : v_(std::move(why)) {}        // NOLINT: implicit by design
 
   explicit operator bool() const { return std::holds_alternative<T>(v_); }
   T& operator*() { return std::get<T>(v_); }
+  const T& operator*() const { return std::get<T>(v_); }
   T* operator->() { return &std::get<T>(v_); }
-  [[nodiscard]] const failure& error() const { return std::get<failure>(v_); }
+  const T* operator->() const { return &std::get<T>(v_); }
+  [[nodiscard]] const Failure& error() const { return std::get<Failure>(v_); }
 
  private:
-  std::variant<T, failure> v_;
+  std::variant<T, Failure> v_;
 };
 
 }  // namespace quendrix::platform

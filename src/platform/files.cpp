@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/interrupts.h"
+#include "platform/signals_held.h"
 
 namespace quendrix::platform {
 
@@ -111,6 +112,35 @@ result<std::string> read_whole(const file& f, const std::string& host_path) {
   }
 }
 
+result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n) {
+  std::string data(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return failure{"", "", system_reason(errno)};
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  data.resize(got);
+  return data;
+}
+
+result<std::int64_t> size_of(const file& f) {
+  struct stat st {};
+  if (::fstat(f.fd(), &st) != 0) return failure{"", "", system_reason(errno)};
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+result<std::optional<file>> create_new(const std::string& host_path) {
+  const int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return std::optional<file>();
+    return failed(host_path, errno);
+  }
+  return std::optional<file>(file(fd));
+}
+
 std::ptrdiff_t read_some(const file& f, std::span<std::uint8_t> buffer) {
   for (;;) {
     const ssize_t r = ::read(f.fd(), buffer.data(), buffer.size());
@@ -163,14 +193,18 @@ result<replacement> replacement::beside(const std::string& host_path) {
   }
 
   std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  int fd = -1;
+  {
+    // An interrupt between making the file and noting it would leave it.
+    const signals_held noting;
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) remove_on_interrupt(temp);
+  }
   if (fd < 0) {
     const int error = errno;
     return failure{host_path, host_path,
                    "cannot create a file in " + directory_of(target) + ": " + system_reason(error)};
   }
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  remove_on_interrupt(temp);
   file f(fd);
   // Keep the screen readable by the board as before; an owner we may not
   // give it (not running as root) stays ours.
@@ -218,6 +252,16 @@ problem replacement::commit() {
     ::close(dir);
   }
   return std::nullopt;
+}
+
+problem replacement::make_durable() {
+  if (::fdatasync(file_.fd()) != 0) return system_reason(errno);
+  return std::nullopt;
+}
+
+void replacement::hand_over() {
+  done_ = true;
+  forget_on_interrupt(temp_);
 }
 
 lock_outcome lock_exclusively(file& f, const std::string& host_path, std::chrono::milliseconds patience) {

@@ -49,6 +49,16 @@ std::vector<std::uint8_t> read_prefix(const file& f, std::size_t n);
 // The whole file, or why it could not be read to its end.
 result<std::string> read_whole(const file& f, const std::string& host_path);
 
+// Up to `n` bytes from `offset`; fewer only at the end of the file.
+result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n);
+
+// The file's size in bytes.
+result<std::int64_t> size_of(const file& f);
+
+// A new, empty file for reading and writing, under the name as given;
+// nothing when the name is taken already.
+result<std::optional<file>> create_new(const std::string& host_path);
+
 // Reads from the file's current position; what a log scan reads through.
 std::ptrdiff_t read_some(const file& f, std::span<std::uint8_t> buffer);
 
@@ -81,6 +91,12 @@ class replacement {
   problem write(std::string_view bytes);
   // Makes the new content durable and puts it in the target's place.
   problem commit();
+
+  // For a change that puts the new file in place later, as a step of a
+  // larger one: makes the content durable, then gives up the temporary file
+  // (it is no longer removed when this goes, nor on an interrupt).
+  problem make_durable();
+  void hand_over();
 
   [[nodiscard]] const std::string& target() const { return target_; }
   // The new file, open; a lock taken on it stays on the file once renamed.

@@ -59,3 +59,15 @@ void diagnostics::line(std::string_view text) {
 }
 
 }  // namespace quendrix::platform
+
+namespace quendrix::platform {
+
+void diagnostics::summary(std::string_view text) {
+  if (shared_ != nullptr) {
+    deferred_ += "quendrix: " + std::string(text) + "\n";
+  } else {
+    line(text);
+  }
+}
+
+}  // namespace quendrix::platform

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/console/console.h"
 
@@ -47,11 +48,18 @@ class diagnostics {
   diagnostics(standard_output& out, std::string& capture) : out_(out), capture_(&capture) {}
   void line(std::string_view text);
 
+  // The line that says what the run did. On the console's terminal it
+  // waits for the end of the run, to stand below the console's screen
+  // rather than in it; take_deferred() hands it over then.
+  void summary(std::string_view text);
+  std::string take_deferred() { return std::exchange(deferred_, {}); }
+
  private:
   standard_output& out_;
   int fd_ = -1;
   console::console* shared_ = nullptr;
   std::string* capture_ = nullptr;
+  std::string deferred_;
 };
 
 }  // namespace quendrix::platform

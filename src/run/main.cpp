@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     return written == static_cast<ssize_t>(answer->size()) ? 0 : 1;
   }
   platform::install_interrupt_handlers();
-  console::console con = console::console::on_controlling_terminal();
-  const bool shared = con.shares_terminal_with(STDOUT_FILENO);
   int code = 1;
   {
+    console::console con = console::console::on_controlling_terminal();
+    const bool shared = con.shares_terminal_with(STDOUT_FILENO);
     platform::standard_output out = shared ? platform::standard_output(con) : platform::standard_output(STDOUT_FILENO);
     platform::diagnostics err = con.shares_terminal_with(STDERR_FILENO) ? platform::diagnostics(out, con)
                                                                          : platform::diagnostics(out, STDERR_FILENO);

@@ -1,13 +1,16 @@
 #include "tally/journal.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 namespace quendrix::tally {
 
 namespace {
 
 // Layout, integers little-endian:
-//   "QJNL", version 1, flags (bit 0: exact size), the tally's 29 bytes,
-//   the screen's path and the new screen's path (each a 16-bit length and
-//   its bytes), and a CRC-32 of everything before it.
+//   "QJNL", version 1, flags (bit 0: exact size), then the tally's bytes,
+//   the screen's path and the new screen's path, each a 16-bit length and
+//   its bytes, and a CRC-32 of everything before it.
 constexpr std::string_view mark = "QJNL";
 constexpr std::uint8_t version = 1;
 constexpr std::uint8_t exact_size_flag = 1;
@@ -59,7 +62,7 @@ class reader {
   std::string_view rest_;
 };
 
-constexpr std::size_t longest_path = 0xFFFF;
+constexpr std::size_t longest_text = 0xFFFF;
 
 }  // namespace
 
@@ -67,9 +70,8 @@ std::string journal_bytes(const change& c) {
   std::string out(mark);
   out += static_cast<char>(version);
   out += static_cast<char>(c.exact_size ? exact_size_flag : 0);
-  for (const std::uint8_t b : c.tally) out += static_cast<char>(b);
-  for (const std::string* path : {&c.screen, &c.new_screen}) {
-    const std::string_view text = std::string_view(*path).substr(0, longest_path);
+  for (const std::string* path : {&c.tally, &c.screen, &c.new_screen}) {
+    const std::string_view text = std::string_view(*path).substr(0, longest_text);
     put_u16(out, text.size());
     out += text;
   }
@@ -91,14 +93,13 @@ std::optional<change> change_from_journal(std::string_view bytes) {
     return std::nullopt;
   change c;
   c.exact_size = (static_cast<std::uint8_t>((*head)[5]) & exact_size_flag) != 0;
-  const auto tally = r.take(journal_tally_size);
-  if (!tally) return std::nullopt;
-  for (std::size_t i = 0; i < journal_tally_size; ++i) c.tally[i] = static_cast<std::uint8_t>((*tally)[i]);
+  auto tally = r.take_text();
   auto screen = r.take_text();
   auto new_screen = r.take_text();
-  if (!screen || !new_screen || !r.empty()) return std::nullopt;
+  if (!tally || !screen || !new_screen || !r.empty()) return std::nullopt;
   // Either both names or neither: a half-named screen cannot be finished.
   if (screen->empty() != new_screen->empty()) return std::nullopt;
+  c.tally = std::move(*tally);
   c.screen = std::move(*screen);
   c.new_screen = std::move(*new_screen);
   return c;

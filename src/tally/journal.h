@@ -6,9 +6,6 @@
 // tally past a caller whose row the screen lacks.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,11 +15,8 @@ namespace quendrix::tally {
 // The journal's name beside the tally, as the board would spell it.
 inline constexpr std::string_view journal_name = "QUENDRIX.JNL";
 
-// The longest tally the journal carries.
-inline constexpr std::size_t journal_tally_size = 29;
-
 struct change {
-  std::array<std::uint8_t, journal_tally_size> tally{};
+  std::string tally;  // the tally record's new bytes
   // A reset leaves the file holding exactly the record; a normal run
   // writes the record over the start of the file and leaves the rest.
   bool exact_size = false;

@@ -1,14 +1,21 @@
 #include "tally/store.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <span>
+#include <utility>
+
+#include "platform/directory_entries.h"
+#include "platform/interrupts.h"
+#include "platform/signals_held.h"
 
 namespace quendrix::tally {
 
-using platform::problem;
+using platform::failure;
+
+namespace {
+
+failure at(const std::string& path, const failure& why) { return failure{path, path, why.reason}; }
+
+}  // namespace
 
 platform::result<tally_file> tally_file::open_existing(const std::string& host_path) {
   auto f = platform::open_for_update(host_path);
@@ -16,73 +23,83 @@ platform::result<tally_file> tally_file::open_existing(const std::string& host_p
   return tally_file(host_path, std::move(*f), false);
 }
 
-platform::result<tally_file> tally_file::open_for_reset(const std::string& host_path) {
-  struct stat st {};
-  if (::stat(host_path.c_str(), &st) == 0 || errno != ENOENT) {
-    auto f = platform::open_for_update(host_path);
-    if (!f) return f.error();
-    return tally_file(host_path, std::move(*f), true);
-  }
-  auto created = platform::replacement::beside(host_path);
-  if (!created) return created.error();
-  return tally_file(host_path, std::move(*created));
+platform::result<tally_file> tally_file::open_or_create(const std::string& host_path) {
+  const auto exists = platform::name_exists(host_path);
+  if (!exists) return exists.error();
+  if (*exists) return open_existing(host_path);
+  // An interrupt between making the file and noting it would leave it.
+  const platform::signals_held noting;
+  auto f = platform::create_new(host_path);
+  if (!f) return f.error();
+  if (!*f) return open_existing(host_path);  // another reset made it meanwhile
+  platform::remove_on_interrupt(host_path);
+  return tally_file(host_path, std::move(**f), true);
 }
 
-tally_file::tally_file(std::string host_path, platform::file existing, bool reset)
-    : host_path_(std::move(host_path)), existing_(std::move(existing)), reset_(reset) {}
+tally_file::tally_file(std::string host_path, platform::file f, bool created)
+    : host_path_(std::move(host_path)), file_(std::move(f)), created_(created) {}
 
-tally_file::tally_file(std::string host_path, platform::replacement created)
-    : host_path_(std::move(host_path)), created_(std::move(created)), reset_(true) {}
+tally_file::tally_file(tally_file&& other) noexcept
+    : host_path_(std::move(other.host_path_)),
+      file_(std::move(other.file_)),
+      created_(std::exchange(other.created_, false)) {}
 
-platform::file& tally_file::handle() { return created_ ? created_->handle() : existing_; }
-
-platform::lock_outcome tally_file::lock() {
-  const std::string& path = created_ ? created_->temp_path() : host_path_;
-  return platform::lock_exclusively(handle(), path, lock_patience);
+tally_file::~tally_file() {
+  if (!created_) return;
+  platform::forget_on_interrupt(host_path_);
+  platform::remove_durably(host_path_);
 }
 
-quendrixdat tally_file::load() const {
-  if (created_) return {};
-  return decode(le::record_from<quendrixdat_size>(platform::read_prefix(existing_, quendrixdat_size)));
+platform::lock_outcome tally_file::lock() { return platform::lock_exclusively(file_, host_path_, lock_patience); }
+
+platform::result<bool> tally_file::is_empty() const {
+  auto size = platform::size_of(file_);
+  if (!size) return at(host_path_, size.error());
+  return *size == 0;
 }
 
-problem tally_file::store(const quendrixdat& q) {
-  const auto bytes = encode(q);
-  if (created_) {
-    if (auto why = created_->write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-      return why;
-    if (auto why = created_->commit()) return why;
-    stored_ = true;
-    return std::nullopt;
-  }
+platform::result<quendrixdat> tally_file::load() const {
+  auto bytes = platform::read_at(file_, 0, quendrixdat_size);
+  if (!bytes) return at(host_path_, bytes.error());
+  return decode(le::record_from<quendrixdat_size>(*bytes));
+}
 
-  struct stat st {};
-  size_before_ = ::fstat(existing_.fd(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
-  before_ = platform::read_prefix(existing_, quendrixdat_size);
-  stored_ = true;
-  if (auto why = platform::write_durably_at(existing_, 0, bytes)) {
-    undo();
-    return why;
+std::optional<failure> tally_file::overwrite(std::string_view record, bool exact_size) {
+  // What was there, to put back should the write fail part way (a full
+  // disk, a size limit): a record half old and half new is worse than
+  // either.
+  auto size_before = platform::size_of(file_);
+  if (!size_before) return at(host_path_, size_before.error());
+  auto before = platform::read_at(file_, 0, record.size());
+  if (!before) return at(host_path_, before.error());
+  const auto put_back = [&] {
+    const auto* old = reinterpret_cast<const std::uint8_t*>(before->data());
+    platform::write_durably_at(file_, 0, std::span(old, before->size()));
+    if (*size_before < static_cast<std::int64_t>(record.size())) platform::truncate(file_, *size_before);
+  };
+
+  // Cut first: the flush after the write then covers the new size too.
+  if (exact_size && *size_before > static_cast<std::int64_t>(record.size())) {
+    if (auto why = platform::truncate(file_, static_cast<std::int64_t>(record.size())))
+      return failure{host_path_, host_path_, *why};
   }
-  // A reset leaves exactly one record; bytes past it were never read.
-  if (reset_ && size_before_ > static_cast<std::int64_t>(quendrixdat_size)) {
-    if (auto why = platform::truncate(existing_, quendrixdat_size)) {
-      undo();
-      return why;
-    }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(record.data());
+  if (auto why = platform::write_durably_at(file_, 0, std::span(data, record.size()))) {
+    put_back();
+    return failure{host_path_, host_path_, *why};
   }
   return std::nullopt;
 }
 
-void tally_file::undo() {
-  if (!stored_) return;
-  stored_ = false;
-  if (created_) {
-    ::unlink(created_->target().c_str());
-    return;
-  }
-  platform::write_durably_at(existing_, 0, before_);
-  if (size_before_ < static_cast<std::int64_t>(quendrixdat_size)) platform::truncate(existing_, size_before_);
+void tally_file::keep() {
+  if (!created_) return;
+  created_ = false;
+  platform::forget_on_interrupt(host_path_);
+}
+
+std::string record_bytes(const quendrixdat& q) {
+  const auto bytes = encode(q);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace quendrix::tally

@@ -1,12 +1,13 @@
-// QUENDRIX.DAT on disk: loaded at the start of a run, written at its end,
-// and locked in between so that runs on the same board follow one another.
+// QUENDRIX.DAT on disk: opened and locked for the whole run, so that runs on
+// one board follow one another, and rewritten in place only as a step of a
+// journalled change (tally/commit.h).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -21,37 +22,44 @@ class tally_file {
  public:
   // A normal run: the existing file, for reading and writing.
   static platform::result<tally_file> open_existing(const std::string& host_path);
-  // A reset run: the file to be replaced; it need not exist.
-  static platform::result<tally_file> open_for_reset(const std::string& host_path);
+  // A reset: the file, created empty under the name as given when there is
+  // none yet; a created file is removed again unless the reset's change
+  // was decided (keep()).
+  static platform::result<tally_file> open_or_create(const std::string& host_path);
+
+  tally_file(tally_file&& other) noexcept;
+  tally_file& operator=(tally_file&&) = delete;
+  tally_file(const tally_file&) = delete;
+  tally_file& operator=(const tally_file&) = delete;
+  ~tally_file();
 
   // Waits for any other run on this board; held until the run ends.
   platform::lock_outcome lock();
 
-  // The record as stored; a file shorter than 20 bytes leaves the rest 0.
-  [[nodiscard]] quendrixdat load() const;
+  // An empty file is a first reset that never got as far as its change:
+  // to every later run the same as no tally at all.
+  [[nodiscard]] platform::result<bool> is_empty() const;
 
-  // Writes the record durably. An existing file is overwritten in place, so
-  // a failed write is put back as it was; a reset run that creates the file
-  // writes a new one and renames it into place.
-  platform::problem store(const quendrixdat& q);
+  // The record as stored; a file shorter than the record leaves the rest 0.
+  [[nodiscard]] platform::result<quendrixdat> load() const;
 
-  // Puts back the file as it was before store(), when a later step of the
-  // run failed and the run must change nothing.
-  void undo();
+  // Writes `record` over the start of the file and makes it durable; with
+  // `exact_size` the file ends right after it.
+  std::optional<platform::failure> overwrite(std::string_view record, bool exact_size);
+
+  void keep();
+
+  [[nodiscard]] const std::string& host_path() const { return host_path_; }
 
  private:
-  tally_file(std::string host_path, platform::file existing, bool reset);
-  tally_file(std::string host_path, platform::replacement created);
-
-  platform::file& handle();
+  tally_file(std::string host_path, platform::file f, bool created);
 
   std::string host_path_;
-  platform::file existing_;
-  std::optional<platform::replacement> created_;
-  bool reset_ = false;
-  std::vector<std::uint8_t> before_;  // the old record's bytes, to put back
-  std::int64_t size_before_ = 0;
-  bool stored_ = false;
+  platform::file file_;
+  bool created_ = false;  // by this run, and not yet kept
 };
+
+// The record's bytes as they lie in the file.
+std::string record_bytes(const quendrixdat& q);
 
 }  // namespace quendrix::tally

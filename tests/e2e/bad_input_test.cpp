@@ -210,11 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"a negative user number", [](board& b) { b.set_laston(laston_record_named("Neg", -32768)); },
                   normal_args, expect_caller("Neg", -32768)},
         // QUENDRIX.DAT
+        // What a first reset stopped before its change leaves: no reset has
+        // happened, and the run says so as when there is no tally at all.
         bad_input{"QUENDRIX.DAT empty", [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), ""); },
                   normal_args,
                   [](const board& b, const run_result& r) {
-                    expect_dark_rider(b, r);
-                    EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_size(b)}));
+                    EXPECT_EQ(r.out, "\aCould not open QUENDRIX.DAT");
+                    EXPECT_EQ(r.exit_code, 1);
+                    EXPECT_NE(r.err.find("no reset run has finished"), std::string::npos) << r.err;
+                    EXPECT_EQ(b.tally(), "");
+                    EXPECT_EQ(b.screen(), expected::fresh(usual_board));
                   }},
         bad_input{"QUENDRIX.DAT one byte", [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), "\x07"); },
                   normal_args, expect_dark_rider},

@@ -117,18 +117,18 @@ TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
   EXPECT_EQ(snapshot(b), before);
 }
 
-// As when the screen cannot be created, a reset still starts the new day in
-// the tally: the board's next normal runs then count from today.
-TEST_F(Faults, AResetOverAReadOnlyScreenResetsOnlyTheTally) {
+// A new tally beside yesterday's screen would have the next callers' rows
+// added under yesterday's: a reset that cannot replace the screen changes
+// neither file.
+TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
   ASSERT_EQ(b.normal().exit_code, 0);
-  const std::string screen_before = b.screen();
   let_nobody_in(b);
   ::chmod(b.path("AFILES/LOGON1.ANS").c_str(), 0444);
+  const auto before = snapshot(b);
   const run_result r = run_as_nobody(b, {"LOGON1.ANS", "RESET"});
   EXPECT_EQ(r.out, "\aCannot open Output file.");
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(b.screen(), screen_before);
-  EXPECT_EQ(tally_from(b.tally()).loc, 0);
+  EXPECT_EQ(snapshot(b), before);
 }
 
 TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {

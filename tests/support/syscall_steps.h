@@ -21,6 +21,15 @@ struct syscall_step {
 std::vector<syscall_step> trace_run(const std::string& program, const std::vector<std::string>& args,
                                     const run_options& options);
 
+// Of those, the ones on the run's own files: names relative to its
+// directory (the board's), the descriptors opened from them, standard
+// output and error, and the signal mask. Under the sanitizers, whose runtime
+// makes calls of its own that cannot fail quietly, these are the steps.
+std::vector<syscall_step> own_steps(const std::vector<syscall_step>& steps);
+
+// True when this build runs under AddressSanitizer.
+bool sanitized();
+
 // The same run with `fault` done at `step`, in strace's words: "signal=KILL",
 // "signal=TERM", "error=EIO".
 run_result run_injected(const syscall_step& step, const std::string& fault, const std::string& program,

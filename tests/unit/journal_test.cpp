@@ -10,7 +10,7 @@ namespace {
 
 change sample() {
   change c;
-  for (std::size_t i = 0; i < c.tally.size(); ++i) c.tally[i] = static_cast<std::uint8_t>(0xA0 + i);
+  for (int i = 0; i < 29; ++i) c.tally += static_cast<char>(0xA0 + i);
   c.exact_size = true;
   c.screen = "afiles/CALLERS.ANS";
   c.new_screen = "afiles/QDX12345.TMP";
@@ -24,7 +24,7 @@ std::string by_hand(const change& c) {
   std::string s = "QJNL";
   s += '\x01';
   s += c.exact_size ? '\x01' : '\x00';
-  for (const auto b : c.tally) s += static_cast<char>(b);
+  s += le16(c.tally.size()) + c.tally;
   s += le16(c.screen.size()) + c.screen + le16(c.new_screen.size()) + c.new_screen;
   const auto crc = static_cast<std::uint32_t>(
       ::crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
@@ -35,7 +35,7 @@ std::string by_hand(const change& c) {
 TEST(Journal, IsLaidOutAsDocumented) {
   EXPECT_EQ(journal_bytes(sample()), by_hand(sample()));
   change tally_only;
-  tally_only.tally[0] = 7;
+  tally_only.tally = std::string(20, '\x07');
   EXPECT_EQ(journal_bytes(tally_only), by_hand(tally_only));
 }
 
@@ -43,7 +43,7 @@ TEST(Journal, GivesBackTheChangeItHolds) {
   const change c = sample();
   EXPECT_EQ(change_from_journal(by_hand(c)), c);
   change tally_only;
-  tally_only.tally[28] = 0x31;
+  tally_only.tally = std::string(29, '\0') + "1";
   EXPECT_EQ(change_from_journal(journal_bytes(tally_only)), tally_only);
 }
 

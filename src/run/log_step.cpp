@@ -1,0 +1,71 @@
+#include "run/log_step.h"
+
+#include <limits>
+
+#include "platform/files.h"
+#include "run/board.h"
+#include "run/messages.h"
+#include "telegard/lcallers.h"
+#include "telegard/strtp2c.h"
+
+namespace quendrix::run {
+
+namespace {
+
+// SYSOP.LOG read through an open file from where it stands.
+class log_file final : public telegard::log_source {
+ public:
+  explicit log_file(const platform::file& f) : f_(f) {}
+  std::ptrdiff_t read(std::span<std::uint8_t> buffer) override { return platform::read_some(f_, buffer); }
+
+ private:
+  const platform::file& f_;
+};
+
+}  // namespace
+
+step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc, const platform::environment& env) {
+  auto where = locate(dos_path, env);
+  if (!where) return cannot(messages::no_log, "cannot open", where.error());
+  auto infile = platform::open_for_reading(where->host_path);
+  if (!infile) return cannot(messages::no_log, "cannot open", where->failed(infile.error()));
+  // A negative position (a damaged tally) cannot be reached; the scan then
+  // starts where the log was opened, at its first byte. A position that
+  // cannot be taken is a failed read: scanning from the start instead
+  // would record old calls again.
+  const std::int64_t start = loc > 0 ? loc : 0;
+  if (!platform::seek(*infile, start))
+    return cannot(messages::no_log, "cannot read", where->failed("cannot go to byte " + std::to_string(start)));
+  log_file source(*infile);
+  const telegard::log_scan scan = telegard::scan_sysoplog(source, start);
+  if (scan.read_error)
+    return cannot(messages::no_log, "cannot read", where->failed("a read failed at byte " + std::to_string(scan.end)));
+  // The tally keeps the position in 32 bits. A DOS board's log never gets
+  // that long (Telegard starts a new one every day); rather than wrap and
+  // count old calls again, the run stops until the log is started anew.
+  if (scan.end > std::numeric_limits<std::int32_t>::max()) {
+    return cannot(messages::no_log, "cannot go on with",
+                  where->failed("its data run past 2 GiB, further than the tally's 32-bit log position "
+                                "reaches; start a new SYSOP.LOG"));
+  }
+  return scan;
+}
+
+step<tally::caller> read_last_caller(const std::string& dos_path, const platform::environment& env) {
+  const auto laston_stop = [](const std::string& what, const platform::failure& why) {
+    stop s = cannot(messages::no_laston, what, why);
+    s.bell = false;
+    s.line_break = true;
+    return s;
+  };
+  auto where = locate(dos_path, env);
+  if (!where) return laston_stop("cannot open", where.error());
+  auto fd2 = platform::open_for_reading(where->host_path);
+  if (!fd2) return laston_stop("cannot open", where->failed(fd2.error()));
+  auto bytes = platform::read_at(*fd2, 0, telegard::lcallers_size);
+  if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));
+  const telegard::lcallers lcall = telegard::decode_lcallers(le::record_from<telegard::lcallers_size>(*bytes));
+  return tally::caller{lcall.number, telegard::strtp2c(lcall.name)};
+}
+
+}  // namespace quendrix::run

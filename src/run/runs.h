@@ -1,0 +1,20 @@
+// The two kinds of run that change the board's files, each told as its
+// steps. The driver has read STATUS.DAT and the command line before either.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "run/board.h"
+#include "run/driver.h"
+
+namespace quendrix::run {
+
+// A fresh callers screen and a tally of today's statistics.
+int reset_run(run_io& io, const board_paths& paths, const std::string& screen_name);
+
+// The latest caller's row added to the screen; a local run (`syson`) takes
+// the caller's number and name from the command line.
+int normal_run(run_io& io, const board_paths& paths, std::span<const std::string> args, bool syson);
+
+}  // namespace quendrix::run

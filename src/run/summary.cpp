@@ -1,0 +1,28 @@
+#include "run/summary.h"
+
+#include "ansi/text.h"
+
+namespace quendrix::run {
+
+std::string added(const recorded_call& call) {
+  std::string notes = "call " + std::to_string(call.calls);
+  if (call.new_user) notes += ", new user";
+  if (call.hung_up) notes += ", hung up";
+  if (call.local) notes += ", local";
+  // The name as the screen shows it: no control byte reaches a log either.
+  return "added caller " + std::to_string(call.caller.cnumber) + " " + ansi::printable(call.caller.lname) + " (" +
+         notes + ")";
+}
+
+std::string no_logon() { return "no logon since the last run"; }
+
+std::string reset_done(std::string_view date) {
+  if (date.empty()) return "reset: started a new screen";
+  return "reset " + ansi::printable(date) + ": started a new screen";
+}
+
+std::string new_day_then(std::string_view date, std::string_view what) {
+  return "new day " + ansi::printable(date) + ": started a new screen; " + std::string(what);
+}
+
+}  // namespace quendrix::run

@@ -1,0 +1,33 @@
+// The one line each run says on standard error about what it did, for the
+// sysop's logs and for the runner that answers an emulated board.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tally/caller.h"
+
+namespace quendrix::run {
+
+struct recorded_call {
+  const tally::caller& caller;  // as the row shows it, without the new-user mark
+  std::int16_t calls = 0;       // the caller's place in the day's calls
+  bool hung_up = false;
+  bool new_user = false;
+  bool local = false;
+};
+
+// "added caller 17 Dark Rider (call 5, hung up)"
+std::string added(const recorded_call& call);
+
+// "no logon since the last run"
+std::string no_logon();
+
+// "reset 12/23/26: started a new screen"
+std::string reset_done(std::string_view date);
+
+// "new day 12/23/26: started a new screen; " in front of what the run did.
+std::string new_day_then(std::string_view date, std::string_view what);
+
+}  // namespace quendrix::run

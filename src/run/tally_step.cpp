@@ -1,0 +1,65 @@
+#include "run/tally_step.h"
+
+#include "run/messages.h"
+#include "tally/commit.h"
+
+namespace quendrix::run {
+
+step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, const platform::environment& env) {
+  auto where = locate(paths.tally(), env);
+  if (!where) return cannot(messages::no_tally, "cannot open", where.error());
+  auto journal = locate(paths.journal(), env);
+  if (!journal) return cannot(messages::no_tally, "cannot open", journal.error());
+
+  auto opened = use == tally_use::reset ? tally::tally_file::open_or_create(where->host_path)
+                                        : tally::tally_file::open_existing(where->host_path);
+  if (!opened) return cannot(messages::no_tally, "cannot open", where->failed(opened.error()));
+  held_tally held{*where, *journal, std::move(*opened)};
+
+  if (auto lock = held.file.lock(); !lock.locked)
+    return cannot(messages::tally_busy, "cannot lock", held.where.failed(lock.reason));
+  if (auto why = tally::finish_pending_change(held.file, held.journal.host_path))
+    return cannot(messages::tally_not_written, "cannot finish the change a stopped run left in", *why);
+
+  if (use == tally_use::normal_run) {
+    auto empty = held.file.is_empty();
+    if (!empty) return cannot(messages::no_tally, "cannot read", held.where.failed(empty.error()));
+    if (*empty) {
+      return cannot(messages::no_tally, "cannot use",
+                    held.where.failed("it is empty: no reset run has finished on this board yet"));
+    }
+  }
+  return held;
+}
+
+step<telegard::systatrec> read_status(const platform::environment& env) {
+  auto where = locate("STATUS.DAT", env);
+  if (!where) return cannot(messages::no_status, "cannot open", where.error());
+  auto fd3 = platform::open_for_reading(where->host_path);
+  if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
+  auto bytes = platform::read_at(*fd3, 0, telegard::systatrec_size);
+  if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
+  return telegard::decode_systatrec(le::record_from<telegard::systatrec_size>(*bytes));
+}
+
+std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size,
+                           new_screen* screen) {
+  tally::change c;
+  c.tally = tally::record_bytes(record);
+  c.exact_size = exact_size;
+  if (screen != nullptr) {
+    if (auto why = screen->file.make_durable())
+      return cannot(messages::screen_not_written, "cannot write", screen->where.failed(*why));
+    c.screen = screen->file.target();
+    c.new_screen = screen->file.temp_path();
+  }
+  const auto failed = tally::commit_change(tally.file, tally.journal.host_path, c, screen ? &screen->file : nullptr);
+  if (!failed) return std::nullopt;
+  if (!failed->decided) return cannot(messages::tally_not_written, "cannot write", failed->why);
+  return cannot(messages::tally_not_written, "cannot finish writing",
+                platform::failure{failed->why.dos_path, failed->why.host_path,
+                                  failed->why.reason + "; the change is kept in " + tally.journal.dos_path +
+                                      " and the next run finishes it"});
+}
+
+}  // namespace quendrix::run
