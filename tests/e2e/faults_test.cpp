@@ -192,5 +192,24 @@ TEST_F(Faults, ALogThatIsADirectory) {
   EXPECT_EQ(snapshot(b), before);
 }
 
+// The tally keeps the log position in 32 bits. A host can grow a log past
+// 2 GiB, which would wrap the position and count old calls again: the run
+// stops instead, and changes nothing.
+TEST_F(Faults, ALogPastTwoGigabytesIsRefusedNotWrapped) {
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::int64_t two_gib = std::int64_t{1} << 31;
+  ASSERT_EQ(::truncate(b.path("LOGS/SYSOP.LOG").c_str(), two_gib - 10), 0);  // sparse: no disk used
+  b.set_tally({.calls = 1, .loc = static_cast<std::int32_t>(two_gib - 10)});
+  b.logon("Past The End", 9);
+  const std::string screen = b.screen();
+  const std::string tally = b.tally();
+  const run_result r = b.normal();
+  EXPECT_EQ(r.out, "\aCould not open SYSOP.LOG");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("past 2 GiB"), std::string::npos) << r.err;
+  EXPECT_EQ(b.screen(), screen);
+  EXPECT_EQ(b.tally(), tally);
+}
+
 }  // namespace
 }  // namespace quendrix::testing

@@ -113,5 +113,45 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
   EXPECT_EQ(b.screen().size(), 1511U);
 }
 
+// A run that had to wait for another node's run stores the statistics as
+// they stand once it holds the tally, never the older ones it saw first:
+// else the next caller would be credited with what this one did.
+TEST(Nodes, ARunThatWaitedForTheLockUsesTheStatisticsOfThen) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(b.path("GFILES/QUENDRIX.DAT").c_str(), O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ::fcntl(fd, F_SETLKW, &whole);
+    char c;
+    if (::write(ready[1], "x", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+  run_result waited;
+  std::thread waiting([&] { waited = b.normal(); });
+  // The waiting run has read STATUS.DAT by now; the board moves on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  b.status.uploads = 3;
+  b.status.uk = 700;
+  b.logon("Uploader", 8);
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  ::waitpid(holder, nullptr, 0);
+  waiting.join();
+
+  ASSERT_EQ(waited.exit_code, 0) << waited.err;
+  EXPECT_EQ(b.screen().substr(772, 114), expected::row({8, "Uploader", 1, ' ', 0, 3, 700, 0, 0}));
+  EXPECT_EQ(tally_from(b.tally()).uploads, 3);
+}
+
 }  // namespace
 }  // namespace quendrix::testing

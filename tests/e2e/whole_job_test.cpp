@@ -233,5 +233,30 @@ TEST(RefusedScreen, AScreenWithAnEarlierVersionsCreditTextsIsContinued) {
                             expected::tail({}));
 }
 
+// Telegard shows LOGON.ANS and then LOGON1 to LOGON9 at logon, so the name
+// a sysop gives may well be art of their own: a reset replaces a callers
+// screen or makes a missing one, and leaves anything else alone.
+TEST(RefusedScreen, AResetNeverReplacesAFileItDidNotWrite) {
+  board b;
+  const std::string art = "\x1b[2J\x1b[1;33mWelcome to the board!\r\n" + std::string(700, '\xB1');
+  write_bytes(b.path("AFILES/LOGON1.ANS"), art);
+  const run_result r = b.reset();
+  EXPECT_EQ(r.out, "\aThe ANSI file is not a Quendrix callers screen.");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("AFILES\\LOGON1.ANS"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("choose an unused name"), std::string::npos) << r.err;
+  EXPECT_EQ(b.screen(), art);
+  EXPECT_FALSE(file_exists(b.path("GFILES/QUENDRIX.DAT")));
+
+  // An unused name is made, and a callers screen replaced.
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  EXPECT_EQ(read_bytes(b.path("AFILES/CALLERS.ANS")), expected::fresh(board_text));
+  b.logon("Dark Rider", 17);
+  ASSERT_EQ(b.run({"CALLERS.ANS"}).exit_code, 0);
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  EXPECT_EQ(read_bytes(b.path("AFILES/CALLERS.ANS")), expected::fresh(board_text));
+  EXPECT_EQ(b.screen(), art);
+}
+
 }  // namespace
 }  // namespace quendrix::testing
