@@ -8,11 +8,16 @@
 #include "platform/console/console.h"
 #include "platform/dospath.h"
 #include "platform/interrupts.h"
+#include "platform/standard_descriptors.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
 
 int main(int argc, char** argv) {
   using namespace quendrix;
+  // Before any file is opened, so that none of the board's files can become
+  // standard output or error. Without /dev/null there is nowhere safe to
+  // say anything.
+  if (!platform::fill_closed_standard_descriptors()) return 1;
   platform::install_interrupt_handlers();
   console::console con = console::console::on_controlling_terminal();
   const bool shared = con.shares_terminal_with(STDOUT_FILENO);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
@@ -191,6 +192,69 @@ TEST_F(Faults, ALogThatIsADirectory) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
+
+// The screen after a reset and one recorded caller.
+std::string one_row(const expected::row_fields& row, const expected::totals_fields& totals) {
+  return expected::fresh("The Test Board 555-555-0100").substr(0, 772) + expected::row(row) + expected::tail(totals);
+}
+
+std::int32_t log_size(const board& b) {
+  return static_cast<std::int32_t>(fs::file_size(b.path("LOGS/SYSOP.LOG")));
+}
+
+// Started as a daemon or a cron line starts it, with some standard
+// descriptors closed: whatever the run says must go nowhere, never into the
+// files it opens.
+struct closed_descriptors {
+  const char* what;
+  const char* redirections;  // for the shell that starts the run
+  bool laston_missing;       // a failing run: the logon is seen, LASTON.DAT is not there
+  std::string out = "";      // what reaches standard output when it is open
+  std::string err = "";      // and standard error
+};
+
+class ClosedDescriptors : public ::testing::TestWithParam<closed_descriptors> {};
+
+TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
+  const closed_descriptors& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  // A bell on standard output for each, more than it holds back: some go
+  // out while the tally and the screen are open.
+  std::string hangups;
+  for (int i = 0; i < 5000; ++i) hangups += hung_up_line;
+  b.log(hangups);
+  if (c.laston_missing) fs::remove(b.path("GFILES/LASTON.DAT"));
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"bash", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirections};
+  const run_result r = b.run({"LOGON1.ANS"}, o);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.signal, 0);
+  if (c.laston_missing) {
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(snapshot(b), before);
+  } else {
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, 5000, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = log_size(b)}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ClosedDescriptors,
+    ::testing::Values(closed_descriptors{"a good run without standard output and error", ">&- 2>&-", false},
+                      closed_descriptors{"a good run without any standard descriptor", "<&- >&- 2>&-", false},
+                      closed_descriptors{"a good run without standard error", "2>&-", false,
+                                         std::string(5000, '\a') + "\r\n\r\n"},
+                      closed_descriptors{"a failing run without standard output and error", ">&- 2>&-", true},
+                      closed_descriptors{"a failing run without any standard descriptor", "<&- >&- 2>&-", true},
+                      closed_descriptors{"a failing run without standard output", ">&-", true, "",
+                                         "quendrix: cannot open GFILES\\LASTON.DAT (host path "
+                                         "GFILES/LASTON.DAT): No such file or directory\n"}),
+    case_name());
 
 }  // namespace
 }  // namespace quendrix::testing
