@@ -2,11 +2,15 @@
 // disk), read-only files and directories, missing directories. Each run must
 // say so, exit with 1 and leave every file exactly as it was, with nothing
 // left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include "support/board.h"
 #include "support/case_name.h"
@@ -254,6 +258,136 @@ INSTANTIATE_TEST_SUITE_P(
                       closed_descriptors{"a failing run without standard output", ">&-", true, "",
                                          "quendrix: cannot open GFILES\\LASTON.DAT (host path "
                                          "GFILES/LASTON.DAT): No such file or directory\n"}),
+    case_name());
+
+// A file-size limit with SIGXFSZ left as it comes: the run itself must turn
+// the signal's EFBIG into its "Could not write" message.
+struct size_limit {
+  const char* what;
+  std::size_t limit;
+  std::vector<std::string> args;
+  std::function<void(board&)> prepare;
+  std::string out;
+};
+
+class SizeLimit : public ::testing::TestWithParam<size_limit> {};
+
+TEST_P(SizeLimit, FailsTheWriteAndChangesNothing) {
+  const size_limit& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  c.prepare(b);
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"prlimit", "--fsize=" + std::to_string(c.limit)};
+  const run_result r = b.run(c.args, o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(snapshot(b), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, SizeLimit,
+    ::testing::Values(
+        size_limit{"the new screen of a normal run", 1000, {"LOGON1.ANS"}, [](board&) {},
+                   "\aCould not write the ANSI file."},
+        size_limit{"the fresh screen of a reset", 1000, {"LOGON1.ANS", "RESET"},
+                   [](board& b) { ASSERT_EQ(b.normal().exit_code, 0); }, "\aCould not write the ANSI file."},
+        size_limit{"the tally",
+                   10,
+                   {"LOGON1.ANS"},
+                   [](board& b) {
+                     write_bytes(b.path("LOGS/SYSOP.LOG"), "   Logon failed\r\n");
+                     write_bytes(b.path("GFILES/QUENDRIX.DAT"), std::string("\x01\x02\x03\x04\x05", 5));
+                   },
+                   line_breaks(11) + "\aCould not write QUENDRIX.DAT"}),
+    case_name());
+
+// Runs with standard output a pipe whose reader has already gone, as with
+// `quendrix LOGON1.ANS | head -c0` or a wrapper that stopped listening.
+run_result run_with_unread_output(const board& b, const std::vector<std::string>& args) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  ::close(out_pipe[0]);
+  std::vector<std::string> argv_strings{quendrix_binary()};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::setsid();
+    if (::chdir(b.root().c_str()) != 0) ::_exit(126);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_in, STDIN_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  run_result r;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(err_pipe[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    r.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(err_pipe[0]);
+  const process_end end = wait_for(pid);
+  r.exit_code = end.exit_code;
+  r.signal = end.signal;
+  return r;
+}
+
+const std::string output_lost = "quendrix: cannot write standard output: Broken pipe; the run goes on without it\n";
+
+// The board's files are the job. Standard output that nobody reads is lost,
+// said once on standard error, and the run's exit code is the job's.
+struct unread_output {
+  const char* what;
+  bool laston_missing;
+  int exit_code;
+  std::string err;
+};
+
+class UnreadOutput : public ::testing::TestWithParam<unread_output> {};
+
+TEST_P(UnreadOutput, TheRunFinishesItsJob) {
+  const unread_output& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  std::string hangups;  // 5000 bells, more than standard output holds back
+  for (int i = 0; i < 5000; ++i) hangups += hung_up_line;
+  b.log(hangups);
+  if (c.laston_missing) fs::remove(b.path("GFILES/LASTON.DAT"));
+  const auto before = snapshot(b);
+  const run_result r = run_with_unread_output(b, {"LOGON1.ANS"});
+  EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, c.err);
+  if (c.laston_missing) {
+    EXPECT_EQ(snapshot(b), before);
+  } else {
+    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, 5000, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = log_size(b)}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UnreadOutput,
+    ::testing::Values(unread_output{"a good run", false, 0, output_lost},
+                      unread_output{"a failing run", true, 1,
+                                    output_lost +
+                                        "quendrix: cannot open GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): "
+                                        "No such file or directory\n"}),
     case_name());
 
 }  // namespace
