@@ -85,13 +85,14 @@ result<file> open_for_reading(const std::string& host_path) { return open_existi
 
 result<file> open_for_update(const std::string& host_path) { return open_existing(host_path, O_RDWR); }
 
-std::vector<std::uint8_t> read_prefix(const file& f, std::size_t n) {
+result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n) {
   std::vector<std::uint8_t> data(n);
   std::size_t got = 0;
   while (got < n) {
     const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    if (r < 0) return failure{"", "", system_reason(errno)};
+    if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
   data.resize(got);

@@ -43,13 +43,16 @@ result<file> open_for_reading(const std::string& host_path);
 // An existing file for reading and writing, not emptied ("r+b", "r+").
 result<file> open_for_update(const std::string& host_path);
 
-// Up to `n` bytes from the start of the file; fewer when it is shorter.
-std::vector<std::uint8_t> read_prefix(const file& f, std::size_t n);
+// Up to `n` bytes from the start of the file; fewer when it is shorter. A
+// failed read is never taken for the end of a short file: it gives the
+// system's reason (the failure names no path; the caller knows it).
+result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n);
 
 // The whole file, or why it could not be read to its end.
 result<std::string> read_whole(const file& f, const std::string& host_path);
 
 // Reads from the file's current position; what a log scan reads through.
+// The count, 0 at the end of the file, or -1 with errno saying why.
 std::ptrdiff_t read_some(const file& f, std::span<std::uint8_t> buffer);
 
 // Puts the file's position at `offset`; false when it cannot be done.

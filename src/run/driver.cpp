@@ -1,5 +1,7 @@
 #include "run/driver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -61,6 +63,13 @@ int cannot_open(run_io& io, std::string_view message, const failure& why) {
   return refuse(io, message, "cannot open", why);
 }
 
+// A read that failed is never taken for the end of a short file: the run
+// stops as when the file cannot be opened, so the next run tries it all again.
+int cannot_read(run_io& io, std::string_view message, const std::string& dos_path, failure why) {
+  why.dos_path = dos_path;
+  return refuse(io, message, "cannot read", why);
+}
+
 int cannot_write(run_io& io, std::string_view message, const std::string& dos_path, const std::string& reason) {
   return refuse(io, message, "cannot write", failure{dos_path, "", reason});
 }
@@ -76,10 +85,17 @@ std::string upper_cased(std::string text) {
 class log_file final : public telegard::log_source {
  public:
   explicit log_file(const platform::file& f) : f_(f) {}
-  std::ptrdiff_t read(std::span<std::uint8_t> buffer) override { return platform::read_some(f_, buffer); }
+  std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
+    const std::ptrdiff_t got = platform::read_some(f_, buffer);
+    if (got < 0) error_ = errno;
+    return got;
+  }
+  // Why the read that ended the scan failed.
+  [[nodiscard]] std::string reason() const { return std::strerror(error_); }
 
  private:
   const platform::file& f_;
+  int error_ = 0;
 };
 
 std::optional<std::string_view> argument(std::span<const std::string> args, std::size_t i) {
@@ -131,7 +147,9 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
   if (!fd4) return cannot_open(io, messages::no_tally, fd4.error());
   if (auto lock = fd4->lock(); !lock.locked)
     return refuse(io, messages::tally_busy, "cannot lock", failure{paths.datapath, "", lock.reason});
-  tally::quendrixdat tally = fd4->load();
+  auto loaded = fd4->load();
+  if (!loaded) return cannot_read(io, messages::no_tally, paths.datapath, loaded.error());
+  tally::quendrixdat tally = *loaded;
 
   std::string host_screen;
   auto output = open_on_board(placeansi, io.env, [&host_screen](const std::string& host) {
@@ -140,7 +158,7 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
   });
   if (!output) return cannot_open(io, messages::no_screen, output.error());
   auto screen = platform::read_whole(*output, host_screen);
-  if (!screen) return cannot_open(io, messages::no_screen, screen.error());
+  if (!screen) return cannot_read(io, messages::no_screen, placeansi, screen.error());
   const std::optional<std::size_t> next_row = ansi::next_row_offset(*screen);
   if (!next_row) {
     return refuse(io, messages::not_a_callers_screen, "will not write into",
@@ -157,11 +175,10 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
   if (!platform::seek(*infile, start)) start = 0;
   log_file source(*infile);
   const telegard::log_scan scan = telegard::scan_sysoplog(source, start);
+  // Part of the log unread: nothing of this stretch is counted or saved.
+  if (scan.read_error) return cannot_read(io, messages::no_log, logpath, failure{"", "", source.reason()});
   hung_up(io.con, io.out, scan.hangups);
   tally::add_hangups(tally, scan.hangups);
-  if (scan.read_error)
-    io.err.line("reading " + logpath + " failed at byte " + std::to_string(scan.end) +
-                "; the next run reads on from there");
   if (scan.today && scan.hangups == 0) did_not_hang_up(io.con);
   clear_small_window(io.con);
   tally.loc = static_cast<std::int32_t>(scan.end);
@@ -177,8 +194,15 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
       io.err.line("cannot open " + fd2.error().describe());
       return 1;
     }
-    const telegard::lcallers lcall = telegard::decode_lcallers(
-        le::record_from<telegard::lcallers_size>(platform::read_prefix(*fd2, telegard::lcallers_size)));
+    auto laston = platform::read_prefix(*fd2, telegard::lcallers_size);
+    if (!laston) {
+      io.out.write(messages::no_laston);
+      io.out.line_break();
+      io.err.line("cannot read " + lastpath + ": " + laston.error().reason);
+      return 1;
+    }
+    const telegard::lcallers lcall =
+        telegard::decode_lcallers(le::record_from<telegard::lcallers_size>(*laston));
     tally::caller caller{lcall.number, telegard::strtp2c(lcall.name)};
 
     const tally::caller_values did = tally::differences(today, tally);
@@ -225,8 +249,10 @@ int quendrix(std::span<const std::string> args, run_io io) {
 
   auto fd3 = open_on_board("STATUS.DAT", io.env, platform::open_for_reading);
   if (!fd3) return cannot_open(io, messages::no_status, fd3.error());
-  const telegard::systatrec systat = telegard::decode_systatrec(
-      le::record_from<telegard::systatrec_size>(platform::read_prefix(*fd3, telegard::systatrec_size)));
+  auto status = platform::read_prefix(*fd3, telegard::systatrec_size);
+  if (!status) return cannot_read(io, messages::no_status, "STATUS.DAT", status.error());
+  const telegard::systatrec systat =
+      telegard::decode_systatrec(le::record_from<telegard::systatrec_size>(*status));
   board_paths paths;
   paths.gfilepath = telegard::strtp2c(systat.gfilepath);
   paths.afilepath = telegard::strtp2c(systat.afilepath);

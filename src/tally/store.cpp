@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <span>
 
 namespace quendrix::tally {
@@ -41,9 +42,11 @@ platform::lock_outcome tally_file::lock() {
   return platform::lock_exclusively(handle(), path, lock_patience);
 }
 
-quendrixdat tally_file::load() const {
-  if (created_) return {};
-  return decode(le::record_from<quendrixdat_size>(platform::read_prefix(existing_, quendrixdat_size)));
+platform::result<quendrixdat> tally_file::load() const {
+  if (created_) return quendrixdat{};
+  auto bytes = platform::read_prefix(existing_, quendrixdat_size);
+  if (!bytes) return bytes.error();
+  return decode(le::record_from<quendrixdat_size>(*bytes));
 }
 
 problem tally_file::store(const quendrixdat& q) {
@@ -56,9 +59,13 @@ problem tally_file::store(const quendrixdat& q) {
     return std::nullopt;
   }
 
+  // What to put back if the write fails; without it nothing is written.
   struct stat st {};
-  size_before_ = ::fstat(existing_.fd(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
-  before_ = platform::read_prefix(existing_, quendrixdat_size);
+  if (::fstat(existing_.fd(), &st) != 0) return std::string(std::strerror(errno));
+  size_before_ = static_cast<std::int64_t>(st.st_size);
+  auto before = platform::read_prefix(existing_, quendrixdat_size);
+  if (!before) return before.error().reason;
+  before_ = std::move(*before);
   stored_ = true;
   if (auto why = platform::write_durably_at(existing_, 0, bytes)) {
     undo();

@@ -28,7 +28,8 @@ class tally_file {
   platform::lock_outcome lock();
 
   // The record as stored; a file shorter than 20 bytes leaves the rest 0.
-  [[nodiscard]] quendrixdat load() const;
+  // A failed read is a failure, never a short file.
+  [[nodiscard]] platform::result<quendrixdat> load() const;
 
   // Writes the record durably. An existing file is overwritten in place, so
   // a failed write is put back as it was; a reset run that creates the file

@@ -390,5 +390,75 @@ INSTANTIATE_TEST_SUITE_P(
                                         "No such file or directory\n"}),
     case_name());
 
+// A read that fails with EIO, as a bad sector makes it fail: strace injects
+// the error into the chosen read of one file. Whatever the file, the run
+// says so in the board's words for that file, explains it on standard
+// error, exits with 1 and changes nothing, so the next run tries it all
+// again.
+struct read_error {
+  const char* what;
+  const char* file;     // under the board
+  const char* syscall;  // how the run reads that file
+  int when;             // which of those reads fails
+  std::vector<std::string> args;
+  std::function<void(board&)> prepare;
+  std::string out;
+  std::string err;
+};
+
+class ReadError : public ::testing::TestWithParam<read_error> {};
+
+TEST_P(ReadError, FailsTheRunAndChangesNothing) {
+  const read_error& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  c.prepare(b);
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"strace", "-f", "-qq", "-o", "/dev/null", "-P", b.path(c.file), "-e",
+              std::string("trace=") + c.syscall, "-e",
+              std::string("inject=") + c.syscall + ":error=EIO:when=" + std::to_string(c.when)};
+  const run_result r = b.run(c.args, o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(snapshot(b), before);
+}
+
+const std::vector<std::string> normal_args{"LOGON1.ANS"};
+void as_it_is(board&) {}
+void with_a_hang_up(board& b) { b.log(hung_up_line); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadError,
+    ::testing::Values(
+        read_error{"STATUS.DAT in a normal run", "STATUS.DAT", "pread64", 1, normal_args, as_it_is,
+                   "\aCould not open STATUS.DAT", "quendrix: cannot read STATUS.DAT: Input/output error\n"},
+        read_error{"STATUS.DAT in a reset", "STATUS.DAT", "pread64", 1, {"LOGON1.ANS", "RESET"}, as_it_is,
+                   "\aCould not open STATUS.DAT", "quendrix: cannot read STATUS.DAT: Input/output error\n"},
+        read_error{"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", "pread64", 1, normal_args, as_it_is,
+                   "\aCould not open QUENDRIX.DAT",
+                   "quendrix: cannot read GFILES\\QUENDRIX.DAT: Input/output error\n"},
+        read_error{"QUENDRIX.DAT read again before it is written", "GFILES/QUENDRIX.DAT", "pread64", 2,
+                   normal_args, as_it_is, "\aCould not write QUENDRIX.DAT",
+                   "quendrix: cannot write GFILES\\QUENDRIX.DAT: Input/output error\n"},
+        read_error{"the screen", "AFILES/LOGON1.ANS", "pread64", 1, normal_args, as_it_is,
+                   "\aCould not open the ANSI file.",
+                   "quendrix: cannot read AFILES\\LOGON1.ANS (host path AFILES/LOGON1.ANS): Input/output error\n"},
+        // No bell for the hang-up that was never counted.
+        read_error{"SYSOP.LOG", "LOGS/SYSOP.LOG", "read", 1, normal_args, with_a_hang_up,
+                   "\aCould not open SYSOP.LOG",
+                   "quendrix: cannot read LOGS\\SYSOP.LOG: Input/output error\n"},
+        // The first block holds the logon and a hang-up; none of it counts.
+        read_error{"SYSOP.LOG in its second block", "LOGS/SYSOP.LOG", "read", 2, normal_args,
+                   [](board& b) { b.log(hung_up_line + std::string(100000, 'x') + "\r\n" + hung_up_line); },
+                   "\aCould not open SYSOP.LOG", "quendrix: cannot read LOGS\\SYSOP.LOG: Input/output error\n"},
+        read_error{"LASTON.DAT", "GFILES/LASTON.DAT", "pread64", 1, normal_args, as_it_is,
+                   "Could not open LASTON.DAT\r\n",
+                   "quendrix: cannot read GFILES\\LASTON.DAT: Input/output error\n"}),
+    case_name());
+
 }  // namespace
 }  // namespace quendrix::testing

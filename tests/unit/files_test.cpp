@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "support/case_name.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -100,8 +105,11 @@ TEST(ReadPrefix, IsAsMuchAsTheFileHoldsUpToTheRecord) {
   write_bytes(dir / "f", "abcdef");
   auto f = open_for_reading(dir / "f");
   ASSERT_TRUE(f);
-  EXPECT_EQ(read_prefix(*f, 4), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
-  EXPECT_EQ(read_prefix(*f, 10).size(), 6U);
+  auto four = read_prefix(*f, 4);
+  auto ten = read_prefix(*f, 10);
+  ASSERT_TRUE(four && ten);
+  EXPECT_EQ(*four, (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
+  EXPECT_EQ(ten->size(), 6U);
 }
 
 // fcntl locks belong to processes, so the other run is a child process.
@@ -133,8 +141,52 @@ TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {
   write_bytes(dir / "new", "new");
   ASSERT_EQ(::rename((dir / "new").c_str(), path.c_str()), 0);
   ASSERT_TRUE(lock_exclusively(*f, path, std::chrono::milliseconds(0)).locked);
-  EXPECT_EQ(read_prefix(*f, 3), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  auto bytes = read_prefix(*f, 3);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{'n', 'e', 'w'}));
 }
+
+// Sources whose reads fail, as a disk with a bad sector does: a descriptor
+// of a directory (EISDIR) and one opened only for writing (EBADF).
+struct failing_source {
+  const char* what;
+  std::function<file(const temp_dir&)> open;
+  int error;
+};
+
+class FailingRead : public ::testing::TestWithParam<failing_source> {};
+
+TEST_P(FailingRead, IsReportedAndNeverLooksLikeAShortFile) {
+  const failing_source& c = GetParam();
+  temp_dir dir;
+  write_bytes(dir / "f", "abcdef");
+  const file f = c.open(dir);
+  ASSERT_GE(f.fd(), 0);
+
+  auto prefix = read_prefix(f, 4);
+  ASSERT_FALSE(prefix);
+  EXPECT_EQ(prefix.error().reason, std::strerror(c.error));
+
+  auto whole = read_whole(f, dir / "f");
+  ASSERT_FALSE(whole);
+  EXPECT_EQ(whole.error().reason, std::strerror(c.error));
+  EXPECT_EQ(whole.error().host_path, dir / "f");
+
+  std::uint8_t buffer[8];
+  errno = 0;
+  EXPECT_EQ(read_some(f, buffer), -1);
+  EXPECT_EQ(errno, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, FailingRead,
+    ::testing::Values(failing_source{"a directory",
+                                     [](const temp_dir& d) { return file(::open(d.path().c_str(), O_RDONLY)); },
+                                     EISDIR},
+                      failing_source{"a file open only for writing",
+                                     [](const temp_dir& d) { return file(::open((d / "f").c_str(), O_WRONLY)); },
+                                     EBADF}),
+    testing::case_name());
 
 }  // namespace
 }  // namespace quendrix::platform
