@@ -21,13 +21,36 @@ std::string system_reason(int error) { return std::strerror(error); }
 
 failure failed(const std::string& path, int error) { return failure{path, path, system_reason(error)}; }
 
+// Why a file of this kind is refused: only regular files hold the board's
+// data, and anything else (a FIFO, a device) could block the run or feed it
+// bytes for ever.
+std::string not_a_regular_file(mode_t mode) {
+  if (S_ISDIR(mode)) return system_reason(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a named pipe (FIFO), not a regular file";
+  if (S_ISCHR(mode)) return "Is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "Is a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+  return "Is not a regular file";
+}
+
 result<file> open_existing(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return failed(path, errno);
+  // Without blocking: a FIFO would wait in open() for a writer for ever,
+  // holding the board's lock.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // A socket cannot be opened at all; say what it is rather than ENXIO.
+    const int error = errno;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return failure{path, path, not_a_regular_file(st.st_mode)};
+    return failed(path, error);
+  }
   file f(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(path, errno);
-  if (S_ISDIR(st.st_mode)) return failed(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return failure{path, path, not_a_regular_file(st.st_mode)};
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) return failed(path, errno);
   return f;
 }
 
@@ -153,8 +176,7 @@ result<replacement> replacement::beside(const std::string& host_path) {
 
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return failed(host_path, EISDIR);
-    if (!S_ISREG(st.st_mode)) return failure{host_path, host_path, "not a regular file"};
+    if (!S_ISREG(st.st_mode)) return failure{host_path, host_path, not_a_regular_file(st.st_mode)};
     // The old file must be one we may write, as when opening it to write.
     const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (probe < 0) return failed(host_path, errno);

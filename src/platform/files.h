@@ -37,10 +37,14 @@ class file {
   int fd_ = -1;
 };
 
-// An existing file for reading ("rb", "r"). A directory is not a file.
+// An existing regular file for reading ("rb", "r"). Anything else (a
+// directory, a FIFO, a device, a socket) is refused with a reason that says
+// what it is, and opening never waits: a FIFO without a writer is refused
+// at once.
 result<file> open_for_reading(const std::string& host_path);
 
-// An existing file for reading and writing, not emptied ("r+b", "r+").
+// An existing regular file for reading and writing, not emptied ("r+b",
+// "r+"); refused as above.
 result<file> open_for_update(const std::string& host_path);
 
 // Up to `n` bytes from the start of the file; fewer when it is shorter. A
@@ -72,7 +76,8 @@ problem truncate(const file& f, std::int64_t size);
 class replacement {
  public:
   // Fails as opening the target for writing would: a read-only file, a
-  // directory, a missing directory.
+  // missing directory; a target that exists and is not a regular file (a
+  // directory, a FIFO, a device, a socket) is refused.
   static result<replacement> beside(const std::string& host_path);
 
   replacement(replacement&& other) noexcept;

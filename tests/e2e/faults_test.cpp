@@ -4,7 +4,9 @@
 // left behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +29,13 @@ std::map<std::string, std::string> snapshot(const board& b) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(b.root())) {
     const std::string rel = fs::relative(e.path(), b.root()).string();
-    files[rel] = e.is_regular_file() ? read_bytes(e.path().string()) : "<dir>";
+    if (e.is_symlink()) {
+      files[rel] = "<link to " + fs::read_symlink(e.path()).string() + ">";
+    } else if (e.is_directory()) {
+      files[rel] = "<dir>";
+    } else {
+      files[rel] = e.is_regular_file() ? read_bytes(e.path().string()) : "<other>";
+    }
   }
   return files;
 }
@@ -459,6 +467,127 @@ INSTANTIATE_TEST_SUITE_P(
                    "Could not open LASTON.DAT\r\n",
                    "quendrix: cannot read GFILES\\LASTON.DAT: Input/output error\n"}),
     case_name());
+
+// Anything but a regular file where the board has one of its files: a FIFO
+// (opening it used to wait for a writer for ever, holding the lock), a
+// directory, a device reached through a link, a socket. Each is refused at
+// once with the file's own message and a reason naming the file and what it
+// is; the runs go under `timeout` so that one that blocks fails instead of
+// hanging the suite.
+struct odd_kind {
+  const char* name;
+  const char* reason;
+  std::function<void(const std::string&)> make;
+};
+
+const std::vector<odd_kind> odd_kinds{
+    {"a FIFO", "Is a named pipe (FIFO), not a regular file",
+     [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+    {"a directory", "Is a directory", [](const std::string& p) { fs::create_directory(p); }},
+    {"a link to dev null", "Is a character device, not a regular file",
+     [](const std::string& p) { fs::create_symlink("/dev/null", p); }},
+    {"a socket", "Is a socket, not a regular file",
+     [](const std::string& p) {
+       const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+       ASSERT_GE(s, 0);
+       sockaddr_un addr{};
+       addr.sun_family = AF_UNIX;
+       ASSERT_LT(p.size(), sizeof addr.sun_path);
+       p.copy(addr.sun_path, p.size());
+       ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+       ::close(s);
+     }},
+};
+
+struct odd_file {
+  const char* name;
+  const char* file;  // under the board
+  std::vector<std::string> args;
+  std::string out;
+  std::string dos_name;
+  bool tally_restarts = false;  // a reset starts the new day even without its screen
+};
+
+const std::vector<odd_file> odd_files{
+    {"STATUS.DAT", "STATUS.DAT", {"LOGON1.ANS"}, "\aCould not open STATUS.DAT", "STATUS.DAT"},
+    {"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS"}, "\aCould not open QUENDRIX.DAT",
+     "GFILES\\QUENDRIX.DAT"},
+    {"QUENDRIX.DAT in a reset", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS", "RESET"}, "\aCould not open QUENDRIX.DAT",
+     "GFILES\\QUENDRIX.DAT"},
+    {"the screen", "AFILES/LOGON1.ANS", {"LOGON1.ANS"}, "\aCould not open the ANSI file.", "AFILES\\LOGON1.ANS"},
+    {"the screen in a reset", "AFILES/LOGON1.ANS", {"LOGON1.ANS", "RESET"}, "\aCannot open Output file.",
+     "AFILES\\LOGON1.ANS", true},
+    {"SYSOP.LOG", "LOGS/SYSOP.LOG", {"LOGON1.ANS"}, "\aCould not open SYSOP.LOG", "LOGS\\SYSOP.LOG"},
+    {"LASTON.DAT", "GFILES/LASTON.DAT", {"LOGON1.ANS"}, "Could not open LASTON.DAT\r\n", "GFILES\\LASTON.DAT"},
+};
+
+struct not_regular {
+  std::string what;
+  odd_file file;
+  odd_kind kind;
+};
+
+std::vector<not_regular> every_odd_file() {
+  std::vector<not_regular> cases;
+  for (const odd_file& f : odd_files)
+    for (const odd_kind& k : odd_kinds) cases.push_back({f.name + std::string(" as ") + k.name, f, k});
+  return cases;
+}
+
+class NotARegularFile : public ::testing::TestWithParam<not_regular> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnce) {
+  const not_regular& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  fs::remove(b.path(c.file.file));
+  c.kind.make(b.path(c.file.file));
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"timeout", "10"};
+  const run_result r = b.run(c.file.args, o);
+  EXPECT_EQ(r.exit_code, 1) << "124 means it blocked";
+  EXPECT_EQ(r.out, c.file.out);
+  const std::string host = std::string(c.file.file);
+  const std::string dos = c.file.dos_name;
+  const std::string named = dos == host ? dos : dos + " (host path " + host + ")";
+  EXPECT_EQ(r.err, "quendrix: cannot open " + named + ": " + c.kind.reason + "\n");
+  auto after = snapshot(b);
+  if (c.file.tally_restarts) {
+    EXPECT_EQ(tally_from(b.tally()).loc, 0);
+    after["GFILES/QUENDRIX.DAT"] = before.at("GFILES/QUENDRIX.DAT");
+  }
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotARegularFile, ::testing::ValuesIn(every_odd_file()), case_name());
+
+// Memory runs out (a screen of 3 GiB under a limit of 1 GiB): a clear
+// message and exit code 1, never an abort.
+TEST_F(Faults, RunningOutOfMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  fs::resize_file(screen, 3ULL << 30);  // sparse: no disk is used
+  const std::string tally_before = b.tally();
+  run_options o;
+  o.prefix = {"prlimit", "--as=" + std::to_string(1ULL << 30)};
+  const run_result r = b.run({"LOGON1.ANS"}, o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "quendrix: out of memory; the run stopped\n");
+  EXPECT_EQ(b.tally(), tally_before);
+  EXPECT_EQ(fs::file_size(screen), 3ULL << 30);
+  std::size_t in_afiles = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.path("AFILES"))) ++in_afiles;
+  EXPECT_EQ(in_afiles, 1U) << "a temporary file was left behind";
+}
 
 }  // namespace
 }  // namespace quendrix::testing

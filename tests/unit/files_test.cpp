@@ -188,5 +188,44 @@ INSTANTIATE_TEST_SUITE_P(
                                      EBADF}),
     testing::case_name());
 
+// Only regular files are the board's files; opening anything else never
+// waits (a FIFO without a writer) and says what it found.
+struct odd_file {
+  const char* what;
+  std::function<void(const std::string&)> make;
+  const char* reason;
+};
+
+class NotRegular : public ::testing::TestWithParam<odd_file> {};
+
+TEST_P(NotRegular, IsRefusedByEveryOpen) {
+  const odd_file& c = GetParam();
+  temp_dir dir;
+  const std::string path = dir / "SYSOP.LOG";
+  c.make(path);
+  auto reading = open_for_reading(path);
+  auto update = open_for_update(path);
+  auto replacing = replacement::beside(path);
+  ASSERT_FALSE(reading);
+  ASSERT_FALSE(update);
+  ASSERT_FALSE(replacing);
+  EXPECT_EQ(reading.error().reason, c.reason);
+  EXPECT_EQ(update.error().reason, c.reason);
+  EXPECT_EQ(replacing.error().reason, c.reason);
+  EXPECT_EQ(reading.error().host_path, path);
+  EXPECT_EQ(entries(dir.path()), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotRegular,
+    ::testing::Values(odd_file{"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+                               "Is a named pipe (FIFO), not a regular file"},
+                      odd_file{"a link to a device",
+                               [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+                               "Is a character device, not a regular file"},
+                      odd_file{"a directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); },
+                               "Is a directory"}),
+    testing::case_name());
+
 }  // namespace
 }  // namespace quendrix::platform
