@@ -330,5 +330,31 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     case_name());
 
+// STATUS.DAT's paths as DOS reads them on a board whose directory is the
+// root of its mapped drive C: "..", "." and a name that is not there are
+// resolved by name, a rooted path and a drive-relative one are on the
+// board's drive.
+TEST(DosPaths, AreResolvedAsDosResolvesThemOnTheBoardsDrive) {
+  board b;
+  b.status.gfilepath = pascal("C:\\..\\GFILES\\", 80);
+  b.status.afilepath = pascal("C:NOSUCH\\..\\AFILES\\", 80);
+  b.status.trappath = pascal("\\.\\LOGS\\", 80);
+  b.save_status();
+  run_options o;
+  o.env["QUENDRIX_DRIVE_C"] = b.root();
+  const run_result reset = b.run(reset_args, o);
+  ASSERT_EQ(reset.exit_code, 0) << reset.err;
+  b.logon("Dark Rider", 17);
+  const run_result r = b.run(normal_args, o);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, sweep);
+  EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {}));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_size(b)}));
+  // Without the mapping the board has no drive C: to find its files on.
+  const run_result unmapped = b.run(normal_args);
+  EXPECT_EQ(unmapped.exit_code, 1);
+  EXPECT_EQ(unmapped.out, "\aCould not open QUENDRIX.DAT");
+}
+
 }  // namespace
 }  // namespace quendrix::testing
