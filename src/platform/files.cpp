@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -69,6 +70,27 @@ std::string followed(const std::string& path) {
   char real[PATH_MAX];
   if (::realpath(path.c_str(), real) == nullptr) return path;
   return real;
+}
+
+// A new, empty file of our own in the directory of `target`, named
+// QDXnnnnn.TMP: short and fixed in shape, so that a target of the longest
+// name the directory allows still has room beside it, and a valid DOS name
+// should the board's DOS ever see it. Its descriptor, or -1 with errno.
+int create_temporary_beside(const std::string& target, std::string& temp) {
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  constexpr std::string_view letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "QDX";
+    std::uint64_t n = random();
+    for (int i = 0; i < 5; ++i, n /= letters.size()) name += letters[n % letters.size()];
+    temp = dir + name + ".TMP";
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 mode_t new_file_mode() {
@@ -183,16 +205,18 @@ result<replacement> replacement::beside(const std::string& host_path) {
     ::close(probe);
     mode = st.st_mode & 07777;
     owner = std::pair{st.st_uid, st.st_gid};
+  } else if (errno != ENOENT) {
+    // A name too long, a directory we may not search: opening it would fail.
+    return failed(host_path, errno);
   }
 
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = create_temporary_beside(target, temp);
   if (fd < 0) {
     const int error = errno;
     return failure{host_path, host_path,
                    "cannot create a file in " + directory_of(target) + ": " + system_reason(error)};
   }
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   remove_on_interrupt(temp);
   file f(fd);
   // Keep the screen readable by the board as before; an owner we may not

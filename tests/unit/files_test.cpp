@@ -227,5 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
                                "Is a directory"}),
     testing::case_name());
 
+// The new file is QDXnnnnn.TMP beside the target, whatever the target's
+// name: a name of 255 bytes has no room for a suffix.
+TEST(Replacement, IsWrittenUnderAShortNameOfItsOwnBesideTheTarget) {
+  temp_dir dir;
+  const std::string name = std::string(251, 'N') + ".ANS";
+  const std::string target = dir / name;
+  write_bytes(target, "old");
+  auto r = replacement::beside(target);
+  ASSERT_TRUE(r) << r.error().reason;
+  const std::string temp = r->temp_path();
+  ASSERT_EQ(temp.rfind(dir.path() + "/", 0), 0U) << temp;
+  const std::string temp_name = temp.substr(dir.path().size() + 1);
+  ASSERT_EQ(temp_name.size(), 12U) << temp_name;
+  EXPECT_EQ(temp_name.substr(0, 3), "QDX");
+  EXPECT_EQ(temp_name.substr(8), ".TMP");
+  for (const char c : temp_name.substr(3, 5)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << c;
+  ASSERT_FALSE(r->write("new"));
+  ASSERT_FALSE(r->commit());
+  EXPECT_EQ(read_bytes(target), "new");
+  EXPECT_EQ(entries(dir.path()), 1U);
+}
+
 }  // namespace
 }  // namespace quendrix::platform
