@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,20 @@ namespace {
 
 using namespace quendrix;
 
+// QUENDRIX_CONSOLE=off (in any case) keeps the console off the terminal,
+// for a wrapper started from one: nothing is drawn, and standard output and
+// error are plain streams as when they are redirected.
+bool console_wanted(const platform::environment& env) {
+  const std::optional<std::string> setting = env("QUENDRIX_CONSOLE");
+  if (!setting || setting->size() != 3) return true;
+  std::string folded;
+  for (const char c : *setting) folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return folded != "off";
+}
+
 int run_once(int argc, char** argv) {
-  console::console con = console::console::on_controlling_terminal();
+  const platform::environment env = platform::process_environment();
+  console::console con = console_wanted(env) ? console::console::on_controlling_terminal() : console::console();
   const bool shared = con.shares_terminal_with(STDOUT_FILENO);
   platform::standard_output out = shared ? platform::standard_output(con) : platform::standard_output(STDOUT_FILENO);
   platform::diagnostics err = con.shares_terminal_with(STDERR_FILENO) ? platform::diagnostics(out, con)
@@ -30,7 +43,6 @@ int run_once(int argc, char** argv) {
   out.when_lost([&err](const std::string& reason) {
     err.line("cannot write standard output: " + reason + "; the run goes on without it");
   });
-  const platform::environment env = platform::process_environment();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = run::quendrix(args, run::run_io{con, out, err, env});
   // The last of standard output while there is still someone to tell.

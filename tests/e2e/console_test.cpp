@@ -15,6 +15,7 @@
 #include "platform/interrupts.h"
 #include "run/build_info.h"
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/files.h"
 #include "support/pty_run.h"
 #include "support/vterm_screen.h"
@@ -286,6 +287,56 @@ TEST(ConsoleInterrupt, RestoresTheTerminal) {
   term.feed("x");
   EXPECT_EQ(term.fg(13, 5), -1);
   EXPECT_TRUE(term.cursor_visible());
+}
+
+// What a terminal receives for bytes written to it: its line discipline
+// turns each LF into CR LF.
+std::string through_the_terminal(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// QUENDRIX_CONSOLE=off for a wrapper started from a terminal: nothing is
+// drawn, and standard output and error reach the terminal as plain bytes,
+// exactly as they would reach a file.
+struct console_off {
+  const char* what;
+  const char* setting;
+  bool without_status;
+  std::string received;
+};
+
+class ConsoleOff : public ::testing::TestWithParam<console_off> {};
+
+TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
+  const console_off& c = GetParam();
+  board b;
+  if (c.without_status) std::filesystem::remove(b.path("STATUS.DAT"));
+  terminal_options o;
+  o.directory = b.root();
+  o.env["QUENDRIX_CONSOLE"] = c.setting;
+  const terminal_run r = run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o);
+  EXPECT_EQ(r.received, through_the_terminal(c.received));
+  EXPECT_EQ(r.received.find('\x1b'), std::string::npos) << "something was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ConsoleOff,
+    ::testing::Values(console_off{"a reset", "off", false, "\r\n\r\n"},
+                      console_off{"a reset with the setting in capitals", "OFF", false, "\r\n\r\n"},
+                      console_off{"a failing run", "off", true,
+                                  "\aCould not open STATUS.DAT"
+                                  "quendrix: cannot open STATUS.DAT: No such file or directory\n"}),
+    testing::case_name());
+
+TEST_F(Console, AnyOtherConsoleSettingDraws) {
+  terminal_options o;
+  o.directory = b.root();
+  o.env["QUENDRIX_CONSOLE"] = "on";
+  term.feed(run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o).received);
+  expect_banner();
+  expect_sweep("Resetting", yellow);
 }
 
 }  // namespace
