@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/console/console.h"
@@ -144,7 +145,7 @@ TEST_F(Console, AnUnrecognizedParameter) {
   EXPECT_EQ(result.exit_code, 0);
   expect_banner();
   expect_text(5, 6, "Unrecognized parameter: RESET", magenta);
-  expect_cursor(34, 6);
+  expect_cursor(1, 7);  // a fresh line below the message
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -168,7 +169,7 @@ TEST_F(Console, ANormalRunWithAHangUp) {
   expect_sweep("Processing", blue);
   expect_text(4, 15, "This User hung up.....!!!!", blue);
   expect_blank(7);
-  expect_cursor(1, 7);
+  expect_cursor(1, 16);  // below the message on row 15
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -179,7 +180,7 @@ TEST_F(Console, ANormalRunWithoutAHangUp) {
   EXPECT_EQ(result.exit_code, 0);
   expect_sweep("Processing", blue);
   expect_text(4, 15, "This User did not Hang Up on the System...!  GREAT...!", cyan);
-  expect_cursor(1, 7);
+  expect_cursor(1, 16);
   EXPECT_EQ(term.bells(), 0);
 }
 
@@ -191,7 +192,7 @@ TEST_F(Console, AFailedLogon) {
   expect_sweep("Processing", blue);
   expect_text(4, 7, "Failed Logon", magenta);
   expect_blank(15);
-  expect_cursor(1, 7);
+  expect_cursor(1, 8);  // never on "Failed Logon"
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -236,7 +237,7 @@ TEST_F(Console, WithStandardOutputRedirectedTheScreenStillShowsTheRun) {
   EXPECT_EQ(result.exit_code, 0);
   expect_sweep("Processing", blue);
   expect_text(4, 15, "This User hung up.....!!!!", blue);
-  expect_cursor(47, 5);  // the line breaks went to the file
+  expect_cursor(1, 16);  // the line breaks went to the file; below row 15
   EXPECT_EQ(term.bells(), 0);
   EXPECT_EQ(read_bytes(out), "\a\r\n\r\n");
 }
@@ -254,8 +255,9 @@ TEST_F(Console, ASmallerTerminalShowsWhatFits) {
   EXPECT_EQ(small->text(12), std::string(40, ' '));
 }
 
-// An interrupt leaves the terminal usable: colours reset, cursor shown and
-// where the screen had it. Run in a child on its own pseudo-terminal.
+// An interrupt leaves the terminal usable: colours reset, cursor shown on a
+// fresh line below what was drawn. Run in a child on its own
+// pseudo-terminal.
 TEST(ConsoleInterrupt, RestoresTheTerminal) {
   int master = -1;
   winsize size{};
@@ -281,11 +283,11 @@ TEST(ConsoleInterrupt, RestoresTheTerminal) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
-  EXPECT_TRUE(received.ends_with("\x1b[0m\x1b[5;13H\x1b[?25h")) << received.size();
+  EXPECT_TRUE(received.ends_with("\x1b[0m\x1b[6;1H\x1b[?25h")) << received.size();
   emulated_terminal term(80, 25);
   term.feed(received);
   term.feed("x");
-  EXPECT_EQ(term.fg(13, 5), -1);
+  EXPECT_EQ(term.fg(1, 6), -1);
   EXPECT_TRUE(term.cursor_visible());
 }
 
@@ -337,6 +339,85 @@ TEST_F(Console, AnyOtherConsoleSettingDraws) {
   term.feed(run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o).received);
   expect_banner();
   expect_sweep("Resetting", yellow);
+}
+
+// Whatever the run drew, the shell's prompt comes after it on a line of its
+// own: the cursor's row and every row below it are blank, and typing there
+// leaves everything drawn as it was.
+struct prompt_case {
+  const char* what;
+  std::function<void(board&)> prepare;
+  std::vector<std::string> args;
+  int row;                   // where the prompt goes
+  int drawn_row;             // a row that must keep its text
+  std::string drawn_text;    // from column `drawn_col`
+  int drawn_col;
+};
+
+class PromptLine : public ::testing::TestWithParam<prompt_case> {};
+
+TEST_P(PromptLine, IsClearAndBelowEverythingDrawn) {
+  const prompt_case& c = GetParam();
+  board b;
+  c.prepare(b);
+  terminal_options o;
+  o.directory = b.root();
+  const terminal_run r = run_on_terminal(quendrix_binary(), c.args, o);
+  emulated_terminal term(80, 25);
+  term.feed(r.received);
+  EXPECT_EQ(term.cursor_col(), 1);
+  EXPECT_EQ(term.cursor_row(), c.row) << term.dump();
+  EXPECT_TRUE(term.cursor_visible());
+  for (int row = c.row; row <= 25; ++row) EXPECT_EQ(term.text(row), std::string(80, ' ')) << "row " << row;
+  term.feed("sysop@board:~$ ");
+  EXPECT_EQ(term.text(c.row, 1, 15), "sysop@board:~$ ");
+  EXPECT_EQ(term.fg(1, c.row), -1);  // in the terminal's own colours
+  EXPECT_EQ(term.bg(1, c.row), -1);
+  EXPECT_EQ(term.text(c.drawn_row, c.drawn_col, c.drawn_col + static_cast<int>(c.drawn_text.size()) - 1),
+            c.drawn_text);
+}
+
+void reset_and(board& b, const std::string& log) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.log(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PromptLine,
+    ::testing::Values(
+        prompt_case{"a failed logon", [](board& b) { reset_and(b, "   Logon failed\r\n"); }, {"LOGON1.ANS"}, 8, 7,
+                    "Failed Logon", 4},
+        prompt_case{"a hang-up",
+                    [](board& b) {
+                      reset_and(b, "");
+                      b.logon("Dropped", 5);
+                      b.log(hung_up_line);
+                    },
+                    {"LOGON1.ANS"}, 16, 15, "This User hung up.....!!!!", 4},
+        prompt_case{"a reset", [](board&) {}, {"LOGON1.ANS", "RESET"}, 7, 5, "Damn this is fast....!", 25},
+        prompt_case{"the usage box", [](board&) {}, {}, 11, 7,
+                    "ex. Quendrix LOGON1.ANS [<reset>,<local>] [<#>] [logon name]", 7},
+        prompt_case{"an unrecognized parameter", [](board&) {}, {"LOGON1.ANS", "abc"}, 7, 6,
+                    "Unrecognized parameter: ABC", 5}),
+    testing::case_name());
+
+// A screen drawn down to the terminal's last row: the terminal scrolls up
+// one row so that the prompt still gets a line of its own.
+TEST(PromptLineOnASmallTerminal, ScrollsForAFreshLine) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dropped", 5);
+  b.log(hung_up_line);
+  terminal_options o;
+  o.directory = b.root();
+  o.rows = 15;  // row 15 holds the hang-up message
+  const terminal_run r = run_on_terminal(quendrix_binary(), {"LOGON1.ANS"}, o);
+  emulated_terminal term(80, 15);
+  term.feed(r.received);
+  EXPECT_EQ(term.cursor_col(), 1);
+  EXPECT_EQ(term.cursor_row(), 15);
+  EXPECT_EQ(term.text(15), std::string(80, ' '));
+  EXPECT_EQ(term.text(14, 4, 29), "This User hung up.....!!!!");
 }
 
 }  // namespace
