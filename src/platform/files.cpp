@@ -219,10 +219,26 @@ result<replacement> replacement::beside(const std::string& host_path) {
   }
   remove_on_interrupt(temp);
   file f(fd);
-  // Keep the screen readable by the board as before; an owner we may not
-  // give it (not running as root) stays ours.
-  if (owner && ::fchown(fd, owner->first, owner->second) != 0) {
-    // not fatal: the file is still ours to write
+  // The new file keeps the old one's owner and group, so that the node that
+  // owned the screen can still write it; a run that cannot give them (not
+  // root, not the owner) writes nothing rather than take the screen away.
+  if (owner) {
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) {
+      const int error = errno;
+      replacement abandoned(target, temp, std::move(f));
+      return failure{host_path, temp, system_reason(error)};
+    }
+    const uid_t uid = owner->first == mine.st_uid ? static_cast<uid_t>(-1) : owner->first;
+    const gid_t gid = owner->second == mine.st_gid ? static_cast<gid_t>(-1) : owner->second;
+    if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) && ::fchown(fd, uid, gid) != 0) {
+      const int error = errno;
+      replacement abandoned(target, temp, std::move(f));
+      return failure{host_path, host_path,
+                     "the new file cannot be given the old one's owner (uid " + std::to_string(owner->first) +
+                         ", gid " + std::to_string(owner->second) + "): " + system_reason(error) +
+                         "; run Quendrix as that user or as root"};
+    }
   }
   if (::fchmod(fd, mode) != 0) {
     const int error = errno;

@@ -71,8 +71,9 @@ problem truncate(const file& f, std::int64_t size);
 // A new version of a file, written beside it and put in its place in one
 // step, so that the file is always either wholly old or wholly new: a full
 // disk, a crash or a kill in between leaves the old one untouched. The new
-// file keeps the old one's permission bits and owner; when the target is a
-// symbolic link, the file it points to is replaced.
+// file keeps the old one's permission bits, owner and group, or is not made
+// at all; when the target is a symbolic link, the file it points to is
+// replaced.
 class replacement {
  public:
   // Fails as opening the target for writing would: a read-only file, a

@@ -157,6 +157,10 @@ TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
 TEST_F(Faults, AReadOnlyDataDirectory) {
   // The tally is written in place, so normal runs go on...
   let_nobody_in(b);
+  // ...by the node that owns the screen (a new screen keeps its owner).
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(b.path("AFILES/LOGON1.ANS").c_str(), 65534, 65534), 0);
+  }
   ::chmod(b.path("GFILES").c_str(), 0555);
   const run_result normal = run_as_nobody(b, {"LOGON1.ANS"});
   EXPECT_EQ(normal.exit_code, 0) << normal.out << normal.err;
@@ -587,6 +591,42 @@ TEST_F(Faults, RunningOutOfMemoryEndsWithAMessage) {
   std::size_t in_afiles = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.path("AFILES"))) ++in_afiles;
   EXPECT_EQ(in_afiles, 1U) << "a temporary file was left behind";
+}
+
+// A run by another user than the screen's owner: the new screen would be
+// the runner's and the node that owned it could no longer write it. The run
+// writes nothing and says whose the screen is.
+TEST_F(Faults, AScreenOfAnotherOwnerKeepsItsOwnerOrIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
+  let_nobody_in(b);
+  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  ASSERT_EQ(::chown(screen.c_str(), 1234, 1234), 0);
+  ASSERT_EQ(::chmod(screen.c_str(), 0666), 0);
+  const auto before = snapshot(b);
+  const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
+  EXPECT_EQ(r.out, "\aCould not write the ANSI file.");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "quendrix: cannot write AFILES\\LOGON1.ANS: the new file cannot be given the old one's owner (uid 1234, "
+            "gid 1234): Operation not permitted; run Quendrix as that user or as root\n");
+  EXPECT_EQ(snapshot(b), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(screen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234U);
+  EXPECT_EQ(st.st_gid, 1234U);
+}
+
+// Root gives the new screen the old one's owner and group.
+TEST_F(Faults, ANewScreenKeepsTheOldOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
+  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  ASSERT_EQ(::chown(screen.c_str(), 1234, 4321), 0);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(screen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234U);
+  EXPECT_EQ(st.st_gid, 4321U);
+  EXPECT_EQ(st.st_size, 1511);
 }
 
 }  // namespace
