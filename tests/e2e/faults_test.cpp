@@ -431,6 +431,8 @@ TEST_P(ReadError, FailsTheRunAndChangesNothing) {
   o.prefix = {"strace", "-f", "-qq", "-o", "/dev/null", "-P", b.path(c.file), "-e",
               std::string("trace=") + c.syscall, "-e",
               std::string("inject=") + c.syscall + ":error=EIO:when=" + std::to_string(c.when)};
+  // A sanitizer build's leak check cannot work under ptrace; the rest can.
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
   const run_result r = b.run(c.args, o);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_code, 1);
