@@ -1,22 +1,32 @@
-# A Debian package of the program and its manual page: cpack -G DEB in a
-# build directory, best from the release preset (a static program that
-# needs no libraries at all).
+# A Debian package of the program, ansiview and their manual pages, with the
+# copyright file and changelog Debian asks for: cpack -G DEB in a build
+# directory, best from the release preset (a static quendrix; ansiview
+# links libvterm and libpng, which the package then depends on).
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quendrix")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Quendrix project")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "today's callers screen for Telegard 2.7 bulletin boards")
+# cpack puts one blank before every line of the long description; "." is
+# its empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Quendrix keeps the ANSI screen of today's callers that a Telegard 2.7 board
- shows at logon: run after every call, it adds the caller who just left, with
- what the caller did, and rewrites the day's totals. It reads Telegard's
- STATUS.DAT, LASTON.DAT and SYSOP.LOG and never writes them.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quendrix project <quendrix@invalid>")
+shows at logon: run after every call, it adds the caller who just left, with
+what the caller did, and rewrites the day's totals. It reads Telegard's
+STATUS.DAT, LASTON.DAT and SYSOP.LOG and never writes them.
+.
+The package also holds ansiview, which shows a callers screen as a caller's
+80-column terminal shows it, as text or as a picture.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quendrix project <quendrix@example.org>")
+# ansiview's pictures use the console font of console-data by default.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "console-data")
+# Directories 0755 and files 0644 or 0755, whatever the builder's umask.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION "comm")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
-# Dependencies from the program itself: the C and C++ runtimes for a
-# dynamic build, none for the static one.
+# Dependencies from the binaries themselves: ansiview's libraries, and the C
+# and C++ runtimes (which a static quendrix does not need).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs that this machine lacks.
 #   tools/install-deps.sh build    compilers, CMake, and libvterm and libpng for ansiview
-#   tools/install-deps.sh test     and GoogleTest, libvterm, clang's fuzzer, man, ...
-#   tools/install-deps.sh package  and what cpack needs for a Debian package
+#   tools/install-deps.sh test     and GoogleTest, libvterm, clang's fuzzer, man, strace, ...
+#   tools/install-deps.sh package  and what cpack needs for a Debian package, and lintian
 #   tools/install-deps.sh bench    and hyperfine
 set -euo pipefail
 
@@ -10,8 +10,8 @@ packages=(g++-12 cmake make pkg-config libvterm-dev libpng-dev)
 case "${1:-build}" in
   build) ;;
   test)
-    packages+=(libgtest-dev clang-14 libclang-rt-14-dev man-db groff-base dpkg-dev file console-data util-linux) ;;
-  package) packages+=(dpkg-dev file) ;;
+    packages+=(libgtest-dev clang-14 libclang-rt-14-dev man-db groff-base dpkg-dev file console-data util-linux strace lintian) ;;
+  package) packages+=(dpkg-dev file lintian) ;;
   bench) packages+=(hyperfine time) ;;
   *) echo "usage: $0 build|test|package|bench" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 #include "platform/dospath.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -70,6 +71,106 @@ std::string resolve_below(std::string base, std::string_view rest) {
   return base;
 }
 
+
+// A DOS path taken apart: its drive letter, whether it starts at the root,
+// and its names. "." is dropped and ".." takes away the name before it, by
+// name as DOS does, whether or not that name exists; at the root ".." goes
+// nowhere. Only a relative path keeps the ".." that climb above its start.
+struct dos_parts {
+  std::optional<char> drive;
+  bool rooted = false;
+  std::vector<std::string> names;
+  bool directory = false;  // ends with a separator
+};
+
+void add_name(std::vector<std::string>& names, std::string_view name, bool at_root) {
+  if (name.empty() || name == ".") return;
+  if (name == "..") {
+    if (!names.empty() && names.back() != "..") {
+      names.pop_back();
+    } else if (!at_root) {
+      names.emplace_back(name);
+    }
+    return;
+  }
+  names.emplace_back(name);
+}
+
+std::vector<std::string> split(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) parts.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+dos_parts parse(std::string_view dos_path) {
+  std::string path(dos_path);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  dos_parts parts;
+  std::string_view rest(path);
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    parts.drive = fold(rest[0]);
+    rest.remove_prefix(2);
+  }
+  parts.rooted = !rest.empty() && rest.front() == '/';
+  parts.directory = !rest.empty() && rest.back() == '/';
+  for (const std::string& name : split(rest)) add_name(parts.names, name, parts.rooted);
+  return parts;
+}
+
+// `names` below the root of a drive: ".." never climbs above it.
+std::string below_root(const std::string& root, const std::vector<std::string>& dir,
+                       const std::vector<std::string>& names, bool directory) {
+  std::vector<std::string> resolved;
+  for (const std::string& name : dir) add_name(resolved, name, true);
+  for (const std::string& name : names) add_name(resolved, name, true);
+  std::string rest;
+  for (const std::string& name : resolved) rest += (rest.empty() ? "" : "/") + name;
+  if (directory && !rest.empty()) rest += '/';
+  return resolve_below(root, rest);
+}
+
+std::string real_path(const std::string& path) {
+  char real[PATH_MAX];
+  if (::realpath(path.c_str(), real) == nullptr) return {};
+  return real;
+}
+
+// The drive the board's directory (the current directory) is on, and that
+// directory's names below the drive's root.
+struct board_drive {
+  char letter = 0;
+  std::string root;              // as the mapping gives it
+  std::vector<std::string> dir;  // the board's directory below it
+};
+
+// The mapping whose directory holds the current directory; of nested ones,
+// the deepest, as that is the drive the board's DOS sees its files on.
+std::optional<board_drive> drive_of_board_directory(const environment& env) {
+  const std::string here = real_path(".");
+  if (here.empty()) return std::nullopt;
+  std::optional<board_drive> found;
+  std::size_t found_depth = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::optional<std::string> root = env(drive_variable(letter));
+    if (!root || root->empty()) continue;
+    const std::string real = real_path(*root);
+    if (real.empty()) continue;
+    const std::string inside = real == "/" ? real : real + "/";
+    if (here != real && here.rfind(inside, 0) != 0) continue;
+    if (found && real.size() <= found_depth) continue;
+    const std::string_view below = here == real ? std::string_view() : std::string_view(here).substr(inside.size());
+    found = board_drive{letter, *root, split(below)};
+    found_depth = real.size();
+  }
+  return found;
+}
+
 }  // namespace
 
 environment process_environment() {
@@ -83,27 +184,47 @@ environment process_environment() {
 std::string drive_variable(char letter) { return std::string("QUENDRIX_DRIVE_") + fold(letter); }
 
 result<std::string> host_path(std::string_view dos_path, const environment& env) {
-  std::string path(dos_path);
-  std::replace(path.begin(), path.end(), '\\', '/');
+  const dos_parts parts = parse(dos_path);
 
-  const bool has_drive = path.size() >= 2 && path[1] == ':' &&
-                         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  if (!has_drive) {
-    const bool absolute = !path.empty() && path.front() == '/';
-    return resolve_below(absolute ? "/" : "", std::string_view(path).substr(absolute ? 1 : 0));
+  if (parts.drive) {
+    const std::string variable = drive_variable(*parts.drive);
+    const std::optional<std::string> root = env(variable);
+    if (!root || root->empty()) {
+      return failure{std::string(dos_path), "",
+                     std::string("drive ") + *parts.drive + ": is not mapped; set " + variable};
+    }
+    // "C:GFILES\" starts at the drive's current directory: the board's
+    // directory on the board's own drive, the root on any other.
+    std::vector<std::string> current;
+    if (!parts.rooted) {
+      if (auto board = drive_of_board_directory(env); board && board->letter == *parts.drive) current = board->dir;
+    }
+    return below_root(*root, current, parts.names, parts.directory);
   }
 
-  const std::string variable = drive_variable(path[0]);
-  const std::optional<std::string> root = env(variable);
-  if (!root || root->empty()) {
-    return failure{std::string(dos_path), "",
-                   std::string("drive ") + fold(path[0]) + ": is not mapped; set " + variable};
+  if (parts.rooted) {
+    auto board = drive_of_board_directory(env);
+    if (!board) {
+      return failure{std::string(dos_path), "",
+                     "the path starts at the root of the board's drive, but no QUENDRIX_DRIVE_ mapping holds the "
+                     "board's directory " + real_path(".") +
+                         "; set the board's drive letter, for example QUENDRIX_DRIVE_C, to the host directory of "
+                         "that drive"};
+    }
+    return below_root(board->root, {}, parts.names, parts.directory);
   }
-  // "C:GFILES\" and "C:\GFILES\" both start at the drive's root here: a
-  // mapped drive has no current directory of its own.
-  std::string_view rest = std::string_view(path).substr(2);
-  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  return resolve_below(*root, rest);
+
+  // Relative to the board's directory. Climbing above it stays on the
+  // board's drive; with no mapping holding the board's directory, the
+  // host's directories above it are taken as the drive's.
+  if (!parts.names.empty() && parts.names.front() == "..") {
+    if (auto board = drive_of_board_directory(env))
+      return below_root(board->root, board->dir, parts.names, parts.directory);
+  }
+  std::string rest;
+  for (const std::string& name : parts.names) rest += (rest.empty() ? "" : "/") + name;
+  if (parts.directory && !rest.empty()) rest += '/';
+  return resolve_below("", rest);
 }
 
 }  // namespace quendrix::platform

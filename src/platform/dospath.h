@@ -25,6 +25,17 @@ std::string drive_variable(char letter);
 // has gfiles/ where STATUS.DAT says GFILES\). A part that does not exist in
 // any case is kept as written, so a new file gets the name the board gave it.
 // A path on a drive that is not mapped has no host path.
+//
+// Paths are resolved as DOS resolves them with the board's directory (the
+// current directory) current: "." is dropped, ".." takes away the name
+// before it by name and never climbs above a drive's root. The board's
+// drive is the one whose mapping holds the current directory (the deepest,
+// if several do). A rooted path without a drive ("\TG\GFILES\") is on the
+// board's drive, and has no host path when no mapping holds the board's
+// directory; "C:GFILES\" starts at the board's directory on the board's own
+// drive and at the root of any other. A relative path stays relative; one
+// that climbs above the board's directory stays on the board's drive, or,
+// with no mapping holding it, climbs the host's directories.
 result<std::string> host_path(std::string_view dos_path, const environment& env);
 
 }  // namespace quendrix::platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -22,13 +23,36 @@ std::string system_reason(int error) { return std::strerror(error); }
 
 failure failed(const std::string& path, int error) { return failure{path, path, system_reason(error)}; }
 
+// Why a file of this kind is refused: only regular files hold the board's
+// data, and anything else (a FIFO, a device) could block the run or feed it
+// bytes for ever.
+std::string not_a_regular_file(mode_t mode) {
+  if (S_ISDIR(mode)) return system_reason(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a named pipe (FIFO), not a regular file";
+  if (S_ISCHR(mode)) return "Is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "Is a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+  return "Is not a regular file";
+}
+
 result<file> open_existing(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return failed(path, errno);
+  // Without blocking: a FIFO would wait in open() for a writer for ever,
+  // holding the board's lock.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // A socket cannot be opened at all; say what it is rather than ENXIO.
+    const int error = errno;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return failure{path, path, not_a_regular_file(st.st_mode)};
+    return failed(path, error);
+  }
   file f(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(path, errno);
-  if (S_ISDIR(st.st_mode)) return failed(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) return failure{path, path, not_a_regular_file(st.st_mode)};
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) return failed(path, errno);
   return f;
 }
 
@@ -47,6 +71,27 @@ std::string followed(const std::string& path) {
   char real[PATH_MAX];
   if (::realpath(path.c_str(), real) == nullptr) return path;
   return real;
+}
+
+// A new, empty file of our own in the directory of `target`, named
+// QDXnnnnn.TMP: short and fixed in shape, so that a target of the longest
+// name the directory allows still has room beside it, and a valid DOS name
+// should the board's DOS ever see it. Its descriptor, or -1 with errno.
+int create_temporary_beside(const std::string& target, std::string& temp) {
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  constexpr std::string_view letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "QDX";
+    std::uint64_t n = random();
+    for (int i = 0; i < 5; ++i, n /= letters.size()) name += letters[n % letters.size()];
+    temp = dir + name + ".TMP";
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 mode_t new_file_mode() {
@@ -86,13 +131,14 @@ result<file> open_for_reading(const std::string& host_path) { return open_existi
 
 result<file> open_for_update(const std::string& host_path) { return open_existing(host_path, O_RDWR); }
 
-std::vector<std::uint8_t> read_prefix(const file& f, std::size_t n) {
+result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n) {
   std::vector<std::uint8_t> data(n);
   std::size_t got = 0;
   while (got < n) {
     const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    if (r < 0) return failure{"", "", system_reason(errno)};
+    if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
   data.resize(got);
@@ -141,11 +187,12 @@ result<std::optional<file>> create_new(const std::string& host_path) {
   return std::optional<file>(file(fd));
 }
 
-std::ptrdiff_t read_some(const file& f, std::span<std::uint8_t> buffer) {
+result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   for (;;) {
     const ssize_t r = ::read(f.fd(), buffer.data(), buffer.size());
     if (r < 0 && errno == EINTR) continue;
-    return r;
+    if (r < 0) return failure{"", "", system_reason(errno)};
+    return static_cast<std::size_t>(r);
   }
 }
 
@@ -182,22 +229,24 @@ result<replacement> replacement::beside(const std::string& host_path) {
 
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return failed(host_path, EISDIR);
-    if (!S_ISREG(st.st_mode)) return failure{host_path, host_path, "not a regular file"};
+    if (!S_ISREG(st.st_mode)) return failure{host_path, host_path, not_a_regular_file(st.st_mode)};
     // The old file must be one we may write, as when opening it to write.
     const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (probe < 0) return failed(host_path, errno);
     ::close(probe);
     mode = st.st_mode & 07777;
     owner = std::pair{st.st_uid, st.st_gid};
+  } else if (errno != ENOENT) {
+    // A name too long, a directory we may not search: opening it would fail.
+    return failed(host_path, errno);
   }
 
-  std::string temp = target + ".XXXXXX";
+  std::string temp;
   int fd = -1;
   {
     // An interrupt between making the file and noting it would leave it.
     const signals_held noting;
-    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    fd = create_temporary_beside(target, temp);
     if (fd >= 0) remove_on_interrupt(temp);
   }
   if (fd < 0) {
@@ -206,10 +255,26 @@ result<replacement> replacement::beside(const std::string& host_path) {
                    "cannot create a file in " + directory_of(target) + ": " + system_reason(error)};
   }
   file f(fd);
-  // Keep the screen readable by the board as before; an owner we may not
-  // give it (not running as root) stays ours.
-  if (owner && ::fchown(fd, owner->first, owner->second) != 0) {
-    // not fatal: the file is still ours to write
+  // The new file keeps the old one's owner and group, so that the node that
+  // owned the screen can still write it; a run that cannot give them (not
+  // root, not the owner) writes nothing rather than take the screen away.
+  if (owner) {
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) {
+      const int error = errno;
+      replacement abandoned(target, temp, std::move(f));
+      return failure{host_path, temp, system_reason(error)};
+    }
+    const uid_t uid = owner->first == mine.st_uid ? static_cast<uid_t>(-1) : owner->first;
+    const gid_t gid = owner->second == mine.st_gid ? static_cast<gid_t>(-1) : owner->second;
+    if ((uid != static_cast<uid_t>(-1) || gid != static_cast<gid_t>(-1)) && ::fchown(fd, uid, gid) != 0) {
+      const int error = errno;
+      replacement abandoned(target, temp, std::move(f));
+      return failure{host_path, host_path,
+                     "the new file cannot be given the old one's owner (uid " + std::to_string(owner->first) +
+                         ", gid " + std::to_string(owner->second) + "): " + system_reason(error) +
+                         "; run Quendrix as that user or as root"};
+    }
   }
   if (::fchmod(fd, mode) != 0) {
     const int error = errno;

@@ -37,14 +37,20 @@ class file {
   int fd_ = -1;
 };
 
-// An existing file for reading ("rb", "r"). A directory is not a file.
+// An existing regular file for reading ("rb", "r"). Anything else (a
+// directory, a FIFO, a device, a socket) is refused with a reason that says
+// what it is, and opening never waits: a FIFO without a writer is refused
+// at once.
 result<file> open_for_reading(const std::string& host_path);
 
-// An existing file for reading and writing, not emptied ("r+b", "r+").
+// An existing regular file for reading and writing, not emptied ("r+b",
+// "r+"); refused as above.
 result<file> open_for_update(const std::string& host_path);
 
-// Up to `n` bytes from the start of the file; fewer when it is shorter.
-std::vector<std::uint8_t> read_prefix(const file& f, std::size_t n);
+// Up to `n` bytes from the start of the file; fewer when it is shorter. A
+// failed read is never taken for the end of a short file: it gives the
+// system's reason (the failure names no path; the caller knows it).
+result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n);
 
 // The whole file, or why it could not be read to its end.
 result<std::string> read_whole(const file& f, const std::string& host_path);
@@ -60,7 +66,8 @@ result<std::int64_t> size_of(const file& f);
 result<std::optional<file>> create_new(const std::string& host_path);
 
 // Reads from the file's current position; what a log scan reads through.
-std::ptrdiff_t read_some(const file& f, std::span<std::uint8_t> buffer);
+// The count, 0 at the end of the file.
+result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer);
 
 // Puts the file's position at `offset`; false when it cannot be done.
 bool seek(const file& f, std::int64_t offset);
@@ -74,12 +81,14 @@ problem truncate(const file& f, std::int64_t size);
 // A new version of a file, written beside it and put in its place in one
 // step, so that the file is always either wholly old or wholly new: a full
 // disk, a crash or a kill in between leaves the old one untouched. The new
-// file keeps the old one's permission bits and owner; when the target is a
-// symbolic link, the file it points to is replaced.
+// file keeps the old one's permission bits, owner and group, or is not made
+// at all; when the target is a symbolic link, the file it points to is
+// replaced.
 class replacement {
  public:
   // Fails as opening the target for writing would: a read-only file, a
-  // directory, a missing directory.
+  // missing directory; a target that exists and is not a regular file (a
+  // directory, a FIFO, a device, a socket) is refused.
   static result<replacement> beside(const std::string& host_path);
 
   replacement(replacement&& other) noexcept;

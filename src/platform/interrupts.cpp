@@ -48,6 +48,14 @@ void install_interrupt_handlers() {
   }
 }
 
+void ignore_broken_pipes_and_size_limits() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void remove_on_interrupt(const std::string& path) {
   if (path.size() >= slot_size) return;
   for (auto& s : temp_files) {

@@ -12,6 +12,12 @@ namespace quendrix::platform {
 // handler cleans up and then ends the process by the same signal.
 void install_interrupt_handlers();
 
+// SIGPIPE (standard output a pipe nobody reads) and SIGXFSZ (a file-size
+// limit) would end the run in the middle of its work; ignored, the calls
+// fail with EPIPE and EFBIG instead and the run handles them as any other
+// failed write.
+void ignore_broken_pipes_and_size_limits();
+
 // A temporary file to remove if the run is interrupted before it is renamed
 // into place or removed.
 void remove_on_interrupt(const std::string& path);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace quendrix::platform {
 
@@ -10,13 +11,16 @@ namespace {
 
 constexpr std::size_t buffer_limit = 4096;
 
-void write_fd(int fd, std::string_view bytes) {
+// Every byte, or the error that stopped the write (0 when none did).
+int write_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nobody is reading; the run goes on
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 }  // namespace
@@ -40,8 +44,15 @@ void standard_output::write(std::string_view bytes) {
 
 void standard_output::flush() {
   if (fd_ < 0 || pending_.empty()) return;
-  write_fd(fd_, pending_);
+  if (lost_) {
+    pending_.clear();
+    return;
+  }
+  const int error = write_fd(fd_, pending_);
   pending_.clear();
+  if (error == 0) return;
+  lost_ = true;
+  if (tell_) tell_(std::strerror(error));
 }
 
 void diagnostics::line(std::string_view text) {
@@ -54,7 +65,8 @@ void diagnostics::line(std::string_view text) {
   } else if (capture_ != nullptr) {
     capture_->append(message + "\n");
   } else {
-    write_fd(fd_, message + "\n");
+    // Nowhere left to say it when standard error fails too.
+    static_cast<void>(write_fd(fd_, message + "\n"));
   }
 }
 

@@ -5,6 +5,7 @@
 // left off.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,8 +31,16 @@ class standard_output {
   void line_break() { write("\r\n"); }
   void flush();
 
+  // Standard output is not the run's job, the board's files are: when it
+  // cannot be written (a pipe nobody reads, a full disk), `tell` hears the
+  // reason once and everything written after that is dropped.
+  void when_lost(std::function<void(const std::string& reason)> tell) { tell_ = std::move(tell); }
+  [[nodiscard]] bool lost() const { return lost_; }
+
  private:
   int fd_ = -1;
+  bool lost_ = false;
+  std::function<void(const std::string&)> tell_;
   console::console* shared_ = nullptr;
   std::string* capture_ = nullptr;
   std::string pending_;

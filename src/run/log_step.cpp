@@ -16,10 +16,20 @@ namespace {
 class log_file final : public telegard::log_source {
  public:
   explicit log_file(const platform::file& f) : f_(f) {}
-  std::ptrdiff_t read(std::span<std::uint8_t> buffer) override { return platform::read_some(f_, buffer); }
+  std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
+    auto got = platform::read_some(f_, buffer);
+    if (!got) {
+      reason_ = got.error().reason;
+      return -1;
+    }
+    return static_cast<std::ptrdiff_t>(*got);
+  }
+  // Why the read that ended the scan failed.
+  [[nodiscard]] const std::string& reason() const { return reason_; }
 
  private:
   const platform::file& f_;
+  std::string reason_;
 };
 
 }  // namespace
@@ -38,8 +48,7 @@ step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc,
     return cannot(messages::no_log, "cannot read", where->failed("cannot go to byte " + std::to_string(start)));
   log_file source(*infile);
   const telegard::log_scan scan = telegard::scan_sysoplog(source, start);
-  if (scan.read_error)
-    return cannot(messages::no_log, "cannot read", where->failed("a read failed at byte " + std::to_string(scan.end)));
+  if (scan.read_error) return cannot(messages::no_log, "cannot read", where->failed(source.reason()));
   // The tally keeps the position in 32 bits. A DOS board's log never gets
   // that long (Telegard starts a new one every day); rather than wrap and
   // count old calls again, the run stops until the log is started anew.

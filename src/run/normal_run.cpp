@@ -75,8 +75,8 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
 
   tally::refresh(*record, today);
   if (auto stopped = commit(*tally, *record, false, written ? &*written : nullptr)) return report(io, *stopped);
-  io.err.summary(said);
   closing_sweep(io.con, io.out);
+  io.err.summary(said);
   return 0;
 }
 

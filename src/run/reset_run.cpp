@@ -36,8 +36,8 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
   }
 
   if (auto stopped = commit(*tally, fresh, true, &*made)) return report(io, *stopped);
-  io.err.summary(reset_done(""));
   closing_sweep(io.con, io.out);
+  io.err.summary(reset_done(""));
   return 0;
 }
 

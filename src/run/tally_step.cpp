@@ -5,6 +5,17 @@
 
 namespace quendrix::run {
 
+namespace {
+
+// A failure of the commit, told with the board's name for the file it names.
+platform::failure in_board_terms(const held_tally& tally, const new_screen* screen, const platform::failure& why) {
+  for (const board_file* f : {&tally.where, &tally.journal, screen != nullptr ? &screen->where : nullptr})
+    if (f != nullptr && why.host_path == f->host_path) return f->failed(why);
+  return why;
+}
+
+}  // namespace
+
 step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, const platform::environment& env) {
   auto where = locate(paths.tally(), env);
   if (!where) return cannot(messages::no_tally, "cannot open", where.error());
@@ -18,8 +29,10 @@ step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, co
 
   if (auto lock = held.file.lock(); !lock.locked)
     return cannot(messages::tally_busy, "cannot lock", held.where.failed(lock.reason));
-  if (auto why = tally::finish_pending_change(held.file, held.journal.host_path))
-    return cannot(messages::tally_not_written, "cannot finish the change a stopped run left in", *why);
+  if (auto why = tally::finish_pending_change(held.file, held.journal.host_path)) {
+    return cannot(messages::tally_not_written, "cannot finish the change a stopped run left in " + held.journal.dos_path + ":",
+                  in_board_terms(held, nullptr, *why));
+  }
 
   if (use == tally_use::normal_run) {
     auto empty = held.file.is_empty();
@@ -55,11 +68,10 @@ std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, 
   }
   const auto failed = tally::commit_change(tally.file, tally.journal.host_path, c, screen ? &screen->file : nullptr);
   if (!failed) return std::nullopt;
-  if (!failed->decided) return cannot(messages::tally_not_written, "cannot write", failed->why);
-  return cannot(messages::tally_not_written, "cannot finish writing",
-                platform::failure{failed->why.dos_path, failed->why.host_path,
-                                  failed->why.reason + "; the change is kept in " + tally.journal.dos_path +
-                                      " and the next run finishes it"});
+  platform::failure why = in_board_terms(tally, screen, failed->why);
+  if (!failed->decided) return cannot(messages::tally_not_written, "cannot write", why);
+  why.reason += "; the change is kept in " + tally.journal.dos_path + " and the next run finishes it";
+  return cannot(messages::tally_not_written, "cannot finish writing", why);
 }
 
 }  // namespace quendrix::run

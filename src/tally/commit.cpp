@@ -28,7 +28,7 @@ std::optional<commit_failure> commit_change(tally_file& tally, const std::string
                                             platform::replacement* new_screen) {
   if (new_screen == nullptr) {
     tally.keep();
-    if (auto why = tally.overwrite(c.tally, c.exact_size)) return commit_failure{*why, false};
+    if (auto why = tally.overwrite_or_put_back(c.tally, c.exact_size)) return commit_failure{*why, false};
     return std::nullopt;
   }
   if (auto why = new_screen->make_durable()) return commit_failure{{c.screen, c.new_screen, *why}, false};

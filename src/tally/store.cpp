@@ -65,6 +65,22 @@ platform::result<quendrixdat> tally_file::load() const {
 }
 
 std::optional<failure> tally_file::overwrite(std::string_view record, bool exact_size) {
+  // Cut first: the flush after the write then covers the new size too.
+  if (exact_size) {
+    auto size = platform::size_of(file_);
+    if (!size) return at(host_path_, size.error());
+    if (*size > static_cast<std::int64_t>(record.size())) {
+      if (auto why = platform::truncate(file_, static_cast<std::int64_t>(record.size())))
+        return failure{host_path_, host_path_, *why};
+    }
+  }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(record.data());
+  if (auto why = platform::write_durably_at(file_, 0, std::span(data, record.size())))
+    return failure{host_path_, host_path_, *why};
+  return std::nullopt;
+}
+
+std::optional<failure> tally_file::overwrite_or_put_back(std::string_view record, bool exact_size) {
   // What was there, to put back should the write fail part way (a full
   // disk, a size limit): a record half old and half new is worse than
   // either.
@@ -72,23 +88,13 @@ std::optional<failure> tally_file::overwrite(std::string_view record, bool exact
   if (!size_before) return at(host_path_, size_before.error());
   auto before = platform::read_at(file_, 0, record.size());
   if (!before) return at(host_path_, before.error());
-  const auto put_back = [&] {
+  auto why = overwrite(record, exact_size);
+  if (why) {
     const auto* old = reinterpret_cast<const std::uint8_t*>(before->data());
     platform::write_durably_at(file_, 0, std::span(old, before->size()));
     if (*size_before < static_cast<std::int64_t>(record.size())) platform::truncate(file_, *size_before);
-  };
-
-  // Cut first: the flush after the write then covers the new size too.
-  if (exact_size && *size_before > static_cast<std::int64_t>(record.size())) {
-    if (auto why = platform::truncate(file_, static_cast<std::int64_t>(record.size())))
-      return failure{host_path_, host_path_, *why};
   }
-  const auto* data = reinterpret_cast<const std::uint8_t*>(record.data());
-  if (auto why = platform::write_durably_at(file_, 0, std::span(data, record.size()))) {
-    put_back();
-    return failure{host_path_, host_path_, *why};
-  }
-  return std::nullopt;
+  return why;
 }
 
 void tally_file::keep() {

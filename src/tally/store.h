@@ -46,6 +46,9 @@ class tally_file {
   // Writes `record` over the start of the file and makes it durable; with
   // `exact_size` the file ends right after it.
   std::optional<platform::failure> overwrite(std::string_view record, bool exact_size);
+  // The same, for a change that has no journal to finish it: should the
+  // write fail, the file is put back as it was.
+  std::optional<platform::failure> overwrite_or_put_back(std::string_view record, bool exact_size);
 
   void keep();
 

@@ -335,5 +335,54 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     case_name());
 
+// STATUS.DAT's paths as DOS reads them on a board whose directory is the
+// root of its mapped drive C: "..", "." and a name that is not there are
+// resolved by name, a rooted path and a drive-relative one are on the
+// board's drive.
+TEST(DosPaths, AreResolvedAsDosResolvesThemOnTheBoardsDrive) {
+  board b;
+  b.status.gfilepath = pascal("C:\\..\\GFILES\\", 80);
+  b.status.afilepath = pascal("C:NOSUCH\\..\\AFILES\\", 80);
+  b.status.trappath = pascal("\\.\\LOGS\\", 80);
+  b.save_status();
+  run_options o;
+  o.env["QUENDRIX_DRIVE_C"] = b.root();
+  const run_result reset = b.run(reset_args, o);
+  ASSERT_EQ(reset.exit_code, 0) << reset.err;
+  b.logon("Dark Rider", 17);
+  const run_result r = b.run(normal_args, o);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, sweep);
+  EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {}));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_size(b)}));
+  // Without the mapping the board has no drive C: to find its files on.
+  const run_result unmapped = b.run(normal_args);
+  EXPECT_EQ(unmapped.exit_code, 1);
+  EXPECT_EQ(unmapped.out, "\aCould not open QUENDRIX.DAT");
+}
+
+// The longest name the host allows: the new screen is written beside it
+// under a short name of its own, so the name itself never grows.
+TEST(LongNames, AnAnsiFileNameOf255BytesWorks) {
+  board b;
+  const std::string name = std::string(251, 'L') + ".ANS";
+  ASSERT_EQ(name.size(), 255U);
+  const run_result reset = b.run({name, "RESET"});
+  ASSERT_EQ(reset.exit_code, 0) << reset.err;
+  EXPECT_EQ(read_bytes(b.path("AFILES/" + name)), expected::fresh(usual_board));
+  b.logon("Dark Rider", 17);
+  const run_result r = b.run({name});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_bytes(b.path("AFILES/" + name)), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {}));
+  std::size_t in_afiles = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.path("AFILES"))) ++in_afiles;
+  EXPECT_EQ(in_afiles, 1U);
+  // One byte more is a name the host cannot hold.
+  const run_result longer = b.run({name + "X", "RESET"});
+  EXPECT_EQ(longer.exit_code, 1);
+  EXPECT_EQ(longer.out, "\aCannot open Output file.");
+  EXPECT_NE(longer.err.find("File name too long"), std::string::npos) << longer.err;
+}
+
 }  // namespace
 }  // namespace quendrix::testing

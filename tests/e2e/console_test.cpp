@@ -9,12 +9,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/console/console.h"
 #include "platform/interrupts.h"
 #include "run/build_info.h"
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/files.h"
 #include "support/pty_run.h"
 #include "support/vterm_screen.h"
@@ -70,6 +72,13 @@ class Console : public ::testing::Test {
     EXPECT_EQ(term.cursor_col(), col);
     EXPECT_EQ(term.cursor_row(), row);
     EXPECT_TRUE(term.cursor_visible());
+  }
+
+  // What the run did, said on the fresh line below everything drawn, and the
+  // cursor on the line after it for the shell's prompt.
+  void expect_said_below(int row, const std::string& said) {
+    EXPECT_EQ(term.text(row), said + std::string(80 - said.size(), ' ')) << term.dump();
+    expect_cursor(1, row + 1);
   }
 
   // A run on a terminal of another size, as that terminal shows it.
@@ -143,7 +152,7 @@ TEST_F(Console, AnUnrecognizedParameter) {
   EXPECT_EQ(result.exit_code, 2);
   expect_banner();
   expect_text(5, 6, "Unrecognized parameter: RESET", magenta);
-  expect_cursor(34, 6);
+  expect_cursor(1, 7);  // a fresh line below the message
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -153,7 +162,7 @@ TEST_F(Console, AResetRun) {
   expect_banner();
   expect_sweep("Resetting", yellow);
   expect_blank(15);
-  expect_cursor(1, 7);  // the sweep's two line breaks
+  expect_said_below(7, "quendrix: reset: started a new screen");  // below the sweep's two line breaks
   EXPECT_EQ(term.bells(), 0);
 }
 
@@ -167,7 +176,7 @@ TEST_F(Console, ANormalRunWithAHangUp) {
   expect_sweep("Processing", blue);
   expect_text(4, 15, "This User hung up.....!!!!", blue);
   expect_blank(7);
-  expect_cursor(1, 7);
+  expect_said_below(16, "quendrix: added caller 5 Dropped (call 1, hung up)");  // below the message on row 15
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -178,7 +187,7 @@ TEST_F(Console, ANormalRunWithoutAHangUp) {
   EXPECT_EQ(result.exit_code, 0);
   expect_sweep("Processing", blue);
   expect_text(4, 15, "This User did not Hang Up on the System...!  GREAT...!", cyan);
-  expect_cursor(1, 7);
+  expect_said_below(16, "quendrix: added caller 5 Calm (call 1)");
   EXPECT_EQ(term.bells(), 0);
 }
 
@@ -190,7 +199,7 @@ TEST_F(Console, AFailedLogon) {
   expect_sweep("Processing", blue);
   expect_text(4, 7, "Failed Logon", magenta);
   expect_blank(15);
-  expect_cursor(1, 7);
+  expect_said_below(8, "quendrix: no logon since the last run");  // never on "Failed Logon"
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -235,7 +244,8 @@ TEST_F(Console, WithStandardOutputRedirectedTheScreenStillShowsTheRun) {
   EXPECT_EQ(result.exit_code, 0);
   expect_sweep("Processing", blue);
   expect_text(4, 15, "This User hung up.....!!!!", blue);
-  expect_cursor(47, 5);  // the line breaks went to the file
+  // the line breaks went to the file; below row 15
+  expect_said_below(16, "quendrix: added caller 5 Dropped (call 1, hung up)");
   EXPECT_EQ(term.bells(), 0);
   EXPECT_EQ(read_bytes(out), "\a\r\n\r\n");
 }
@@ -253,8 +263,9 @@ TEST_F(Console, ASmallerTerminalShowsWhatFits) {
   EXPECT_EQ(small->text(12), std::string(40, ' '));
 }
 
-// An interrupt leaves the terminal usable: colours reset, cursor shown and
-// where the screen had it. Run in a child on its own pseudo-terminal.
+// An interrupt leaves the terminal usable: colours reset, cursor shown on a
+// fresh line below what was drawn. Run in a child on its own
+// pseudo-terminal.
 TEST(ConsoleInterrupt, RestoresTheTerminal) {
   int master = -1;
   winsize size{};
@@ -280,12 +291,149 @@ TEST(ConsoleInterrupt, RestoresTheTerminal) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
-  EXPECT_TRUE(received.ends_with("\x1b[0m\x1b[5;13H\x1b[?25h")) << received.size();
+  EXPECT_TRUE(received.ends_with("\x1b[0m\x1b[6;1H\x1b[?25h")) << received.size();
   emulated_terminal term(80, 25);
   term.feed(received);
   term.feed("x");
-  EXPECT_EQ(term.fg(13, 5), -1);
+  EXPECT_EQ(term.fg(1, 6), -1);
   EXPECT_TRUE(term.cursor_visible());
+}
+
+// What a terminal receives for bytes written to it: its line discipline
+// turns each LF into CR LF.
+std::string through_the_terminal(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// QUENDRIX_CONSOLE=off for a wrapper started from a terminal: nothing is
+// drawn, and standard output and error reach the terminal as plain bytes,
+// exactly as they would reach a file.
+struct console_off {
+  const char* what;
+  const char* setting;
+  bool without_status;
+  std::string received;
+};
+
+class ConsoleOff : public ::testing::TestWithParam<console_off> {};
+
+TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
+  const console_off& c = GetParam();
+  board b;
+  if (c.without_status) std::filesystem::remove(b.path("STATUS.DAT"));
+  terminal_options o;
+  o.directory = b.root();
+  o.env["QUENDRIX_CONSOLE"] = c.setting;
+  const terminal_run r = run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o);
+  EXPECT_EQ(r.received, through_the_terminal(c.received));
+  EXPECT_EQ(r.received.find('\x1b'), std::string::npos) << "something was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ConsoleOff,
+    ::testing::Values(console_off{"a reset", "off", false, "\r\n\r\nquendrix: reset: started a new screen\n"},
+                      console_off{"a reset with the setting in capitals", "OFF", false,
+                                  "\r\n\r\nquendrix: reset: started a new screen\n"},
+                      console_off{"a failing run", "off", true,
+                                  "\aCould not open STATUS.DAT"
+                                  "quendrix: cannot open STATUS.DAT: No such file or directory\n"}),
+    testing::case_name());
+
+TEST_F(Console, AnyOtherConsoleSettingDraws) {
+  terminal_options o;
+  o.directory = b.root();
+  o.env["QUENDRIX_CONSOLE"] = "on";
+  term.feed(run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o).received);
+  expect_banner();
+  expect_sweep("Resetting", yellow);
+}
+
+// Whatever the run drew, the shell's prompt comes after it on a line of its
+// own: the cursor's row and every row below it are blank, and typing there
+// leaves everything drawn as it was.
+struct prompt_case {
+  const char* what;
+  std::function<void(board&)> prepare;
+  std::vector<std::string> args;
+  int row;                   // where the prompt goes
+  std::string said;          // what the run did, on the line above it
+  int drawn_row;             // a row that must keep its text
+  std::string drawn_text;    // from column `drawn_col`
+  int drawn_col;
+};
+
+class PromptLine : public ::testing::TestWithParam<prompt_case> {};
+
+TEST_P(PromptLine, IsClearAndBelowEverythingDrawn) {
+  const prompt_case& c = GetParam();
+  board b;
+  c.prepare(b);
+  terminal_options o;
+  o.directory = b.root();
+  const terminal_run r = run_on_terminal(quendrix_binary(), c.args, o);
+  emulated_terminal term(80, 25);
+  term.feed(r.received);
+  EXPECT_EQ(term.cursor_col(), 1);
+  EXPECT_EQ(term.cursor_row(), c.row) << term.dump();
+  EXPECT_TRUE(term.cursor_visible());
+  if (!c.said.empty()) {
+    EXPECT_EQ(term.text(c.row - 1), c.said + std::string(80 - c.said.size(), ' '));
+  }
+  for (int row = c.row; row <= 25; ++row) EXPECT_EQ(term.text(row), std::string(80, ' ')) << "row " << row;
+  term.feed("sysop@board:~$ ");
+  EXPECT_EQ(term.text(c.row, 1, 15), "sysop@board:~$ ");
+  EXPECT_EQ(term.fg(1, c.row), -1);  // in the terminal's own colours
+  EXPECT_EQ(term.bg(1, c.row), -1);
+  EXPECT_EQ(term.text(c.drawn_row, c.drawn_col, c.drawn_col + static_cast<int>(c.drawn_text.size()) - 1),
+            c.drawn_text);
+}
+
+void reset_and(board& b, const std::string& log) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.log(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PromptLine,
+    ::testing::Values(
+        prompt_case{"a failed logon", [](board& b) { reset_and(b, "   Logon failed\r\n"); }, {"LOGON1.ANS"}, 9,
+                    "quendrix: no logon since the last run", 7, "Failed Logon", 4},
+        prompt_case{"a hang-up",
+                    [](board& b) {
+                      reset_and(b, "");
+                      b.logon("Dropped", 5);
+                      b.log(hung_up_line);
+                    },
+                    {"LOGON1.ANS"}, 17, "quendrix: added caller 5 Dropped (call 1, hung up)", 15,
+                    "This User hung up.....!!!!", 4},
+        prompt_case{"a reset", [](board&) {}, {"LOGON1.ANS", "RESET"}, 8, "quendrix: reset: started a new screen", 5,
+                    "Damn this is fast....!", 25},
+        prompt_case{"the usage box", [](board&) {}, {}, 11, "", 7,
+                    "ex. Quendrix LOGON1.ANS [<reset>,<local>] [<#>] [logon name]", 7},
+        prompt_case{"an unrecognized parameter", [](board&) {}, {"LOGON1.ANS", "abc"}, 7, "", 6,
+                    "Unrecognized parameter: ABC", 5}),
+    testing::case_name());
+
+// A screen drawn down to the terminal's last row: the terminal scrolls up
+// one row so that the prompt still gets a line of its own.
+TEST(PromptLineOnASmallTerminal, ScrollsForAFreshLine) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dropped", 5);
+  b.log(hung_up_line);
+  terminal_options o;
+  o.directory = b.root();
+  o.rows = 15;  // row 15 holds the hang-up message
+  const terminal_run r = run_on_terminal(quendrix_binary(), {"LOGON1.ANS"}, o);
+  emulated_terminal term(80, 15);
+  term.feed(r.received);
+  EXPECT_EQ(term.cursor_col(), 1);
+  EXPECT_EQ(term.cursor_row(), 15);
+  EXPECT_EQ(term.text(15), std::string(80, ' '));
+  EXPECT_EQ(term.text(14, 1, 50), "quendrix: added caller 5 Dropped (call 1, hung up)");
+  EXPECT_EQ(term.text(13, 4, 29), "This User hung up.....!!!!");
 }
 
 }  // namespace

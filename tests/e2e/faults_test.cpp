@@ -2,13 +2,20 @@
 // disk), read-only files and directories, missing directories. Each run must
 // say so, exit with 1 and leave every file exactly as it was, with nothing
 // left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
@@ -22,7 +29,13 @@ std::map<std::string, std::string> snapshot(const board& b) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(b.root())) {
     const std::string rel = fs::relative(e.path(), b.root()).string();
-    files[rel] = e.is_regular_file() ? read_bytes(e.path().string()) : "<dir>";
+    if (e.is_symlink()) {
+      files[rel] = "<link to " + fs::read_symlink(e.path()).string() + ">";
+    } else if (e.is_directory()) {
+      files[rel] = "<dir>";
+    } else {
+      files[rel] = e.is_regular_file() ? read_bytes(e.path().string()) : "<other>";
+    }
   }
   return files;
 }
@@ -144,6 +157,10 @@ TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
 TEST_F(Faults, AReadOnlyDataDirectory) {
   // The tally is written in place, so normal runs go on...
   let_nobody_in(b);
+  // ...by the node that owns the screen (a new screen keeps its owner).
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(b.path("AFILES/LOGON1.ANS").c_str(), 65534, 65534), 0);
+  }
   ::chmod(b.path("GFILES").c_str(), 0555);
   const run_result normal = run_as_nobody(b, {"LOGON1.ANS"});
   EXPECT_EQ(normal.exit_code, 0) << normal.out << normal.err;
@@ -209,6 +226,434 @@ TEST_F(Faults, ALogPastTwoGigabytesIsRefusedNotWrapped) {
   EXPECT_NE(r.err.find("past 2 GiB"), std::string::npos) << r.err;
   EXPECT_EQ(b.screen(), screen);
   EXPECT_EQ(b.tally(), tally);
+}
+
+// The screen after a reset and one recorded caller.
+std::string one_row(const expected::row_fields& row, const expected::totals_fields& totals) {
+  return expected::fresh("The Test Board 555-555-0100").substr(0, 772) + expected::row(row) + expected::tail(totals);
+}
+
+std::int32_t log_size(const board& b) {
+  return static_cast<std::int32_t>(fs::file_size(b.path("LOGS/SYSOP.LOG")));
+}
+
+// Started as a daemon or a cron line starts it, with some standard
+// descriptors closed: whatever the run says must go nowhere, never into the
+// files it opens.
+struct closed_descriptors {
+  const char* what;
+  const char* redirections;  // for the shell that starts the run
+  bool laston_missing;       // a failing run: the logon is seen, LASTON.DAT is not there
+  std::string out = "";      // what reaches standard output when it is open
+  std::string err = "";      // and standard error
+};
+
+class ClosedDescriptors : public ::testing::TestWithParam<closed_descriptors> {};
+
+TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
+  const closed_descriptors& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  // A bell on standard output for each, more than it holds back: some go
+  // out while the tally and the screen are open.
+  std::string hangups;
+  for (int i = 0; i < 5000; ++i) hangups += hung_up_line;
+  b.log(hangups);
+  if (c.laston_missing) fs::remove(b.path("GFILES/LASTON.DAT"));
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"bash", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirections};
+  const run_result r = b.run({"LOGON1.ANS"}, o);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.signal, 0);
+  if (c.laston_missing) {
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(snapshot(b), before);
+  } else {
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, 5000, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = log_size(b)}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ClosedDescriptors,
+    ::testing::Values(closed_descriptors{"a good run without standard output and error", ">&- 2>&-", false},
+                      closed_descriptors{"a good run without any standard descriptor", "<&- >&- 2>&-", false},
+                      closed_descriptors{"a good run without standard error", "2>&-", false,
+                                         std::string(5000, '\a') + "\r\n\r\n"},
+                      closed_descriptors{"a failing run without standard output and error", ">&- 2>&-", true},
+                      closed_descriptors{"a failing run without any standard descriptor", "<&- >&- 2>&-", true},
+                      closed_descriptors{"a failing run without standard output", ">&-", true, "",
+                                         "quendrix: cannot open GFILES\\LASTON.DAT (host path "
+                                         "GFILES/LASTON.DAT): No such file or directory\n"}),
+    case_name());
+
+// A file-size limit with SIGXFSZ left as it comes: the run itself must turn
+// the signal's EFBIG into its "Could not write" message.
+struct size_limit {
+  const char* what;
+  std::size_t limit;
+  std::vector<std::string> args;
+  std::function<void(board&)> prepare;
+  std::string out;
+};
+
+class SizeLimit : public ::testing::TestWithParam<size_limit> {};
+
+TEST_P(SizeLimit, FailsTheWriteAndChangesNothing) {
+  const size_limit& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  c.prepare(b);
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"prlimit", "--fsize=" + std::to_string(c.limit)};
+  const run_result r = b.run(c.args, o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(snapshot(b), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, SizeLimit,
+    ::testing::Values(
+        size_limit{"the new screen of a normal run", 1000, {"LOGON1.ANS"}, [](board&) {},
+                   "\aCould not write the ANSI file."},
+        size_limit{"the fresh screen of a reset", 1000, {"LOGON1.ANS", "RESET"},
+                   [](board& b) { ASSERT_EQ(b.normal().exit_code, 0); }, "\aCould not write the ANSI file."},
+        size_limit{"the tally",
+                   10,
+                   {"LOGON1.ANS"},
+                   [](board& b) {
+                     write_bytes(b.path("LOGS/SYSOP.LOG"), "   Logon failed\r\n");
+                     write_bytes(b.path("GFILES/QUENDRIX.DAT"), std::string("\x01\x02\x03\x04\x05", 5));
+                   },
+                   line_breaks(11) + "\aCould not write QUENDRIX.DAT"}),
+    case_name());
+
+// Runs with standard output a pipe whose reader has already gone, as with
+// `quendrix LOGON1.ANS | head -c0` or a wrapper that stopped listening.
+run_result run_with_unread_output(const board& b, const std::vector<std::string>& args) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  ::close(out_pipe[0]);
+  std::vector<std::string> argv_strings{quendrix_binary()};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::setsid();
+    if (::chdir(b.root().c_str()) != 0) ::_exit(126);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_in, STDIN_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  run_result r;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(err_pipe[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    r.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(err_pipe[0]);
+  const process_end end = wait_for(pid);
+  r.exit_code = end.exit_code;
+  r.signal = end.signal;
+  return r;
+}
+
+const std::string output_lost = "quendrix: cannot write standard output: Broken pipe; the run goes on without it\n";
+
+// The board's files are the job. Standard output that nobody reads is lost,
+// said once on standard error, and the run's exit code is the job's.
+struct unread_output {
+  const char* what;
+  bool laston_missing;
+  int exit_code;
+  std::string err;
+};
+
+class UnreadOutput : public ::testing::TestWithParam<unread_output> {};
+
+TEST_P(UnreadOutput, TheRunFinishesItsJob) {
+  const unread_output& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  std::string hangups;  // 5000 bells, more than standard output holds back
+  for (int i = 0; i < 5000; ++i) hangups += hung_up_line;
+  b.log(hangups);
+  if (c.laston_missing) fs::remove(b.path("GFILES/LASTON.DAT"));
+  const auto before = snapshot(b);
+  const run_result r = run_with_unread_output(b, {"LOGON1.ANS"});
+  EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, c.err);
+  if (c.laston_missing) {
+    EXPECT_EQ(snapshot(b), before);
+  } else {
+    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, 5000, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = log_size(b)}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UnreadOutput,
+    ::testing::Values(unread_output{"a good run", false, 0, output_lost + "quendrix: added caller 17 Dark Rider (call 1, hung up)\n"},
+                      unread_output{"a failing run", true, 1,
+                                    output_lost +
+                                        "quendrix: cannot open GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): "
+                                        "No such file or directory\n"}),
+    case_name());
+
+// A read that fails with EIO, as a bad sector makes it fail: strace injects
+// the error into the chosen read of one file. Whatever the file, the run
+// says so in the board's words for that file, explains it on standard
+// error, exits with 1 and changes nothing, so the next run tries it all
+// again.
+struct read_error {
+  const char* what;
+  const char* file;     // under the board
+  const char* syscall;  // how the run reads that file
+  int when;             // which of those reads fails
+  std::vector<std::string> args;
+  std::function<void(board&)> prepare;
+  std::string out;
+  std::string err;
+};
+
+class ReadError : public ::testing::TestWithParam<read_error> {};
+
+TEST_P(ReadError, FailsTheRunAndChangesNothing) {
+  const read_error& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  c.prepare(b);
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"strace", "-f", "-qq", "-o", "/dev/null", "-P", b.path(c.file), "-e",
+              std::string("trace=") + c.syscall, "-e",
+              std::string("inject=") + c.syscall + ":error=EIO:when=" + std::to_string(c.when)};
+  // A sanitizer build's leak check cannot work under ptrace; the rest can.
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  const run_result r = b.run(c.args, o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(snapshot(b), before);
+}
+
+const std::vector<std::string> normal_args{"LOGON1.ANS"};
+void as_it_is(board&) {}
+void with_a_hang_up(board& b) { b.log(hung_up_line); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadError,
+    ::testing::Values(
+        read_error{"STATUS.DAT in a normal run", "STATUS.DAT", "pread64", 1, normal_args, as_it_is,
+                   "\aCould not open STATUS.DAT", "quendrix: cannot read STATUS.DAT: Input/output error\n"},
+        read_error{"STATUS.DAT in a reset", "STATUS.DAT", "pread64", 1, {"LOGON1.ANS", "RESET"}, as_it_is,
+                   "\aCould not open STATUS.DAT", "quendrix: cannot read STATUS.DAT: Input/output error\n"},
+        read_error{"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", "pread64", 1, normal_args, as_it_is,
+                   "\aCould not open QUENDRIX.DAT",
+                   "quendrix: cannot read GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT): Input/output error\n"},
+        // A call without a logon rewrites the tally alone, in place; what was
+        // there is read first, to be put back should the write fail.
+        read_error{"QUENDRIX.DAT read again before it is written", "GFILES/QUENDRIX.DAT", "pread64", 2,
+                   normal_args, [](board& b) { write_bytes(b.path("LOGS/SYSOP.LOG"), "   Logon failed\r\n"); },
+                   "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\aCould not write QUENDRIX.DAT",
+                   "quendrix: cannot write GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT): Input/output error\n"},
+        read_error{"the screen", "AFILES/LOGON1.ANS", "pread64", 1, normal_args, as_it_is,
+                   "\aCould not open the ANSI file.",
+                   "quendrix: cannot read AFILES\\LOGON1.ANS (host path AFILES/LOGON1.ANS): Input/output error\n"},
+        // No bell for the hang-up that was never counted.
+        read_error{"SYSOP.LOG", "LOGS/SYSOP.LOG", "read", 1, normal_args, with_a_hang_up,
+                   "\aCould not open SYSOP.LOG",
+                   "quendrix: cannot read LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): Input/output error\n"},
+        // The first block holds the logon and a hang-up; none of it counts.
+        read_error{"SYSOP.LOG in its second block", "LOGS/SYSOP.LOG", "read", 2, normal_args,
+                   [](board& b) { b.log(hung_up_line + std::string(100000, 'x') + "\r\n" + hung_up_line); },
+                   "\aCould not open SYSOP.LOG", "quendrix: cannot read LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): Input/output error\n"},
+        read_error{"LASTON.DAT", "GFILES/LASTON.DAT", "pread64", 1, normal_args, as_it_is,
+                   "Could not open LASTON.DAT\r\n",
+                   "quendrix: cannot read GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): Input/output error\n"}),
+    case_name());
+
+// Anything but a regular file where the board has one of its files: a FIFO
+// (opening it used to wait for a writer for ever, holding the lock), a
+// directory, a device reached through a link, a socket. Each is refused at
+// once with the file's own message and a reason naming the file and what it
+// is; the runs go under `timeout` so that one that blocks fails instead of
+// hanging the suite.
+struct odd_kind {
+  const char* name;
+  const char* reason;
+  std::function<void(const std::string&)> make;
+};
+
+const std::vector<odd_kind> odd_kinds{
+    {"a FIFO", "Is a named pipe (FIFO), not a regular file",
+     [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+    {"a directory", "Is a directory", [](const std::string& p) { fs::create_directory(p); }},
+    {"a link to dev null", "Is a character device, not a regular file",
+     [](const std::string& p) { fs::create_symlink("/dev/null", p); }},
+    {"a socket", "Is a socket, not a regular file",
+     [](const std::string& p) {
+       const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+       ASSERT_GE(s, 0);
+       sockaddr_un addr{};
+       addr.sun_family = AF_UNIX;
+       ASSERT_LT(p.size(), sizeof addr.sun_path);
+       p.copy(addr.sun_path, p.size());
+       ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+       ::close(s);
+     }},
+};
+
+struct odd_file {
+  const char* name;
+  const char* file;  // under the board
+  std::vector<std::string> args;
+  std::string out;
+  std::string dos_name;
+  bool tally_restarts = false;  // a reset starts the new day even without its screen
+};
+
+const std::vector<odd_file> odd_files{
+    {"STATUS.DAT", "STATUS.DAT", {"LOGON1.ANS"}, "\aCould not open STATUS.DAT", "STATUS.DAT"},
+    {"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS"}, "\aCould not open QUENDRIX.DAT",
+     "GFILES\\QUENDRIX.DAT"},
+    {"QUENDRIX.DAT in a reset", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS", "RESET"}, "\aCould not open QUENDRIX.DAT",
+     "GFILES\\QUENDRIX.DAT"},
+    {"the screen", "AFILES/LOGON1.ANS", {"LOGON1.ANS"}, "\aCould not open the ANSI file.", "AFILES\\LOGON1.ANS"},
+    {"the screen in a reset", "AFILES/LOGON1.ANS", {"LOGON1.ANS", "RESET"}, "\aCannot open Output file.",
+     "AFILES\\LOGON1.ANS", true},
+    {"SYSOP.LOG", "LOGS/SYSOP.LOG", {"LOGON1.ANS"}, "\aCould not open SYSOP.LOG", "LOGS\\SYSOP.LOG"},
+    {"LASTON.DAT", "GFILES/LASTON.DAT", {"LOGON1.ANS"}, "Could not open LASTON.DAT\r\n", "GFILES\\LASTON.DAT"},
+};
+
+struct not_regular {
+  std::string what;
+  odd_file file;
+  odd_kind kind;
+};
+
+std::vector<not_regular> every_odd_file() {
+  std::vector<not_regular> cases;
+  for (const odd_file& f : odd_files)
+    for (const odd_kind& k : odd_kinds) cases.push_back({f.name + std::string(" as ") + k.name, f, k});
+  return cases;
+}
+
+class NotARegularFile : public ::testing::TestWithParam<not_regular> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnce) {
+  const not_regular& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  fs::remove(b.path(c.file.file));
+  c.kind.make(b.path(c.file.file));
+  const auto before = snapshot(b);
+  run_options o;
+  o.prefix = {"timeout", "10"};
+  const run_result r = b.run(c.file.args, o);
+  EXPECT_EQ(r.exit_code, 1) << "124 means it blocked";
+  EXPECT_EQ(r.out, c.file.out);
+  const std::string host = std::string(c.file.file);
+  const std::string dos = c.file.dos_name;
+  const std::string named = dos == host ? dos : dos + " (host path " + host + ")";
+  EXPECT_EQ(r.err, "quendrix: cannot open " + named + ": " + c.kind.reason + "\n");
+  auto after = snapshot(b);
+  if (c.file.tally_restarts) {
+    EXPECT_EQ(tally_from(b.tally()).loc, 0);
+    after["GFILES/QUENDRIX.DAT"] = before.at("GFILES/QUENDRIX.DAT");
+  }
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotARegularFile, ::testing::ValuesIn(every_odd_file()), case_name());
+
+// Only a screen's end is ever read whole: a screen of 3 GiB under a memory
+// limit of 1 GiB is read and judged (this one is all zeros, so not a callers
+// screen) with memory to spare, where reading it whole ran out.
+TEST_F(Faults, AHugeScreenNeedsNoMoreMemoryThanASmallOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  fs::resize_file(screen, 3ULL << 30);  // sparse: no disk is used
+  const std::string tally_before = b.tally();
+  run_options o;
+  o.prefix = {"prlimit", "--as=" + std::to_string(1ULL << 30)};
+  const run_result r = b.run({"LOGON1.ANS"}, o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\aThe ANSI file is not a Quendrix callers screen.");
+  EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err;
+  EXPECT_EQ(b.tally(), tally_before);
+  EXPECT_EQ(fs::file_size(screen), 3ULL << 30);
+  std::size_t in_afiles = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.path("AFILES"))) ++in_afiles;
+  EXPECT_EQ(in_afiles, 1U) << "a temporary file was left behind";
+}
+
+// A run by another user than the screen's owner: the new screen would be
+// the runner's and the node that owned it could no longer write it. The run
+// writes nothing and says whose the screen is.
+TEST_F(Faults, AScreenOfAnotherOwnerKeepsItsOwnerOrIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
+  let_nobody_in(b);
+  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  ASSERT_EQ(::chown(screen.c_str(), 1234, 1234), 0);
+  ASSERT_EQ(::chmod(screen.c_str(), 0666), 0);
+  const auto before = snapshot(b);
+  const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
+  EXPECT_EQ(r.out, "\aCould not write the ANSI file.");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "quendrix: cannot write AFILES\\LOGON1.ANS (host path AFILES/LOGON1.ANS): the new file cannot be given the "
+            "old one's owner (uid 1234, "
+            "gid 1234): Operation not permitted; run Quendrix as that user or as root\n");
+  EXPECT_EQ(snapshot(b), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(screen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234U);
+  EXPECT_EQ(st.st_gid, 1234U);
+}
+
+// Root gives the new screen the old one's owner and group.
+TEST_F(Faults, ANewScreenKeepsTheOldOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
+  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  ASSERT_EQ(::chown(screen.c_str(), 1234, 4321), 0);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(screen.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234U);
+  EXPECT_EQ(st.st_gid, 4321U);
+  EXPECT_EQ(st.st_size, 1511);
 }
 
 }  // namespace

@@ -1,23 +1,45 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build directory and checks what is in it.
+# Builds the Debian package of a build directory, checks what is in it, and
+# has lintian check it (any error or warning fails).
 set -euo pipefail
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 deb=$(ls "$out"/quendrix_1.0_*.deb)
+dpkg-deb -x "$deb" "$out/root"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
-want=$(printf '%s\n' ./usr/bin/quendrix ./usr/share/man/man1/quendrix.1 | sort)
+want=(./usr/bin/quendrix ./usr/bin/ansiview
+      ./usr/share/man/man1/quendrix.1.gz ./usr/share/man/man1/ansiview.1.gz
+      ./usr/share/doc/quendrix/copyright ./usr/share/doc/quendrix/changelog.gz)
+# The override that says why the program is static comes with a static
+# program only.
+if file "$out/root/usr/bin/quendrix" | grep -q 'statically linked'; then
+  want+=(./usr/share/lintian/overrides/quendrix)
+fi
+want=$(printf '%s\n' "${want[@]}" | sort)
 [ "$files" = "$want" ] || { printf 'package holds:\n%s\n' "$files" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = quendrix ]
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0 ]
 dpkg-deb -f "$deb" Description | grep -q Telegard
-# Nothing beyond the C and C++ runtimes.
+# The C and C++ runtimes and ansiview's libraries, nothing else.
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in $(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/ //g'); do
-  case "$dep" in libc6|libstdc++6|libgcc-s1) ;; *) echo "unexpected dependency: $dep" >&2; exit 1 ;; esac
+names=$(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/ //g')
+for dep in $names; do
+  case "$dep" in libc6|libstdc++6|libgcc-s1|libvterm0|libpng16-16|zlib1g) ;;
+    *) echo "unexpected dependency: $dep" >&2; exit 1 ;; esac
 done
-# The packaged program runs.
-dpkg-deb -x "$deb" "$out/root"
+for dep in libvterm0 libpng16-16; do
+  echo "$names" | grep -qx "$dep" || { echo "no dependency on $dep: $depends" >&2; exit 1; }
+done
+# Debian's own checks, errors and warnings alike.
+if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+  echo "$report" >&2
+  exit 1
+fi
+# The packaged programs run.
 (cd "$out" && setsid -w "$out/root/usr/bin/quendrix" >/dev/null)
-echo "$(basename "$deb"): $(echo "$files" | tr '\n' ' ') depends: ${depends:-nothing}"
+printf '\033[0;31mCallers\r\n' >"$out/screen.ans"
+"$out/root/usr/bin/ansiview" text "$out/screen.ans" | grep -q Callers
+zcat "$out/root/usr/share/man/man1/quendrix.1.gz" | grep -q '^\.TH QUENDRIX 1'
+echo "$(basename "$deb"): $(echo "$files" | tr '\n' ' ') depends: ${depends:-nothing}; lintian clean"

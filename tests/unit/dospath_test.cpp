@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "support/case_name.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -100,11 +101,108 @@ TEST_F(DosPath, OfSeveralNamesInOtherCasesTheFirstInByteOrderIsTaken) {
   EXPECT_EQ(*host, dir / "tg/Gfiles/X");
 }
 
-TEST_F(DosPath, ARootedPathWithoutADriveIsRootedHere) {
-  auto host = host_path("\\" + dir.path().substr(1) + "\\TG\\GFILES\\LASTON.DAT", c_drive);
+// With the host's root mapped as the board's drive, a rooted path is a host
+// path written the DOS way.
+TEST_F(DosPath, ARootedPathWithoutADriveIsOnTheBoardsDrive) {
+  auto host = host_path("\\" + dir.path().substr(1) + "\\TG\\GFILES\\LASTON.DAT", drives({{"QUENDRIX_DRIVE_C", "/"}}));
   ASSERT_TRUE(host);
   EXPECT_EQ(*host, dir / "tg/gfiles/laston.dat");
 }
+
+// DOS resolves "." and ".." by name, never above a drive's root, and takes
+// a path without a drive (rooted) or without a root (drive-relative) on the
+// board's drive with the board's directory current. The board's directory
+// is the current one, found on the drive whose mapping holds it.
+struct dos_case {
+  const char* what;
+  std::map<std::string, std::string> drives;  // letter to a directory under the test's
+  const char* board;                          // the current directory, under the test's
+  const char* dos_path;
+  const char* host;  // under the test's directory, or relative when `relative`
+  bool relative = false;
+  const char* refusal = nullptr;  // a failure whose reason holds this
+};
+
+class DosPaths : public ::testing::TestWithParam<dos_case> {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"c", "c/tg", "c/tg/gfiles", "c/gfiles", "c/tg/bbs", "d", "d/stuff", "e"})
+      ::mkdir((dir / d).c_str(), 0777);
+    write_bytes(dir / "c/tg/gfiles/laston.dat", "");
+    write_bytes(dir / "c/gfiles/x.dat", "");
+    write_bytes(dir / "d/stuff/y", "");
+    ::symlink((dir / "c").c_str(), (dir / "link").c_str());
+    before_ = std::filesystem::current_path().string();
+  }
+  void TearDown() override { ASSERT_EQ(::chdir(before_.c_str()), 0); }
+
+  temp_dir dir;
+  std::string before_;
+};
+
+TEST_P(DosPaths, AreResolvedAsDosResolvesThem) {
+  const dos_case& c = GetParam();
+  std::map<std::string, std::string> vars;
+  for (const auto& [letter, sub] : c.drives) vars["QUENDRIX_DRIVE_" + letter] = dir / sub;
+  ASSERT_EQ(::chdir((dir / c.board).c_str()), 0);
+  auto host = host_path(c.dos_path, drives(vars));
+  if (c.refusal != nullptr) {
+    ASSERT_FALSE(host) << *host;
+    EXPECT_NE(host.error().reason.find(c.refusal), std::string::npos) << host.error().reason;
+    EXPECT_EQ(host.error().dos_path, c.dos_path);
+    return;
+  }
+  ASSERT_TRUE(host) << host.error().reason;
+  EXPECT_EQ(*host, c.relative ? std::string(c.host) : dir / c.host);
+}
+
+const std::map<std::string, std::string> c_and_d{{"C", "c"}, {"D", "d"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DosPaths,
+    ::testing::Values(
+        dos_case{"dot dot takes away the name before it", c_and_d, "e", "C:\\TG\\..\\TG\\GFILES\\LASTON.DAT",
+                 "c/tg/gfiles/laston.dat"},
+        dos_case{"dot dot never climbs above the drive", c_and_d, "e", "C:\\..\\GFILES\\X.DAT", "c/gfiles/x.dat"},
+        dos_case{"dot dot at the root again and again", c_and_d, "e", "C:\\..\\..\\..\\GFILES\\X.DAT",
+                 "c/gfiles/x.dat"},
+        dos_case{"dot dot after a name that does not exist", c_and_d, "c/tg", "NOSUCH\\..\\GFILES\\", "gfiles/",
+                 true},
+        dos_case{"dots are dropped", c_and_d, "e", "C:\\.\\TG\\.\\GFILES\\.\\LASTON.DAT", "c/tg/gfiles/laston.dat"},
+        dos_case{"a rooted path is on the board's drive", c_and_d, "c/tg", "\\TG\\GFILES\\LASTON.DAT",
+                 "c/tg/gfiles/laston.dat"},
+        dos_case{"a rooted path from deeper in the board's drive", c_and_d, "c/tg/bbs", "\\GFILES\\X.DAT",
+                 "c/gfiles/x.dat"},
+        dos_case{"a rooted path with dot dot stays on the board's drive", c_and_d, "c/tg", "\\TG\\..\\..\\GFILES\\",
+                 "c/gfiles/"},
+        dos_case{"drive-relative on the board's drive is from the board's directory", c_and_d, "c/tg",
+                 "C:GFILES\\LASTON.DAT", "c/tg/gfiles/laston.dat"},
+        dos_case{"drive-relative with dot dot on the board's drive", c_and_d, "c/tg/bbs", "C:..\\GFILES\\LASTON.DAT",
+                 "c/tg/gfiles/laston.dat"},
+        dos_case{"drive-relative on another drive starts at its root", c_and_d, "c/tg", "D:STUFF\\Y", "d/stuff/y"},
+        dos_case{"drive-relative when the board is on no mapped drive", c_and_d, "e", "C:TG\\GFILES\\LASTON.DAT",
+                 "c/tg/gfiles/laston.dat"},
+        dos_case{"relative dot dot climbs to the board directory's parent", c_and_d, "c/tg/bbs",
+                 "..\\GFILES\\LASTON.DAT", "c/tg/gfiles/laston.dat"},
+        dos_case{"relative dot dot never climbs above the board's drive", c_and_d, "c/tg", "..\\..\\..\\GFILES\\X.DAT",
+                 "c/gfiles/x.dat"},
+        dos_case{"relative dot dot at the drive's root goes nowhere", c_and_d, "c", "..\\GFILES\\X.DAT",
+                 "c/gfiles/x.dat"},
+        dos_case{"relative dot dot on no mapped drive climbs on the host", c_and_d, "e", "..\\C\\GFILES\\X.DAT",
+                 "../c/gfiles/x.dat", true},
+        dos_case{"a relative path that comes back stays relative", c_and_d, "c/tg", "GFILES\\..\\GFILES\\LASTON.DAT",
+                 "gfiles/laston.dat", true},
+        dos_case{"the deepest mapping holding the board's directory is its drive",
+                 {{"C", "c"}, {"T", "c/tg"}}, "c/tg", "\\GFILES\\LASTON.DAT", "c/tg/gfiles/laston.dat"},
+        dos_case{"a mapping through a link holds the directory it leads to", {{"C", "link"}}, "c/tg",
+                 "\\TG\\GFILES\\LASTON.DAT", "link/tg/gfiles/laston.dat"},
+        dos_case{"a rooted path when the board is on no mapped drive", c_and_d, "e", "\\TG\\GFILES\\LASTON.DAT", "",
+                 false, "no QUENDRIX_DRIVE_ mapping holds the board's directory"},
+        dos_case{"a rooted path with no mapping at all", {}, "c/tg", "\\GFILES\\", "", false,
+                 "set the board's drive letter, for example QUENDRIX_DRIVE_C"},
+        dos_case{"an unmapped drive", c_and_d, "c/tg", "X:\\GFILES\\", "", false,
+                 "drive X: is not mapped; set QUENDRIX_DRIVE_X"}),
+    testing::case_name());
 
 }  // namespace
 }  // namespace quendrix::platform

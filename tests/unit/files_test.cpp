@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "support/case_name.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -100,8 +105,11 @@ TEST(ReadPrefix, IsAsMuchAsTheFileHoldsUpToTheRecord) {
   write_bytes(dir / "f", "abcdef");
   auto f = open_for_reading(dir / "f");
   ASSERT_TRUE(f);
-  EXPECT_EQ(read_prefix(*f, 4), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
-  EXPECT_EQ(read_prefix(*f, 10).size(), 6U);
+  auto four = read_prefix(*f, 4);
+  auto ten = read_prefix(*f, 10);
+  ASSERT_TRUE(four && ten);
+  EXPECT_EQ(*four, (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
+  EXPECT_EQ(ten->size(), 6U);
 }
 
 // fcntl locks belong to processes, so the other run is a child process.
@@ -133,7 +141,112 @@ TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {
   write_bytes(dir / "new", "new");
   ASSERT_EQ(::rename((dir / "new").c_str(), path.c_str()), 0);
   ASSERT_TRUE(lock_exclusively(*f, path, std::chrono::milliseconds(0)).locked);
-  EXPECT_EQ(read_prefix(*f, 3), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  auto bytes = read_prefix(*f, 3);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+}
+
+// Sources whose reads fail, as a disk with a bad sector does: a descriptor
+// of a directory (EISDIR) and one opened only for writing (EBADF).
+struct failing_source {
+  const char* what;
+  std::function<file(const temp_dir&)> open;
+  int error;
+};
+
+class FailingRead : public ::testing::TestWithParam<failing_source> {};
+
+TEST_P(FailingRead, IsReportedAndNeverLooksLikeAShortFile) {
+  const failing_source& c = GetParam();
+  temp_dir dir;
+  write_bytes(dir / "f", "abcdef");
+  const file f = c.open(dir);
+  ASSERT_GE(f.fd(), 0);
+
+  auto prefix = read_prefix(f, 4);
+  ASSERT_FALSE(prefix);
+  EXPECT_EQ(prefix.error().reason, std::strerror(c.error));
+
+  auto whole = read_whole(f, dir / "f");
+  ASSERT_FALSE(whole);
+  EXPECT_EQ(whole.error().reason, std::strerror(c.error));
+  EXPECT_EQ(whole.error().host_path, dir / "f");
+
+  std::uint8_t buffer[8];
+  auto some = read_some(f, buffer);
+  ASSERT_FALSE(some);
+  EXPECT_EQ(some.error().reason, std::strerror(c.error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, FailingRead,
+    ::testing::Values(failing_source{"a directory",
+                                     [](const temp_dir& d) { return file(::open(d.path().c_str(), O_RDONLY)); },
+                                     EISDIR},
+                      failing_source{"a file open only for writing",
+                                     [](const temp_dir& d) { return file(::open((d / "f").c_str(), O_WRONLY)); },
+                                     EBADF}),
+    testing::case_name());
+
+// Only regular files are the board's files; opening anything else never
+// waits (a FIFO without a writer) and says what it found.
+struct odd_file {
+  const char* what;
+  std::function<void(const std::string&)> make;
+  const char* reason;
+};
+
+class NotRegular : public ::testing::TestWithParam<odd_file> {};
+
+TEST_P(NotRegular, IsRefusedByEveryOpen) {
+  const odd_file& c = GetParam();
+  temp_dir dir;
+  const std::string path = dir / "SYSOP.LOG";
+  c.make(path);
+  auto reading = open_for_reading(path);
+  auto update = open_for_update(path);
+  auto replacing = replacement::beside(path);
+  ASSERT_FALSE(reading);
+  ASSERT_FALSE(update);
+  ASSERT_FALSE(replacing);
+  EXPECT_EQ(reading.error().reason, c.reason);
+  EXPECT_EQ(update.error().reason, c.reason);
+  EXPECT_EQ(replacing.error().reason, c.reason);
+  EXPECT_EQ(reading.error().host_path, path);
+  EXPECT_EQ(entries(dir.path()), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotRegular,
+    ::testing::Values(odd_file{"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
+                               "Is a named pipe (FIFO), not a regular file"},
+                      odd_file{"a link to a device",
+                               [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+                               "Is a character device, not a regular file"},
+                      odd_file{"a directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); },
+                               "Is a directory"}),
+    testing::case_name());
+
+// The new file is QDXnnnnn.TMP beside the target, whatever the target's
+// name: a name of 255 bytes has no room for a suffix.
+TEST(Replacement, IsWrittenUnderAShortNameOfItsOwnBesideTheTarget) {
+  temp_dir dir;
+  const std::string name = std::string(251, 'N') + ".ANS";
+  const std::string target = dir / name;
+  write_bytes(target, "old");
+  auto r = replacement::beside(target);
+  ASSERT_TRUE(r) << r.error().reason;
+  const std::string temp = r->temp_path();
+  ASSERT_EQ(temp.rfind(dir.path() + "/", 0), 0U) << temp;
+  const std::string temp_name = temp.substr(dir.path().size() + 1);
+  ASSERT_EQ(temp_name.size(), 12U) << temp_name;
+  EXPECT_EQ(temp_name.substr(0, 3), "QDX");
+  EXPECT_EQ(temp_name.substr(8), ".TMP");
+  for (const char c : temp_name.substr(3, 5)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << c;
+  ASSERT_FALSE(r->write("new"));
+  ASSERT_FALSE(r->commit());
+  EXPECT_EQ(read_bytes(target), "new");
+  EXPECT_EQ(entries(dir.path()), 1U);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ console::console(terminal tty) : tty_(std::move(tty)), renderer_(std::in_place, 
 console::~console() {
   if (!tty_) return;
   present();
-  tty_->write(renderer_->restore(screen_));
+  tty_->write(renderer_->tidy(screen_));
 }
 
 console console::on_controlling_terminal() {
@@ -26,7 +26,7 @@ void console::present() {
   const std::string bytes = renderer_->frame(screen_);
   if (!bytes.empty()) tty_->write(bytes);
   // An interrupt from here on leaves the terminal as this frame left it.
-  platform::restore_terminal_on_interrupt(tty_->fd(), renderer_->restore(screen_));
+  platform::restore_terminal_on_interrupt(tty_->fd(), renderer_->tidy(screen_));
 }
 
 void console::teletype(std::string_view bytes) {

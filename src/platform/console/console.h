@@ -21,7 +21,8 @@ class console {
   explicit console(terminal tty);
   console(const console&) = delete;
   console& operator=(const console&) = delete;
-  // The terminal is left in its normal state.
+  // The terminal is left tidy: default colours, the cursor shown on a
+  // fresh line below everything drawn. An interrupt leaves it the same way.
   ~console();
 
   // On the controlling terminal if the process has one.

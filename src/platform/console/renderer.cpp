@@ -93,6 +93,14 @@ std::string renderer::frame(screen& s) {
   return out;
 }
 
+std::string renderer::tidy(const screen& s) const {
+  const int vis_rows = std::max(visible_rows(), 1);
+  const int below_drawn = s.last_drawn_row(visible_columns(), visible_rows()) + 1;
+  const int fresh = std::max(below_drawn, std::clamp(s.cursor_row(), 1, vis_rows));
+  if (fresh <= vis_rows) return "\x1b[0m" + cursor_to(1, fresh) + "\x1b[?25h";
+  return "\x1b[0m" + cursor_to(1, vis_rows) + "\r\n\x1b[?25h";
+}
+
 std::string renderer::restore(const screen& s) const {
   const int col = std::clamp(s.cursor_col(), 1, std::max(visible_columns(), 1));
   const int row = std::clamp(s.cursor_row(), 1, std::max(visible_rows(), 1));

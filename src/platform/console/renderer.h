@@ -4,6 +4,8 @@
 //   ESC [ ? 25 l           hide the cursor while a frame is drawn
 //   ESC [ ? 25 h           show it again at the end of the frame
 //   ESC [ 0 m              default colours (first frame and at the end)
+//   CR LF                  at the end, only to scroll up for a fresh line
+//                          below a screen drawn to the terminal's last row
 //   ESC [ H  ESC [ 2 J     home and erase the display (first frame only)
 //   ESC [ r ; c H          put the cursor at row r, column c
 //   ESC [ 0 ; f ; b m      colours of a cell: f is 30-37 or 90-97 for the
@@ -36,6 +38,13 @@ class renderer {
   // The bytes that leave the terminal in its normal state: default colours,
   // the cursor visible where the model has it.
   [[nodiscard]] std::string restore(const screen& s) const;
+
+  // The bytes that end a run on the terminal, or that an interrupt sends:
+  // default colours and the cursor visible at column 1 of a fresh line
+  // below everything drawn (below the cursor's row if that is lower), so
+  // that the shell's prompt never writes over the screen. When that line
+  // is past the terminal's last row, the terminal scrolls up one row for it.
+  [[nodiscard]] std::string tidy(const screen& s) const;
 
  private:
   void move_to(std::string& out, int col, int row);

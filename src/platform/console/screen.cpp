@@ -1,5 +1,7 @@
 #include "platform/console/screen.h"
 
+#include <algorithm>
+
 namespace quendrix::console {
 
 namespace {
@@ -9,9 +11,20 @@ constexpr char line_feed = 10;
 constexpr char carriage_return = 13;
 }  // namespace
 
-screen::screen(std::uint8_t startup_attr) : attr_(static_cast<std::uint8_t>(startup_attr & 0x7F)) {
+screen::screen(std::uint8_t startup_attr)
+    : attr_(static_cast<std::uint8_t>(startup_attr & 0x7F)),
+      startup_background_(static_cast<std::uint8_t>(startup_attr & 0x70)) {
   cells_.fill(cell{' ', attr_});
   changed_.set();
+}
+
+int screen::last_drawn_row(int last_col, int last_row) const {
+  for (int row = std::min(last_row, rows); row >= 1; --row)
+    for (int col = 1; col <= std::min(last_col, columns); ++col) {
+      const cell& c = at(col, row);
+      if (c.ch != ' ' || (c.attr & 0x70) != startup_background_) return row;
+    }
+  return 0;
 }
 
 void screen::put(int col, int row, cell c) {

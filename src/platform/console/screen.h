@@ -68,6 +68,11 @@ class screen {
   [[nodiscard]] std::uint8_t attribute() const { return attr_; }
   [[nodiscard]] const rect& current_window() const { return win_; }
 
+  // The lowest of the first `last_row` rows that shows anything within the
+  // first `last_col` columns: a character other than a blank, or a
+  // background other than the start-up one. 0 when none does.
+  [[nodiscard]] int last_drawn_row(int last_col = columns, int last_row = rows) const;
+
   // For a renderer: which rows changed and how often the bell rang since the
   // last call.
   [[nodiscard]] bool row_changed(int row) const { return changed_[static_cast<std::size_t>(row - 1)]; }
@@ -87,6 +92,7 @@ class screen {
   int col_ = 1;
   int row_ = 1;
   std::uint8_t attr_;
+  std::uint8_t startup_background_;
   int bells_ = 0;
 };
 
