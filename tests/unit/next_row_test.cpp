@@ -65,57 +65,84 @@ TEST(NextRow, WorksWhateverTheCreditTexts) {
   EXPECT_EQ(next_row_offset(rows), corner);
 }
 
+// The test screens are made when a test runs: the expected pieces are
+// themselves built from constants that may not be ready while the cases of
+// a table are being made.
+using make_screen = std::string (*)();
+
+const std::string& fresh_board() {
+  static const std::string screen = expected::fresh("Board 555");
+  return screen;
+}
+
+const std::string& one_row() {
+  static const std::string screen = after_rows(fresh_board(), 1, {});
+  return screen;
+}
+
 struct refused {
   const char* what;
-  std::string screen;
+  make_screen screen;
 };
 
 class NextRowRefused : public ::testing::TestWithParam<refused> {};
 
 TEST_P(NextRowRefused, HasNoPlaceInAFileThatIsNotACallersScreen) {
-  EXPECT_EQ(next_row_offset(GetParam().screen), std::nullopt);
+  EXPECT_EQ(next_row_offset(GetParam().screen()), std::nullopt);
 }
-
-const std::string fresh_board = expected::fresh("Board 555");
-const std::string one_row = after_rows(fresh_board, 1, {});
 
 INSTANTIATE_TEST_SUITE_P(
     Files, NextRowRefused,
     ::testing::Values(
-        refused{"empty", ""}, refused{"one byte", "x"},
-        refused{"shorter than 611 bytes", fresh_board.substr(fresh_board.size() - 610)},
-        refused{"the board's logon art", "\x1b[2J\x1b[1;37mWelcome to the board!\r\n\xDB\xDB\xDB\r\n" +
-                                             std::string(2000, '\xB0')},
-        refused{"a fresh screen cut short", fresh_board.substr(0, fresh_board.size() - 1)},
-        refused{"a fresh screen with more after it", fresh_board + "\r\n"},
-        refused{"a screen with rows cut short", one_row.substr(0, one_row.size() - 41)},
-        refused{"a screen with rows and more after it", one_row + " "},
-        refused{"a broken credit bar", [] {
-                  std::string s = one_row;
+        refused{"empty", [] { return std::string(); }}, refused{"one byte", [] { return std::string("x"); }},
+        refused{"shorter than 611 bytes", [] { return fresh_board().substr(fresh_board().size() - 610); }},
+        refused{"the board's logon art",
+                [] {
+                  return "\x1b[2J\x1b[1;37mWelcome to the board!\r\n\xDB\xDB\xDB\r\n" + std::string(2000, '\xB0');
+                }},
+        refused{"a fresh screen cut short", [] { return fresh_board().substr(0, fresh_board().size() - 1); }},
+        refused{"a fresh screen with more after it", [] { return fresh_board() + "\r\n"; }},
+        refused{"a screen with rows cut short", [] { return one_row().substr(0, one_row().size() - 41); }},
+        refused{"a screen with rows and more after it", [] { return one_row() + " "; }},
+        refused{"a broken credit bar",
+                [] {
+                  std::string s = one_row();
                   s[s.find("\xB0\xB1\xB2\xDB")] = 'x';
                   return s;
-                }()},
-        refused{"credit texts of other widths", [] {
-                  std::string s = one_row;
+                }},
+        refused{"credit texts of other widths",
+                [] {
+                  std::string s = one_row();
                   s.replace(s.find(expected::credit_middle), expected::credit_middle.size(), " Someone ");
                   return s;
-                }()},
-        refused{"a control byte in a credit text", [] {
-                  std::string s = one_row;
+                }},
+        refused{"a control byte in a credit text",
+                [] {
+                  std::string s = one_row();
                   s[s.find(expected::credit_last) + 3] = '\n';
                   return s;
-                }()},
-        refused{"letters among the totals", [] {
-                  std::string s = one_row;
+                }},
+        refused{"letters among the totals",
+                [] {
+                  std::string s = one_row();
                   s[s.find("HangUps:") + 10] = 'x';
                   return s;
-                }()},
-        refused{"an escape inside the totals", [] {
-                  std::string s = one_row;
+                }},
+        refused{"an escape inside the totals",
+                [] {
+                  std::string s = one_row();
                   s[s.find("Totals") + 3] = '\x1b';
                   return s;
-                }()}),
+                }}),
     testing::case_name());
+
+// The refused cases are refused for what they break: the same files
+// unbroken have a place.
+TEST(NextRowRefused, TheUnbrokenFilesHaveAPlace) {
+  EXPECT_EQ(fresh_board().size(), 1383U);
+  EXPECT_EQ(next_row_offset(fresh_board()), 772U);
+  EXPECT_EQ(next_row_offset(one_row()), one_row().size() - 611);
+}
 
 }  // namespace
 }  // namespace quendrix::ansi
