@@ -9,6 +9,8 @@ namespace quendrix::ansi {
 
 namespace {
 
+constexpr std::size_t longest_number = 6;  // "-32768"
+
 // Walks a screen's bytes from a place to the end of the file, piece by piece.
 class tail_reader {
  public:
@@ -35,8 +37,10 @@ class tail_reader {
     return *this;
   }
 
-  // A number as "%Nd" prints it: right-justified in `width` columns, or
-  // wider and without padding when it does not fit.
+  // A number as "%Nd" prints a 16-bit value: right-justified in `width`
+  // columns, or wider and without padding when it does not fit, but never
+  // wider than "-32768". The bound keeps every tail within
+  // longest_screen_end bytes.
   tail_reader& number(std::size_t width) {
     if (!ok_) return *this;
     std::size_t i = pos_;
@@ -46,7 +50,8 @@ class tail_reader {
     const std::size_t first_digit = i;
     while (i < s_.size() && s_[i] >= '0' && s_[i] <= '9') ++i;
     const std::size_t length = i - pos_;
-    if (i == first_digit || length < width || (padding > 0 && length != width)) return fail();
+    if (i == first_digit || length < width || length > longest_number || (padding > 0 && length != width))
+      return fail();
     pos_ = i;
     return *this;
   }
@@ -102,11 +107,14 @@ bool fresh_tail_from(std::string_view s, std::size_t left_side) {
 
 std::optional<std::size_t> next_row_offset(std::string_view screen) {
   // The bottom border that a tail after rows opens with, lead-in included.
+  // Only its last place can open a tail that runs to the end of the file;
+  // when it does not, the file may still end as a fresh screen, so that
+  // nothing further up than the end can change the answer.
   const std::string bottom = spaces(2) + std::string(frame_blue) + border(bottom_left, bottom_right) +
                              std::string(totals_yellow);
   if (const auto at = screen.rfind(bottom); at != std::string_view::npos) {
     const std::size_t corner = at + tail_lead_in;
-    return rows_tail_from(screen, corner) ? std::optional(corner) : std::nullopt;
+    if (rows_tail_from(screen, corner)) return corner;
   }
   // A fresh screen: the row replaces the placeholder, after its line break
   // and skip.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "support/case_name.h"
 #include "support/expected_screen.h"
@@ -133,7 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string s = one_row();
                   s[s.find("Totals") + 3] = '\x1b';
                   return s;
-                }}),
+                }},
+        refused{"a total wider than a 16-bit number prints",
+                [] {
+                  std::string s = one_row();
+                  s.replace(s.find("Posts:") + 7, 3, "0000007");
+                  return s;
+                }},
+        refused{"a screen with rows with a fresh screen cut short after it",
+                [] { return one_row() + fresh_board().substr(0, fresh_board().size() - 1); }}),
     testing::case_name());
 
 // The refused cases are refused for what they break: the same files
@@ -143,6 +154,89 @@ TEST(NextRowRefused, TheUnbrokenFilesHaveAPlace) {
   EXPECT_EQ(next_row_offset(fresh_board()), 772U);
   EXPECT_EQ(next_row_offset(one_row()), one_row().size() - 611);
 }
+
+// The widest tail: every total printed as wide as a 16-bit number can be.
+const expected::totals_fields widest{-32768, -32768, -32768, -32768, -32768, -32768, -32768};
+
+TEST(NextRow, TheLongestEndIsATailOfWidestTotals) {
+  EXPECT_EQ(expected::tail(widest).size(), longest_screen_end);
+  const std::string screen = after_rows(fresh_board(), 2, widest);
+  EXPECT_EQ(next_row_offset(screen), screen.size() - longest_screen_end + 14);
+}
+
+// Only the end of a file decides, so the last 64 KiB of a long screen are as
+// good as the whole file. Whatever stands in front of an end, even the
+// opening of a tail after rows or a whole other screen, moves the place by
+// its length and changes nothing else.
+struct screen_end_case {
+  const char* what;
+  make_screen screen;
+  bool has_a_place;
+};
+
+struct prefix_case {
+  const char* what;
+  make_screen bytes;
+};
+
+class NextRowEnd : public ::testing::TestWithParam<std::tuple<screen_end_case, prefix_case>> {};
+
+TEST_P(NextRowEnd, DoesNotDependOnWhatStandsInFront) {
+  const auto& [end, prefix] = GetParam();
+  const std::string screen = end.screen();
+  const std::string in_front = prefix.bytes();
+  const std::optional<std::size_t> alone = next_row_offset(screen);
+  ASSERT_EQ(alone.has_value(), end.has_a_place);
+  const std::optional<std::size_t> behind = next_row_offset(in_front + screen);
+  if (alone) {
+    EXPECT_EQ(behind, *alone + in_front.size());
+  } else {
+    EXPECT_EQ(behind, std::nullopt);
+  }
+  // The last longest_screen_end bytes alone give the same place.
+  const std::string whole = in_front + screen;
+  ASSERT_GT(whole.size(), longest_screen_end);
+  const std::size_t cut = whole.size() - longest_screen_end;
+  const std::optional<std::size_t> from_end = next_row_offset(std::string_view(whole).substr(cut));
+  EXPECT_EQ(from_end ? std::optional(*from_end + cut) : std::nullopt, behind);
+}
+
+std::string noise(std::size_t n) {
+  std::string s;
+  std::uint32_t x = 12345;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 1103515245U + 12345U;
+    s += static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, NextRowEnd,
+    ::testing::Combine(
+        ::testing::Values(
+            screen_end_case{"fresh", [] { return fresh_board(); }, true},
+            screen_end_case{"one row", [] { return one_row(); }, true},
+            screen_end_case{"three rows", [] { return after_rows(fresh_board(), 3, {1, 2, 3, 4, 5, 6, 7}); }, true},
+            screen_end_case{"widest totals", [] { return after_rows(fresh_board(), 2, widest); }, true},
+            screen_end_case{"wide totals", [] { return after_rows(fresh_board(), 2, {120, 130, 1400, 150, 0, 0, 0}); },
+                            true},
+            screen_end_case{"fresh cut short", [] { return fresh_board().substr(0, fresh_board().size() - 1); },
+                            false},
+            screen_end_case{"rows cut short", [] { return one_row().substr(0, one_row().size() - 41); }, false},
+            screen_end_case{"logon art",
+                            [] { return "\x1b[2J\x1b[1;37mWelcome!\r\n" + std::string(800, '\xB0'); }, false}),
+        ::testing::Values(prefix_case{"nothing", [] { return std::string(); }},
+                          prefix_case{"64 KiB of letters", [] { return std::string(65536, 'x'); }},
+                          prefix_case{"64 KiB of noise", [] { return noise(65536); }},
+                          prefix_case{"a screen with rows", [] { return one_row(); }},
+                          prefix_case{"a fresh screen", [] { return fresh_board(); }},
+                          prefix_case{"the opening of a tail", [] { return one_row().substr(one_row().size() - 625, 100); }},
+                          prefix_case{"a tail cut short", [] { return one_row().substr(one_row().size() - 625, 600); }})),
+    [](const auto& info) {
+      return testing::identifier(std::string(std::get<0>(info.param).what) + " after " +
+                                 std::get<1>(info.param).what);
+    });
 
 }  // namespace
 }  // namespace quendrix::ansi
