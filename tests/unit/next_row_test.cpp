@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "support/case_name.h"
 #include "support/expected_screen.h"
@@ -87,6 +90,7 @@ struct refused {
   const char* what;
   make_screen screen;
 };
+void PrintTo(const refused& c, std::ostream* os) { *os << c.what; }
 
 class NextRowRefused : public ::testing::TestWithParam<refused> {};
 
@@ -173,11 +177,13 @@ struct screen_end_case {
   make_screen screen;
   bool has_a_place;
 };
+void PrintTo(const screen_end_case& c, std::ostream* os) { *os << c.what; }
 
 struct prefix_case {
   const char* what;
   make_screen bytes;
 };
+void PrintTo(const prefix_case& c, std::ostream* os) { *os << c.what; }
 
 class NextRowEnd : public ::testing::TestWithParam<std::tuple<screen_end_case, prefix_case>> {};
 
@@ -237,6 +243,97 @@ INSTANTIATE_TEST_SUITE_P(
       return testing::identifier(std::string(std::get<0>(info.param).what) + " after " +
                                  std::get<1>(info.param).what);
     });
+
+// Every byte of an end is read. Outside the totals and the credit texts
+// the bytes are the same in every screen, and changing, dropping or adding
+// any one of them leaves a file that is no callers screen. A credit text
+// takes any other printable character but no control byte, and a total no
+// letter, escape or line drawing.
+struct damage_case {
+  const char* what;
+  make_screen screen;
+  make_screen other_totals;  // the same screen with another character in every total's every column
+  std::size_t end_size;      // from its lead-in
+};
+void PrintTo(const damage_case& c, std::ostream* os) { *os << c.what; }
+
+class EveryByteOfTheEnd : public ::testing::TestWithParam<damage_case> {};
+
+enum class byte_kind { literal, credit, total };
+
+std::vector<byte_kind> kinds_of(const std::string& screen, const std::string& other_totals, std::size_t from) {
+  std::vector<byte_kind> kinds(screen.size(), byte_kind::literal);
+  for (const std::string* text : {&expected::credit_first, &expected::credit_middle, &expected::credit_last}) {
+    const std::size_t at = screen.find(*text, from);
+    EXPECT_NE(at, std::string::npos);
+    for (std::size_t i = at; i < at + text->size(); ++i) kinds[i] = byte_kind::credit;
+  }
+  if (!other_totals.empty()) {
+    EXPECT_EQ(other_totals.size(), screen.size());
+    for (std::size_t i = from; i < screen.size(); ++i)
+      if (screen[i] != other_totals[i]) kinds[i] = byte_kind::total;
+    // The minus sign of two negative totals of the same width is the same.
+    for (std::size_t i = from; i + 1 < screen.size(); ++i)
+      if (screen[i] == '-' && kinds[i + 1] == byte_kind::total) kinds[i] = byte_kind::total;
+  }
+  return kinds;
+}
+
+TEST_P(EveryByteOfTheEnd, IsRead) {
+  const std::string screen = GetParam().screen();
+  const std::size_t from = screen.size() - GetParam().end_size;
+  const std::optional<std::size_t> place = next_row_offset(screen);
+  ASSERT_TRUE(place);
+  const std::vector<byte_kind> kinds =
+      kinds_of(screen, GetParam().other_totals ? GetParam().other_totals() : std::string(), from);
+  ASSERT_EQ(std::count(kinds.begin(), kinds.end(), byte_kind::credit), 33 + 18 + 15);
+
+  const auto literal = [&kinds](std::size_t i) { return i < kinds.size() && kinds[i] == byte_kind::literal; };
+  for (std::size_t i = from; i < screen.size(); ++i) {
+    const char was = screen[i];
+    for (const char now : {static_cast<char>(was ^ 1), static_cast<char>(was ^ '\x80'), ' ', '0', '-', 'x', '\x1b',
+                           '\r', '\x7f', '\xC4'}) {
+      if (now == was) continue;
+      std::string damaged = screen;
+      damaged[i] = now;
+      const auto c = static_cast<unsigned char>(now);
+      const bool still_a_credit_text = kinds[i] == byte_kind::credit && c >= 32 && c != 127;
+      if (kinds[i] == byte_kind::total && ((now >= '0' && now <= '9') || now == ' ' || now == '-')) continue;
+      EXPECT_EQ(next_row_offset(damaged), still_a_credit_text ? place : std::nullopt)
+          << "byte " << i - from << " of the end, " << static_cast<int>(c) << " for " << static_cast<int>(was & 0xFF);
+    }
+    // A byte dropped or added changes where everything after it stands; in
+    // the lead-in in front of a row the row's own trailing spaces could
+    // stand in for a dropped space, so only the bytes from the row's place on
+    // are counted here.
+    if (i < *place) continue;
+    if (literal(i)) {
+      EXPECT_EQ(next_row_offset(std::string(screen).erase(i, 1)), std::nullopt) << "byte " << i - from << " dropped";
+    }
+    if (literal(i) && literal(i - 1)) {
+      for (const char added : {' ', '\xC4', was}) {
+        EXPECT_EQ(next_row_offset(std::string(screen).insert(i, 1, added)), std::nullopt)
+            << static_cast<int>(added & 0xFF) << " added before byte " << i - from;
+      }
+    }
+  }
+}
+
+const expected::totals_fields every_digit{12, 34, 567, 89, 12345, 67, 23456};
+const expected::totals_fields other_digits{23, 45, 678, 90, 23456, 78, 30567};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EveryByteOfTheEnd,
+    ::testing::Values(
+        damage_case{"fresh", [] { return fresh_board(); }, nullptr, 617},
+        damage_case{"after a row", [] { return after_rows(fresh_board(), 1, every_digit); },
+                    [] { return after_rows(fresh_board(), 1, other_digits); }, 625},
+        damage_case{"after rows with no activity", [] { return after_rows(fresh_board(), 2, {}); },
+                    [] { return after_rows(fresh_board(), 2, every_digit); }, 625},
+        damage_case{"after wide totals", [] { return after_rows(fresh_board(), 1, widest); },
+                    [] { return after_rows(fresh_board(), 1, {-21579, -21579, -21579, -21579, -21579, -21579, -21579}); },
+                    longest_screen_end}),
+    testing::case_name());
 
 }  // namespace
 }  // namespace quendrix::ansi
