@@ -19,7 +19,7 @@ std::string caller_row(const row_values& row) {
       right_justified(did.ulk, 5), spaces<2>,                         // under "UL-K"
       right_justified(did.downloads, 2), ' ',                         // under "DL"
       right_justified(did.dlk, 5), ' ',                               // under "DL-K"
-      frame_blue, side, row_end_cyan, spaces<2>);                     // columns 79 and 80
+      frame_blue, side, row_end_cyan, spaces<2>);                     // right side; 79 and 80 on black
   // clang-format on
 }
 
