@@ -1,9 +1,10 @@
 // The bytes of the callers screen: code-page-437 graphics, the ECMA-48
-// sequences and the three credit texts. Every piece of the screen is built
-// from these, so the screen's byte tables can be read off this one file.
+// sequences, the three credit texts and the runs and borders made of them.
+// Every piece of the screen is built from these.
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace quendrix::ansi {
@@ -54,26 +55,33 @@ inline constexpr auto placeholder = "You are the first Caller Today!"sv;
 // Box content between its sides: columns 4 to 77.
 inline constexpr std::size_t box_inner = 74;
 
-inline std::string repeat(char c, std::size_t n) { return std::string(n, c); }
-inline std::string spaces(std::size_t n) { return std::string(n, ' '); }
-inline std::string border(char left, char right) { return left + repeat(horizontal, box_inner) + right; }
+// Runs of one byte, made when the program is compiled: spaces<80> is 80
+// spaces, repeated<horizontal, 74> 74 horizontal lines.
+template <char Byte, std::size_t Count>
+struct run_of {
+  static constexpr std::array<char, Count> bytes = [] {
+    std::array<char, Count> run{};
+    run.fill(Byte);
+    return run;
+  }();
+};
+template <char Byte, std::size_t Count>
+inline constexpr std::string_view repeated{run_of<Byte, Count>::bytes.data(), Count};
+template <std::size_t Count>
+inline constexpr std::string_view spaces = repeated<' ', Count>;
 
-// The credit bar between the credit box's sides, the same on a fresh screen
-// and in every tail: red fields, shade ramps, and the frame colour again
-// before the right side.
-inline std::string credit_bar() {
-  std::string bar;
-  bar += credit_red;
-  bar += credit_notice;
-  bar += ramp_up;
-  bar += credit_cyan;
-  bar += credit_name;
-  bar += credit_red;
-  bar += ramp_down;
-  bar += credit_last;
-  bar += credit_frame;
-  bar += side;
-  return bar;
-}
+// A box's top or bottom border: a corner, 74 horizontal lines, a corner.
+template <char Left, char Right>
+struct border_of {
+  static constexpr std::array<char, box_inner + 2> bytes = [] {
+    std::array<char, box_inner + 2> line{};
+    line.fill(horizontal);
+    line.front() = Left;
+    line.back() = Right;
+    return line;
+  }();
+};
+inline constexpr std::string_view top_border{border_of<top_left, top_right>::bytes.data(), box_inner + 2};
+inline constexpr std::string_view bottom_border{border_of<bottom_left, bottom_right>::bytes.data(), box_inner + 2};
 
 }  // namespace quendrix::ansi

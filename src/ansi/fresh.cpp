@@ -1,6 +1,10 @@
 #include "ansi/fresh.h"
 
+#include <algorithm>
+
 #include "ansi/bytes.h"
+#include "ansi/pieces.h"
+#include "ansi/screen_ends.h"
 #include "ansi/text.h"
 
 namespace quendrix::ansi {
@@ -14,43 +18,31 @@ std::string boardinfo(std::string_view bbsname, std::string_view bbsphone) {
 }
 
 std::string fresh_screen(std::string_view board) {
-  std::string s;
-  // 1: erase, then the list box's top border
-  s += crlf, s += erase_display, s += skip_two, s += frame_blue, s += border(top_left, top_right);
-  // 2: board line
-  s += crlf, s += skip_two, s += frame_blue, s += side, s += ' ', s += board_yellow;
-  s += left_justified(printable(board), 70), s += ' ', s += frame_blue, s += spaces(2), s += side;
-  // 3: empty line
-  s += crlf, s += skip_two, s += frame_blue, s += side, s += spaces(box_inner), s += side;
-  // 4: title, its colour sent before the skip
-  s += crlf, s += frame_blue, s += skip_two, s += side, s += spaces(29), s += title_magenta, s += title;
-  s += shadow_black, s += lower_half, s += frame_blue, s += spaces(29), s += side;
-  // 5: the title's shadow; two TABs skip columns 59 to 72
-  s += crlf, s += skip_two, s += frame_blue, s += side, s += spaces(30), s += shadow_black;
-  s += repeat(upper_half, 15), s += frame_blue, s += spaces(10), s += tab, s += tab, s += spaces(5), s += side;
-  // 6: column headings
-  s += crlf, s += skip_two, s += frame_blue, s += side, s += heading_green, s += spaces(2);
-  s += "User User Name", s += spaces(23), s += "Call# Hup Posts UL", s += spaces(2), s += "UL-K";
-  s += spaces(2), s += "DL", s += spaces(2), s += "DL-K", s += ' ', s += frame_blue, s += side;
-  // 7: divider; its left side takes the colour in force
-  s += crlf, s += skip_two, s += side, s += divider_magenta, s += repeat(horizontal, box_inner);
-  s += frame_blue, s += side;
-  // 8: placeholder, where the first caller row will start
-  s += crlf, s += skip_two, s += side, s += spaces(22), s += board_yellow, s += placeholder;
-  s += spaces(21), s += frame_blue, s += side;
-  // 9: the list box's bottom border
-  s += crlf, s += skip_two, s += frame_blue, s += border(bottom_left, bottom_right);
-  // 10: the credit box's top border
-  s += crlf, s += skip_two, s += credit_frame, s += border(top_left, top_right);
-  // 11: colour back to normal
-  s += normal;
-  // 12: credit bar
-  s += crlf, s += skip_two, s += credit_frame, s += side, s += credit_bar();
-  // 13: the credit box's bottom border
-  s += crlf, s += skip_two, s += border(bottom_left, bottom_right);
-  // 14: trailing spaces, wrapping onto the next line
-  s += crlf, s += spaces(87);
-  return s;
+  // Lines 1 to 7 are written here alone; from the placeholder line on the
+  // fresh screen is the end that the next-row finder recognises.
+  // clang-format off
+  return concat(
+      // 1: erase, then the list box's top border
+      crlf, erase_display, skip_two, frame_blue, top_border,
+      // 2: board line
+      crlf, skip_two, frame_blue, side, ' ', board_yellow, left_justified(printable(board), 70), ' ', frame_blue,
+      spaces<2>, side,
+      // 3: empty line
+      crlf, skip_two, frame_blue, side, spaces<box_inner>, side,
+      // 4: title, its colour sent before the skip
+      crlf, frame_blue, skip_two, side, spaces<29>, title_magenta, title, shadow_black, lower_half, frame_blue,
+      spaces<29>, side,
+      // 5: the title's shadow; two TABs skip columns 59 to 72
+      crlf, skip_two, frame_blue, side, spaces<30>, shadow_black, repeated<upper_half, 15>, frame_blue, spaces<10>,
+      tab, tab, spaces<5>, side,
+      // 6: column headings
+      crlf, skip_two, frame_blue, side, heading_green, spaces<2>, "User User Name", spaces<23>,
+      "Call# Hup Posts UL", spaces<2>, "UL-K", spaces<2>, "DL", spaces<2>, "DL-K", ' ', frame_blue, side,
+      // 7: divider; its left side takes the colour in force
+      crlf, skip_two, side, divider_magenta, repeated<horizontal, box_inner>, frame_blue, side,
+      // 8 to 14: the placeholder line to the trailing spaces
+      written(fresh_end_pieces));
+  // clang-format on
 }
 
 }  // namespace quendrix::ansi

@@ -1,44 +1,67 @@
 #include "ansi/next_row.h"
 
+#include <array>
+#include <span>
 #include <string>
 
-#include "ansi/bytes.h"
-#include "ansi/tail.h"
+#include "ansi/pieces.h"
+#include "ansi/screen_ends.h"
 
 namespace quendrix::ansi {
 
 namespace {
 
-// Walks a screen's bytes from a place to the end of the file, piece by piece.
-class tail_reader {
- public:
-  tail_reader(std::string_view screen, std::size_t from) : s_(screen), pos_(from) {}
+static_assert(size_of(tail_pieces, totals_as::widest) == longest_screen_end);
+static_assert(size_of(fresh_end_pieces, totals_as::widest) <= longest_screen_end);
 
-  tail_reader& text(std::string_view expected) {
-    if (ok_ && s_.substr(pos_, expected.size()) == expected) {
+// Reads a screen's bytes from a place to the end of the file against a list
+// of pieces, one piece at a time.
+class end_reader {
+ public:
+  end_reader(std::string_view screen, std::size_t from) : s_(screen), pos_(from) {}
+
+  void read(const piece& p) {
+    if (!ok_) return;
+    switch (p.what) {
+      case piece::kind::bytes: return same(p.text);
+      case piece::kind::byte: return same(std::string_view(&p.one, 1));
+      case piece::kind::total: return number(p.width);
+      case piece::kind::credit: return words(p.width);
+      case piece::kind::next_row: next_row_ = pos_; return;
+    }
+  }
+
+  // The next row's place, when the list has been read to the end of the file.
+  [[nodiscard]] std::optional<std::size_t> next_row_at_end_of_file() const {
+    if (ok_ && pos_ == s_.size()) return next_row_;
+    return std::nullopt;
+  }
+
+ private:
+  void same(std::string_view expected) {
+    if (s_.substr(pos_, expected.size()) == expected) {
       pos_ += expected.size();
     } else {
       ok_ = false;
     }
-    return *this;
   }
 
   // A credit text: exactly `width` characters that are not control bytes.
   // Its words differ between versions; its width is fixed by the screen.
-  tail_reader& words(std::size_t width) {
-    if (!ok_ || pos_ + width > s_.size()) return fail();
+  void words(std::size_t width) {
+    if (pos_ + width > s_.size()) return fail();
     for (std::size_t i = pos_; i < pos_ + width; ++i) {
       const auto c = static_cast<unsigned char>(s_[i]);
       if (c < 32 || c == 127) return fail();
     }
     pos_ += width;
-    return *this;
   }
 
-  // A number as "%Nd" prints it: right-justified in `width` columns, or
-  // wider and without padding when it does not fit.
-  tail_reader& number(std::size_t width) {
-    if (!ok_) return *this;
+  // A number as "%Nd" prints a 16-bit value: right-justified in `width`
+  // columns, or wider and without padding when it does not fit, but never
+  // wider than "-32768". The bound keeps every end within
+  // longest_screen_end bytes.
+  void number(std::size_t width) {
     std::size_t i = pos_;
     while (i < s_.size() && s_[i] == ' ') ++i;
     const std::size_t padding = i - pos_;
@@ -46,74 +69,46 @@ class tail_reader {
     const std::size_t first_digit = i;
     while (i < s_.size() && s_[i] >= '0' && s_[i] <= '9') ++i;
     const std::size_t length = i - pos_;
-    if (i == first_digit || length < width || (padding > 0 && length != width)) return fail();
+    if (i == first_digit || length < width || length > widest_total || (padding > 0 && length != width))
+      return fail();
     pos_ = i;
-    return *this;
   }
 
-  [[nodiscard]] bool at_end_of_file() const { return ok_ && pos_ == s_.size(); }
-
- private:
-  tail_reader& fail() {
-    ok_ = false;
-    return *this;
-  }
+  void fail() { ok_ = false; }
 
   std::string_view s_;
   std::size_t pos_;
+  std::optional<std::size_t> next_row_;
   bool ok_ = true;
 };
 
-tail_reader& credit_bar_fields(tail_reader& r) {
-  r.text(credit_red).words(credit_notice.size()).text(ramp_up).text(credit_cyan).words(credit_name.size());
-  return r.text(credit_red).text(ramp_down).words(credit_last.size()).text(credit_frame).text(std::string(1, side));
+// An end's opening: its bytes up to the first total or credit text, the
+// same in every screen.
+std::string opening_of(std::span<const piece> end) {
+  std::size_t literal = 0;
+  while (literal < end.size() && is_literal(end[literal])) ++literal;
+  return written(end.first(literal));
 }
 
-// A tail after one or more rows, T1 to T7, from the bottom border's corner.
-bool rows_tail_from(std::string_view s, std::size_t corner) {
-  tail_reader r(s, corner);
-  r.text(border(bottom_left, bottom_right)).text(totals_yellow).text(spaces(2));
-  r.text("    Totals -->  New Users: ").number(2).text("   HangUps: ").number(2).text("   Posts: ").number(3);
-  r.text("  ").number(2).text(" ").number(5).text("  ").number(2).text(" ").number(5).text("    ").text(credit_frame);
-  r.text(spaces(2) + border(top_left, top_right) + spaces(2));
-  r.text(credit_frame).text(spaces(2) + side);
-  credit_bar_fields(r).text(spaces(2));
-  r.text(spaces(2) + border(bottom_left, bottom_right) + spaces(2));
-  r.text(spaces(80)).text(normal).text(spaces(41));
-  return r.at_end_of_file();
-}
-
-// A fresh screen's end, its placeholder line to the trailing spaces.
-bool fresh_tail_from(std::string_view s, std::size_t left_side) {
-  tail_reader r(s, left_side);
-  r.text(std::string(1, side) + spaces(22)).text(board_yellow).text(placeholder).text(spaces(21));
-  r.text(frame_blue).text(std::string(1, side));
-  r.text(crlf).text(skip_two).text(frame_blue).text(border(bottom_left, bottom_right));
-  r.text(crlf).text(skip_two).text(credit_frame).text(border(top_left, top_right));
-  r.text(normal);
-  r.text(crlf).text(skip_two).text(credit_frame).text(std::string(1, side));
-  credit_bar_fields(r);
-  r.text(crlf).text(skip_two).text(border(bottom_left, bottom_right));
-  r.text(crlf).text(spaces(87));
-  return r.at_end_of_file();
+// The next row's place when the screen ends with `end`. Only the opening's
+// last place can start it: an end never holds its own opening a second time,
+// for the opening's first colour sequence or line break comes back nowhere
+// later in it, and a total or credit text holds neither.
+std::optional<std::size_t> next_row_if_ending_with(std::string_view screen, std::span<const piece> end) {
+  const auto at = screen.rfind(opening_of(end));
+  if (at == std::string_view::npos) return std::nullopt;
+  end_reader reader(screen, at);
+  for (const piece& p : end) reader.read(p);
+  return reader.next_row_at_end_of_file();
 }
 
 }  // namespace
 
 std::optional<std::size_t> next_row_offset(std::string_view screen) {
-  // The bottom border that a tail after rows opens with, lead-in included.
-  const std::string bottom = spaces(2) + std::string(frame_blue) + border(bottom_left, bottom_right) +
-                             std::string(totals_yellow);
-  if (const auto at = screen.rfind(bottom); at != std::string_view::npos) {
-    const std::size_t corner = at + tail_lead_in;
-    return rows_tail_from(screen, corner) ? std::optional(corner) : std::nullopt;
-  }
-  // A fresh screen: the row replaces the placeholder, after its line break
-  // and skip.
-  const std::string placeholder_line = std::string(crlf) + std::string(skip_two) + side;
-  if (const auto at = screen.rfind(placeholder_line); at != std::string_view::npos) {
-    const std::size_t left_side = at + placeholder_line.size() - 1;
-    if (fresh_tail_from(screen, left_side)) return left_side;
+  // At most one of them can end the file: the tail after rows ends with 41
+  // spaces after a colour, a fresh screen with a line break and 87 spaces.
+  for (const std::span<const piece> end : std::array<std::span<const piece>, 2>{tail_pieces, fresh_end_pieces}) {
+    if (const auto at = next_row_if_ending_with(screen, end)) return at;
   }
   return std::nullopt;
 }

@@ -1,20 +1,26 @@
 #include "ansi/row.h"
 
 #include "ansi/bytes.h"
+#include "ansi/pieces.h"
 #include "ansi/text.h"
 
 namespace quendrix::ansi {
 
 std::string caller_row(const row_values& row) {
-  std::string s;
-  s += side, s += frame_blue, s += " #", s += right_justified(row.cnumber, 4), s += ' ';
-  s += left_justified(printable(row.lname), 31), s += spaces(3);
-  s += right_justified(row.calls, 2), s += spaces(3), s += row.asterik, s += spaces(4);
-  s += right_justified(row.did.posts, 2), s += spaces(2);
-  s += right_justified(row.did.uploads, 2), s += ' ', s += right_justified(row.did.ulk, 5), s += spaces(2);
-  s += right_justified(row.did.downloads, 2), s += ' ', s += right_justified(row.did.dlk, 5), s += ' ';
-  s += frame_blue, s += side, s += row_end_cyan, s += spaces(2);
-  return s;
+  const tally::caller_values& did = row.did;
+  // clang-format off
+  return concat(
+      side, frame_blue, " #", right_justified(row.cnumber, 4), ' ',  // user number under "User"
+      left_justified(printable(row.lname), 31), spaces<3>,            // name under "User Name"
+      right_justified(row.calls, 2), spaces<3>,                       // under "Call#"
+      row.asterik, spaces<4>,                                         // under "Hup"
+      right_justified(did.posts, 2), spaces<2>,                       // under "Posts"
+      right_justified(did.uploads, 2), ' ',                           // under "UL"
+      right_justified(did.ulk, 5), spaces<2>,                         // under "UL-K"
+      right_justified(did.downloads, 2), ' ',                         // under "DL"
+      right_justified(did.dlk, 5), ' ',                               // under "DL-K"
+      frame_blue, side, row_end_cyan, spaces<2>);                     // right side; 79 and 80 on black
+  // clang-format on
 }
 
 }  // namespace quendrix::ansi

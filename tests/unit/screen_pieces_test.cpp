@@ -1,4 +1,5 @@
-// The callers screen's pieces, byte for byte against the byte tables.
+// The callers screen's pieces, byte for byte against the expected screen
+// that the test support writes out on its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,7 +78,7 @@ struct row_case {
 
 class CallerRow : public ::testing::TestWithParam<row_case> {};
 
-TEST_P(CallerRow, MatchesTheRowTable) {
+TEST_P(CallerRow, MatchesTheExpectedRow) {
   row_values v = GetParam().values;
   v.lname = GetParam().name;
   const std::string row = caller_row(v);
@@ -115,7 +116,7 @@ TEST(CallerRow, ControlBytesInANameShowAsQuestionMarks) {
 
 class Tail : public ::testing::TestWithParam<expected::totals_fields> {};
 
-TEST_P(Tail, MatchesTheTailTable) {
+TEST_P(Tail, MatchesTheExpectedTail) {
   const auto& t = GetParam();
   const day_totals totals{static_cast<std::int16_t>(t.newusers), static_cast<std::int16_t>(t.hangups),
                           static_cast<std::int16_t>(t.posts),    static_cast<std::int16_t>(t.uploads),
@@ -135,7 +136,7 @@ TEST(Tail, Is625BytesWhenEveryTotalFits) {
   EXPECT_GT(tail({100, 0, 0, 0, 0, 0, 0}).size(), 625U);
 }
 
-// The rewind that the byte tables are built around: 611 bytes before the
+// The rewind that every screen is built around: 611 bytes before the
 // end is the place for the next row, in a fresh screen and after a row.
 TEST(Rewind, RowAndTailReplace611BytesAndGrowTheFileBy128) {
   const std::string fresh = fresh_screen("Board 555");
