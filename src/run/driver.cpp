@@ -153,7 +153,8 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
   if (!infile) return cannot_open(io, messages::no_log, infile.error());
   // A negative position (a damaged tally) cannot be reached; the scan then
   // starts where the log was opened, at its first byte.
-  std::int64_t start = tally.loc > 0 ? tally.loc : 0;
+  const std::int32_t loc = tally.loc;
+  std::int64_t start = loc > 0 ? loc : 0;
   if (!platform::seek(*infile, start)) start = 0;
   log_file source(*infile);
   const telegard::log_scan scan = telegard::scan_sysoplog(source, start);
@@ -177,8 +178,8 @@ int normal_run(run_io& io, const telegard::systatrec& systat, const board_paths&
       io.err.line("cannot open " + fd2.error().describe());
       return 1;
     }
-    const telegard::lcallers lcall = telegard::decode_lcallers(
-        le::record_from<telegard::lcallers_size>(platform::read_prefix(*fd2, telegard::lcallers_size)));
+    const auto lcall =
+        le::record_from<telegard::lcallers>(platform::read_prefix(*fd2, sizeof(telegard::lcallers)));
     tally::caller caller{lcall.number, telegard::strtp2c(lcall.name)};
 
     const tally::caller_values did = tally::differences(today, tally);
@@ -225,8 +226,7 @@ int quendrix(std::span<const std::string> args, run_io io) {
 
   auto fd3 = open_on_board("STATUS.DAT", io.env, platform::open_for_reading);
   if (!fd3) return cannot_open(io, messages::no_status, fd3.error());
-  const telegard::systatrec systat = telegard::decode_systatrec(
-      le::record_from<telegard::systatrec_size>(platform::read_prefix(*fd3, telegard::systatrec_size)));
+  const auto systat = le::record_from<telegard::systatrec>(platform::read_prefix(*fd3, sizeof(telegard::systatrec)));
   board_paths paths;
   paths.gfilepath = telegard::strtp2c(systat.gfilepath);
   paths.afilepath = telegard::strtp2c(systat.afilepath);

@@ -1,33 +1,44 @@
 // QUENDRIX.DAT: the day's statistics as they stood after the previous run,
-// the day's hang-up count and where the previous log scan stopped.
+// the day's hang-up count and where the previous log scan stopped. One
+// record, the whole file; each field's offset is the comment after it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "telegard/le.h"
 #include "telegard/systatrec.h"
 
 namespace quendrix::tally {
 
-inline constexpr std::size_t quendrixdat_size = 20;
-
 struct quendrixdat {
-  std::int16_t downloads = 0;
-  std::int16_t uploads = 0;
-  std::int16_t dlk = 0;
-  std::int16_t ulk = 0;
-  std::int16_t hangups = 0;
-  std::int16_t calls = 0;  // written by every run, read by none
-  std::int16_t posts = 0;
-  std::int16_t newusers = 0;
-  std::int32_t loc = 0;  // raw byte offset in SYSOP.LOG where the next scan starts
+  le::i16 downloads{};  //  0
+  le::i16 uploads{};    //  2
+  le::i16 dlk{};        //  4  low 16 bits of today's download K
+  le::i16 ulk{};        //  6  low 16 bits of today's upload K
+  le::i16 hangups{};    //  8
+  le::i16 calls{};      // 10  written by every run, read by none
+  le::i16 posts{};      // 12
+  le::i16 newusers{};   // 14
+  le::i32 loc{};        // 16  raw byte offset in SYSOP.LOG where the next scan starts
 
   friend bool operator==(const quendrixdat&, const quendrixdat&) = default;
 };
 
-quendrixdat decode(const le::bytes<quendrixdat_size>& b);
-le::bytes<quendrixdat_size> encode(const quendrixdat& q);
+inline constexpr std::size_t quendrixdat_size = sizeof(quendrixdat);
+
+static_assert(std::is_trivially_copyable_v<quendrixdat> && alignof(quendrixdat) == 1);
+static_assert(sizeof(quendrixdat) == 20);
+static_assert(offsetof(quendrixdat, downloads) == 0);
+static_assert(offsetof(quendrixdat, uploads) == 2);
+static_assert(offsetof(quendrixdat, dlk) == 4);
+static_assert(offsetof(quendrixdat, ulk) == 6);
+static_assert(offsetof(quendrixdat, hangups) == 8);
+static_assert(offsetof(quendrixdat, calls) == 10);
+static_assert(offsetof(quendrixdat, posts) == 12);
+static_assert(offsetof(quendrixdat, newusers) == 14);
+static_assert(offsetof(quendrixdat, loc) == 16);
 
 // A new day: today's statistics, no hang-ups, the log scanned from its start.
 quendrixdat fresh_day(const telegard::today_stats& today);

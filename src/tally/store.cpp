@@ -43,11 +43,11 @@ platform::lock_outcome tally_file::lock() {
 
 quendrixdat tally_file::load() const {
   if (created_) return {};
-  return decode(le::record_from<quendrixdat_size>(platform::read_prefix(existing_, quendrixdat_size)));
+  return le::record_from<quendrixdat>(platform::read_prefix(existing_, quendrixdat_size));
 }
 
 problem tally_file::store(const quendrixdat& q) {
-  const auto bytes = encode(q);
+  const auto bytes = le::bytes_of(q);
   if (created_) {
     if (auto why = created_->write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
       return why;
