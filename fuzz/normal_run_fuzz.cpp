@@ -21,6 +21,7 @@
 #include "platform/console/console.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
+#include "tally/quendrixdat.h"
 #include "telegard/systatrec.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto next = ansi::next_row_offset(after);
     if (!next || *next <= *at || after.size() - *next < 611) std::abort();
   }
-  if (code == 0 && tally_after.size() < 20) std::abort();
+  if (code == 0 && tally_after.size() < sizeof(tally::quendrixdat)) std::abort();  // every run writes it whole
   return 0;
 }

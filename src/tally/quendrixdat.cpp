@@ -16,6 +16,7 @@ void refresh(quendrixdat& q, const telegard::today_stats& today) {
   q.posts = today.pubpost;
   q.newusers = today.newusers;
   q.calls = today.calls;
+  q.date = today.date;
 }
 
 void add_hangups(quendrixdat& q, std::uint64_t found) {

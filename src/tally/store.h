@@ -27,7 +27,7 @@ class tally_file {
   // Waits for any other run on this board; held until the run ends.
   platform::lock_outcome lock();
 
-  // The record as stored; a file shorter than 20 bytes leaves the rest 0.
+  // The record as stored; a file shorter than the record leaves the rest 0.
   [[nodiscard]] quendrixdat load() const;
 
   // Writes the record durably. An existing file is overwritten in place, so

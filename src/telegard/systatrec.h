@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "telegard/le.h"
@@ -243,7 +244,8 @@ static_assert(offsetof(zlogrec, dk) == 41);
 static_assert(offsetof(filearcinforec, succlevel) == 135);
 
 // Today's counters at the 16-bit width every Quendrix computation uses: the
-// kilobyte totals keep only their low 16 bits, read as a signed number.
+// kilobyte totals keep only their low 16 bits, read as a signed number. The
+// date is the day they belong to, its 9 bytes as STATUS.DAT holds them.
 struct today_stats {
   std::int16_t calls = 0;
   std::int16_t newusers = 0;
@@ -252,8 +254,14 @@ struct today_stats {
   std::int16_t downloads = 0;
   std::int16_t uk = 0;
   std::int16_t dk = 0;
+  pstring<9> date{};
 };
 
 today_stats today_from(const zlogrec& z);
+
+// A date field's text, to compare and to show: the characters its length
+// byte claims, at most the 8 of MM/DD/YY, exactly as they are. An all-zero
+// field (a tally written before it kept the date) gives the empty text.
+std::string date_text(const pstring<9>& date);
 
 }  // namespace quendrix::telegard

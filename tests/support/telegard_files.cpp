@@ -1,5 +1,6 @@
 #include "support/telegard_files.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quendrix::testing {
@@ -47,6 +48,7 @@ std::string status_dat(const status_fields& f) {
   put(b, 560, f.bbsname);
   put(b, 641, f.bbsphone);
   // todayzlog at 5417
+  put(b, 5417, pascal(f.date, 9));
   put16(b, 5417 + 21, f.calls);
   put16(b, 5417 + 23, f.newusers);
   put16(b, 5417 + 25, f.pubpost);
@@ -67,7 +69,7 @@ std::string laston_record(const std::string& name_field, std::int16_t number, st
 }
 
 std::string tally_dat(const tally_fields& t) {
-  std::string b(20, '\0');
+  std::string b(29, '\0');
   put16(b, 0, t.downloads);
   put16(b, 2, t.uploads);
   put16(b, 4, t.dlk);
@@ -77,13 +79,17 @@ std::string tally_dat(const tally_fields& t) {
   put16(b, 12, t.posts);
   put16(b, 14, t.newusers);
   put32(b, 16, t.loc);
+  put(b, 20, pascal(t.date, 9));
   return b;
 }
 
 tally_fields tally_from(const std::string& bytes) {
-  if (bytes.size() != 20) throw std::runtime_error("tally file is " + std::to_string(bytes.size()) + " bytes");
+  if (bytes.size() != 29 && bytes.size() != 20)
+    throw std::runtime_error("tally file is " + std::to_string(bytes.size()) + " bytes");
+  std::string date;
+  if (bytes.size() == 29) date = bytes.substr(21, std::min<std::size_t>(static_cast<std::uint8_t>(bytes[20]), 8));
   return tally_fields{get16(bytes, 0),  get16(bytes, 2),  get16(bytes, 4),  get16(bytes, 6), get16(bytes, 8),
-                      get16(bytes, 10), get16(bytes, 12), get16(bytes, 14), get32(bytes, 16)};
+                      get16(bytes, 10), get16(bytes, 12), get16(bytes, 14), get32(bytes, 16), date};
 }
 
 std::string logon_line(const std::string& name, int today_count) {

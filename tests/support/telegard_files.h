@@ -25,6 +25,7 @@ struct status_fields {
   std::int16_t downloads = 0;
   std::int32_t uk = 0;
   std::int32_t dk = 0;
+  std::string date = "12/23/26";  // todayzlog.date, the day the counters belong to
 };
 
 // 5666 bytes.
@@ -36,12 +37,17 @@ inline std::string laston_record_named(const std::string& name, std::int16_t num
   return laston_record(pascal(name, 37), number);
 }
 
-// The 20 bytes of QUENDRIX.DAT.
+// The 29 bytes of QUENDRIX.DAT. The date is the text of its Pascal string;
+// its default is status_fields' so that a tally of the test board's day is
+// what a run on it writes.
 struct tally_fields {
   std::int16_t downloads = 0, uploads = 0, dlk = 0, ulk = 0, hangups = 0, calls = 0, posts = 0, newusers = 0;
   std::int32_t loc = 0;
+  std::string date = "12/23/26";
 };
 std::string tally_dat(const tally_fields& t);
+// From a tally of 29 bytes, or of 20 (from before the date was kept: its
+// date is empty).
 tally_fields tally_from(const std::string& bytes);
 
 // A completed logon as Telegard logs it, with its "Today" mark.

@@ -282,7 +282,7 @@ TEST(Lcallers, AnEmptyFileIsAnEmptyRecord) {
   EXPECT_EQ(l.number, 0);
 }
 
-TEST(Quendrixdat, IsWrittenAsTwentyLittleEndianBytes) {
+TEST(Quendrixdat, IsWrittenAs29LittleEndianBytes) {
   tally::quendrixdat q;
   q.downloads = 1;
   q.uploads = -2;
@@ -293,9 +293,23 @@ TEST(Quendrixdat, IsWrittenAsTwentyLittleEndianBytes) {
   q.posts = 9;
   q.newusers = 10;
   q.loc = 0x11223344;
-  const std::string expected("\x01\x00\xFE\xFF\x04\x03\x06\x05\x07\x00\x08\x00\x09\x00\x0A\x00\x44\x33\x22\x11", 20);
+  q.date = "12/23/26";
+  const std::string expected("\x01\x00\xFE\xFF\x04\x03\x06\x05\x07\x00\x08\x00\x09\x00\x0A\x00\x44\x33\x22\x11"
+                             "\x08" "12/23/26",
+                             29);
   EXPECT_EQ(file_bytes(q), expected);
   EXPECT_EQ(record<tally::quendrixdat>(expected), q);
+}
+
+// A tally written before the date was kept: its 20 bytes mean what they
+// meant, and the date is empty.
+TEST(Quendrixdat, ATwentyByteFileHasAnEmptyDate) {
+  const std::string twenty("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\x07\x00\x08\x00\x44\x33\x22\x11", 20);
+  const auto q = record<tally::quendrixdat>(twenty);
+  EXPECT_EQ(q, (tally::quendrixdat{.downloads = 1, .uploads = 2, .dlk = 3, .ulk = 4, .hangups = 5, .calls = 6,
+                                   .posts = 7, .newusers = 8, .loc = 0x11223344}));
+  EXPECT_EQ(q.date.raw, (le::bytes<9>{}));
+  EXPECT_EQ(telegard::date_text(q.date), "");
 }
 
 TEST(Quendrixdat, AShortFileLeavesTheFieldsItDoesNotReachZero) {
@@ -320,18 +334,58 @@ TEST(Quendrixdat, HangUpsWrapAtSixteenBits) {
 }
 
 TEST(Quendrixdat, ANewDayHoldsTodaysStatisticsAndStartsTheLogAgain) {
-  const telegard::today_stats today{.calls = 4, .newusers = 1, .pubpost = 6, .uploads = 2, .downloads = 3,
-                                    .uk = 300, .dk = -5};
+  telegard::today_stats today{.calls = 4, .newusers = 1, .pubpost = 6, .uploads = 2, .downloads = 3, .uk = 300,
+                              .dk = -5};
+  today.date = "12/23/26";
   const tally::quendrixdat q = tally::fresh_day(today);
-  EXPECT_EQ(q, (tally::quendrixdat{.downloads = 3, .uploads = 2, .dlk = -5, .ulk = 300, .hangups = 0, .calls = 4,
-                                   .posts = 6, .newusers = 1, .loc = 0}));
+  EXPECT_EQ(file_bytes(q), std::string("\x03\x00\x02\x00\xFB\xFF\x2C\x01\x00\x00\x04\x00\x06\x00\x01\x00"
+                                       "\x00\x00\x00\x00" "\x08" "12/23/26",
+                                       29));
 
   tally::quendrixdat running = q;
   running.hangups = 5;
   running.loc = 1234;
-  tally::refresh(running, telegard::today_stats{.calls = 9});
-  EXPECT_EQ(running, (tally::quendrixdat{.hangups = 5, .calls = 9, .loc = 1234}));
+  telegard::today_stats next{.calls = 9};
+  next.date = "12/24/26";
+  tally::refresh(running, next);
+  tally::quendrixdat expected{.hangups = 5, .calls = 9, .loc = 1234};
+  expected.date = "12/24/26";
+  EXPECT_EQ(running, expected);
 }
+
+// The date goes from STATUS.DAT to the tally as its 9 raw bytes, even bytes
+// past its length that mean nothing.
+TEST(Quendrixdat, TakesTodaysDateAsItsRawBytes) {
+  std::string b(5666, '\0');
+  put(b, 5417, std::string("\x05" "12/2x\x01\x02\x03", 9));
+  const auto today = telegard::today_from(record<telegard::systatrec>(b).todayzlog);
+  const tally::quendrixdat q = tally::fresh_day(today);
+  EXPECT_EQ(file_bytes(q).substr(20), std::string("\x05" "12/2x\x01\x02\x03", 9));
+}
+
+struct date_case {
+  const char* what;
+  std::string field;
+  std::string text;
+};
+
+class DateText : public ::testing::TestWithParam<date_case> {};
+
+TEST_P(DateText, IsTheCharactersItsLengthClaims) {
+  telegard::pstring<9> date;
+  std::copy(GetParam().field.begin(), GetParam().field.end(), date.raw.begin());
+  EXPECT_EQ(telegard::date_text(date), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DateText,
+    ::testing::Values(date_case{"a date", "\x08" "12/23/26", "12/23/26"},
+                      date_case{"all zero", std::string(9, '\0'), ""},
+                      date_case{"shorter than a date", "\x03" "1/2" + std::string(5, 'x'), "1/2"},
+                      date_case{"a length past the field is cut to 8", "\xFF" "12/23/26", "12/23/26"},
+                      date_case{"colour codes stay as they are", "\x04" "^3ab" + std::string(4, '\0'), "^3ab"},
+                      date_case{"a NUL stays as it is", std::string("\x03" "a\0b" "\0\0\0\0\0", 9), "a\0b"s}),
+    testing::case_name());
 
 }  // namespace
 }  // namespace quendrix
