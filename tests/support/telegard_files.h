@@ -1,5 +1,7 @@
-// Telegard's files as the tests write them, from the record layouts: every
-// field put at its offset by these functions, independently of the program.
+// Telegard's files and the tally as the tests write them: the records as
+// Quendrix declares them, filled in and turned into their bytes. Those
+// declarations are held against Telegard's offsets by their static_asserts
+// and by records_test, which lays out its own bytes by hand.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,10 @@ namespace quendrix::testing {
 // A Pascal string field of `size` bytes: the length byte, then the text.
 std::string pascal(const std::string& text, std::size_t size);
 
-// The fields of STATUS.DAT that Quendrix reads. Each text is the whole field
-// (length byte included) so that a test can also write damaged ones.
+// The fields of STATUS.DAT that Quendrix reads, and how many old sysop logs
+// Telegard keeps (board::new_day rotates them). Each path and board text is
+// the whole field (length byte included) so that a test can also write
+// damaged ones; the date is the text of its field.
 struct status_fields {
   std::string gfilepath = pascal("GFILES\\", 80);
   std::string afilepath = pascal("AFILES\\", 80);
@@ -26,6 +30,7 @@ struct status_fields {
   std::int32_t uk = 0;
   std::int32_t dk = 0;
   std::string date = "12/23/26";  // todayzlog.date, the day the counters belong to
+  std::uint8_t backsysoplogs = 7;
 };
 
 // 5666 bytes.
@@ -54,5 +59,11 @@ tally_fields tally_from(const std::string& bytes);
 std::string logon_line(const std::string& name, int today_count);
 inline const std::string hung_up_line = std::string("\x03\x07") + ">>*>*>*> Hung Up <*<*<*<<\r\n";
 inline const std::string activity_line = "   Read mail, scanned new messages\r\n";
+
+// What Telegard adds to the end of a day's SYSOP.LOG when a new day starts:
+// a summary of the day's statistics.
+std::string day_summary(const status_fields& day);
+// How Telegard begins the SYSOP.LOG of a new day.
+std::string day_heading(const std::string& date);
 
 }  // namespace quendrix::testing
