@@ -126,12 +126,16 @@ std::string run_seed(const std::string& status, const std::string& tally_bytes, 
 
 std::string root;
 
-void write(const std::string& target, const std::string& name, const std::string& bytes) {
-  const std::string dir = root + "/" + target;
+void make_dir(const std::string& dir) {
   if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
     std::cerr << "fuzzseeds: cannot create " << dir << "\n";
     std::exit(1);
   }
+}
+
+void write(const std::string& target, const std::string& name, const std::string& bytes) {
+  const std::string dir = root + "/" + target;
+  make_dir(dir);
   std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out) {
@@ -148,10 +152,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   root = argv[1];
+  make_dir(root);
 
   write("strtp2c", "plain", pascal("GFILES\\", 80));
   write("strtp2c", "colour-codes", pascal("^3Dark\x03\x05 Rider^^x", 37));
-  write("strtp2c", "negative-length", "\x80" + std::string(100, 'A'));
+  write("strtp2c", "negative-length", std::string(1, '\x80').append(100, 'A'));
   write("strtp2c", "length-past-field", "\x7f" "AB^");
 
   write("records", "status", status_dat({.calls = 5, .newusers = 1, .uk = 70000, .dk = -1}));

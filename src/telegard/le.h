@@ -22,7 +22,8 @@ using bytes = std::array<std::uint8_t, N>;
 
 // A little-endian integer of sizeof(Int) bytes, read and written as an Int.
 // It converts to and from Int implicitly, so a field reads like the number
-// it holds; arithmetic happens on the host value, never on the bytes.
+// it holds; arithmetic happens on the host value, never on the bytes. (In a
+// ?: beside a plain number, convert the field first: both ways exist.)
 template <typename Int>
 struct integer {
   static_assert(std::is_integral_v<Int>);
@@ -31,7 +32,7 @@ struct integer {
   bytes<sizeof(Int)> raw{};
 
   constexpr integer() = default;
-  constexpr integer(Int value) { *this = value; }  // NOLINT: reads like the number
+  constexpr integer(Int value) { *this = value; }
 
   constexpr integer& operator=(Int value) {
     const auto u = static_cast<unsigned_type>(value);
@@ -46,12 +47,16 @@ struct integer {
     return static_cast<Int>(u);
   }
 
-  constexpr operator Int() const { return value(); }  // NOLINT: reads like the number
+  constexpr operator Int() const { return value(); }
 };
 
 using i16 = integer<std::int16_t>;   // Telegard's integer
 using u16 = integer<std::uint16_t>;  // Telegard's word
 using i32 = integer<std::int32_t>;   // Telegard's longint
+
+static_assert(sizeof(i16) == 2 && sizeof(u16) == 2 && sizeof(i32) == 4 && alignof(i32) == 1);
+static_assert(i16(std::int16_t{-2}).raw == bytes<2>{0xFE, 0xFF});
+static_assert(i32(0x11223344).raw == bytes<4>{0x44, 0x33, 0x22, 0x11});
 
 // string[N]: a length byte and at most N - 1 characters; the bytes past the
 // length mean nothing. Kept raw: strtp2c turns one into text.
