@@ -4,6 +4,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include "platform/console/console.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
+#include "tally/quendrixdat.h"
+#include "telegard/systatrec.h"
 
 namespace fs = std::filesystem;
 using namespace quendrix;
@@ -34,11 +38,20 @@ std::string read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string pascal(const std::string& text, std::size_t field) {
-  std::string f(field, '\0');
-  f[0] = static_cast<char>(text.size());
-  f.replace(1, text.size(), text);
-  return f;
+// The board's directories stay inside the temporary board whatever the
+// bytes: paths are fuzzed by their own targets. The rest of STATUS.DAT is the
+// fuzzer's, as long as it is.
+std::string with_board_paths(std::string status) {
+  auto s = le::record_from<telegard::systatrec>(status);
+  s.gfilepath = "G\\";
+  s.afilepath = "a\\";
+  s.trappath = "L\\";
+  const auto fixed = le::bytes_of(s);
+  const std::size_t paths_end = offsetof(telegard::systatrec, trappath) + sizeof s.trappath;
+  status.resize(std::max(status.size(), paths_end), '\0');
+  const std::size_t n = std::min(status.size(), fixed.size());
+  status.replace(0, n, reinterpret_cast<const char*>(fixed.data()), n);
+  return status;
 }
 
 // The screen the board has before the run: a fresh one, one after some
@@ -69,13 +82,7 @@ std::string screen_from(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  std::string status = in.ConsumeRandomLengthString(6000);
-  // The board's directories stay inside the temporary board whatever the
-  // bytes: paths are fuzzed by their own targets.
-  if (status.size() < 320) status.resize(320, '\0');
-  status.replace(0, 80, pascal("G\\", 80));
-  status.replace(80, 80, pascal("a\\", 80));
-  status.replace(240, 80, pascal("L\\", 80));
+  const std::string status = with_board_paths(in.ConsumeRandomLengthString(6000));
   const std::string laston = in.ConsumeRandomLengthString(200);
   const std::string tally = in.ConsumeRandomLengthString(40);
   const std::string screen = screen_from(in);
@@ -126,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto next = ansi::next_row_offset(after);
     if (!next || *next <= *at || after.size() - *next < 611) std::abort();
   }
-  if (code == 0 && tally_after.size() < 20) std::abort();
+  if (code == 0 && tally_after.size() < sizeof(tally::quendrixdat)) std::abort();  // every run writes it whole
   return 0;
 }

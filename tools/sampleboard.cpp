@@ -1,10 +1,11 @@
 // sampleboard: a small Telegard 2.7 board on disk, for trying Quendrix
 // without a real board.
 //
-//   sampleboard create DIR
+//   sampleboard create DIR [--date MM/DD/YY]
 //       STATUS.DAT (paths GFILES\, AFILES\ and LOGS\, which lie on disk as
-//       gfiles/, afiles/ and logs/, as on a board copied from DOS), an empty
-//       SYSOP.LOG and a LASTON.DAT whose latest caller is the sysop.
+//       gfiles/, afiles/ and logs/, as on a board copied from DOS; today's
+//       date 12/22/26 unless given), an empty SYSOP.LOG and a LASTON.DAT
+//       whose latest caller is the sysop.
 //   sampleboard call DIR --name NAME --number N [--new] [--hangup]
 //                        [--failed] [--posts N] [--uploads N] [--ulk N]
 //                        [--downloads N] [--dlk N] [--quiet]
@@ -12,69 +13,55 @@
 //       (none for a failed logon), activity lines, the dropped-carrier line
 //       for a hang-up; the day's counters in STATUS.DAT rise and the caller
 //       becomes LASTON.DAT's first record.
+//   sampleboard newday DIR --date MM/DD/YY
+//       Telegard's day start, as its first logon of a new day makes it (see
+//       new_day below).
 //   sampleboard biglog DIR --bytes N [--seed S]
 //       Appends calls until SYSOP.LOG has grown by N bytes: logon and activity
 //       lines, about one hang-up in five calls (for benchmarks).
 //
-// Telegard writes these files itself on a real board; this writes them from
-// the same record layouts.
+// Telegard writes these files itself on a real board; this writes them with
+// the record declarations Quendrix reads them with.
 #include <sys/stat.h>
 
-#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <string>
-#include <vector>
+
+#include "telegard/lcallers.h"
+#include "telegard/le.h"
+#include "telegard/systatrec.h"
 
 namespace {
 
-constexpr std::size_t status_size = 5666;
-constexpr std::size_t laston_size = 74;
+using namespace quendrix;
+using telegard::lcallers;
+using telegard::systatrec;
+
 constexpr std::size_t laston_records = 10;
-
-// Offsets in STATUS.DAT.
-constexpr std::size_t gfilepath_at = 0;
-constexpr std::size_t afilepath_at = 80;
-constexpr std::size_t trappath_at = 240;
-constexpr std::size_t bbsname_at = 560;
-constexpr std::size_t bbsphone_at = 641;
-constexpr std::size_t sysopname_at = 654;
-constexpr std::size_t callernum_at = 5411;
-constexpr std::size_t numusers_at = 5415;
-constexpr std::size_t zlog_at = 5417;
-constexpr std::size_t zlog_date = 0;
-constexpr std::size_t zlog_calls = 21;
-constexpr std::size_t zlog_newusers = 23;
-constexpr std::size_t zlog_pubpost = 25;
-constexpr std::size_t zlog_uploads = 33;
-constexpr std::size_t zlog_downloads = 35;
-constexpr std::size_t zlog_uk = 37;
-constexpr std::size_t zlog_dk = 41;
-
-using bytes = std::vector<std::uint8_t>;
+constexpr const char* first_date = "12/22/26";
 
 [[noreturn]] void die(const std::string& why) {
   std::cerr << "sampleboard: " << why << "\n";
   std::exit(2);
 }
 
-bytes read_file(const std::string& path, std::size_t size) {
+std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) die("cannot read " + path);
-  bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  b.resize(size, 0);
-  return b;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_file(const std::string& path, const bytes& b) {
+void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  out << bytes;
   if (!out) die("cannot write " + path);
 }
 
@@ -84,43 +71,36 @@ void append_file(const std::string& path, const std::string& text) {
   if (!out) die("cannot write " + path);
 }
 
-void put_pstring(bytes& b, std::size_t at, std::size_t field, const std::string& text) {
-  const std::size_t n = std::min(text.size(), field - 1);
-  b[at] = static_cast<std::uint8_t>(n);
-  for (std::size_t i = 0; i < n; ++i) b[at + 1 + i] = static_cast<std::uint8_t>(text[i]);
+template <typename Record>
+std::string file_bytes(const Record& record) {
+  const auto b = le::bytes_of(record);
+  return {b.begin(), b.end()};
 }
 
-std::uint32_t get32(const bytes& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-void put32(bytes& b, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint16_t get16(const bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-void put16(bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void add16(bytes& b, std::size_t at, long n) {
-  put16(b, at, static_cast<std::uint16_t>(get16(b, at) + static_cast<std::uint16_t>(n)));
-}
-void add32(bytes& b, std::size_t at, long n) {
-  put32(b, at, get32(b, at) + static_cast<std::uint32_t>(n));
+// Telegard's counters wrap at their width.
+template <typename Int>
+void add(le::integer<Int>& field, long n) {
+  using U = typename le::integer<Int>::unsigned_type;
+  field = static_cast<Int>(static_cast<U>(static_cast<U>(field.value()) + static_cast<U>(n)));
 }
 
 // Telegard's colour code: byte 3 and the colour's number as a byte.
 std::string colour(int n) { return std::string{'\x03', static_cast<char>(n)}; }
 
-bytes laston_record(std::uint32_t callernum, const std::string& name, std::uint16_t number,
-                    const std::string& citystate) {
-  bytes r(laston_size, 0);
-  put32(r, 0, callernum);
-  put_pstring(r, 4, 37, name);
-  put16(r, 41, number);
-  put_pstring(r, 43, 31, citystate);
+// Telegard writes its logs as DOS text.
+std::string lines(std::initializer_list<std::string> texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\r\n";
+  return out;
+}
+
+lcallers laston_record(std::int32_t callernum, const std::string& name, std::int16_t number,
+                       const std::string& citystate) {
+  lcallers r{};
+  r.callernum = callernum;
+  r.name = name;
+  r.number = number;
+  r.citystate = citystate;
   return r;
 }
 
@@ -128,40 +108,52 @@ struct board {
   std::string dir;
   std::string status() const { return dir + "/STATUS.DAT"; }
   std::string laston() const { return dir + "/gfiles/LASTON.DAT"; }
-  std::string log() const { return dir + "/logs/SYSOP.LOG"; }
+  std::string logs() const { return dir + "/logs/"; }
+  std::string log() const { return logs() + "SYSOP.LOG"; }
+  std::string old_log(int days_ago) const { return logs() + "SYSOP" + std::to_string(days_ago) + ".LOG"; }
+
+  systatrec read_status() const { return le::record_from<systatrec>(read_file(status())); }
+  void write_status(const systatrec& s) const { write_file(status(), file_bytes(s)); }
 };
 
-void create(const board& b) {
+std::string checked_date(const std::string& date) {
+  if (date.size() > 8) die("a date is MM/DD/YY, not " + date);
+  return date;
+}
+
+void create(const board& b, const std::string& date) {
   for (const char* sub : {"", "/gfiles", "/afiles", "/logs"}) {
     const std::string path = b.dir + sub;
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) die("cannot create " + path);
   }
-  bytes status(status_size, 0);
-  put_pstring(status, gfilepath_at, 80, "GFILES\\");
-  put_pstring(status, afilepath_at, 80, "AFILES\\");
-  put_pstring(status, trappath_at, 80, "LOGS\\");
-  put_pstring(status, bbsname_at, 81, "The Quendrix Sample Board");
-  put_pstring(status, bbsphone_at, 13, "555-555-0123");
-  put_pstring(status, sysopname_at, 31, "The SysOp");
-  put32(status, callernum_at, 1000);
-  put16(status, numusers_at, 41);
-  put_pstring(status, zlog_at + zlog_date, 9, "12/22/26");
-  write_file(b.status(), status);
-  write_file(b.laston(), laston_record(1000, "The SysOp", 1, "Anytown, ST"));
+  systatrec s{};
+  s.gfilepath = "GFILES\\";
+  s.afilepath = "AFILES\\";
+  s.trappath = "LOGS\\";
+  s.bbsname = "The Quendrix Sample Board";
+  s.bbsphone = "555-555-0123";
+  s.sysopname = "The SysOp";
+  s.backsysoplogs = 7;  // a week of old logs
+  s.callernum = 1000;
+  s.numusers = 41;
+  s.lastdate = date;
+  s.todayzlog.date = date;
+  b.write_status(s);
+  write_file(b.laston(), file_bytes(laston_record(1000, "The SysOp", 1, "Anytown, ST")));
   write_file(b.log(), {});
 }
 
 struct call {
   std::string name = "A Caller";
-  std::uint16_t number = 2;
+  std::int16_t number = 2;
   bool new_user = false;
   bool hangup = false;
   bool failed = false;
   long posts = 0, uploads = 0, ulk = 0, downloads = 0, dlk = 0;
 };
 
-// The lines Telegard logs for one call, CR LF after each.
-std::string log_lines(const call& c, std::uint32_t callernum, long today_count) {
+// The lines Telegard logs for one call.
+std::string log_lines(const call& c, std::int32_t callernum, long today_count) {
   std::string log;
   const auto line = [&log](const std::string& text) { log += text + "\r\n"; };
   line("");
@@ -184,31 +176,96 @@ std::string log_lines(const call& c, std::uint32_t callernum, long today_count) 
 }
 
 void play(const board& b, const call& c) {
-  bytes status = read_file(b.status(), status_size);
-  const std::uint32_t callernum = get32(status, callernum_at) + 1;
-  put32(status, callernum_at, callernum);
+  systatrec s = b.read_status();
+  add(s.callernum, 1);
+  telegard::zlogrec& z = s.todayzlog;
   if (!c.failed) {
-    add16(status, zlog_at + zlog_calls, 1);
+    add(z.calls, 1);
     if (c.new_user) {
-      add16(status, zlog_at + zlog_newusers, 1);
-      add16(status, numusers_at, 1);
+      add(z.newusers, 1);
+      add(s.numusers, 1);
     }
-    add16(status, zlog_at + zlog_pubpost, c.posts);
-    add16(status, zlog_at + zlog_uploads, c.uploads);
-    add32(status, zlog_at + zlog_uk, c.ulk);
-    add16(status, zlog_at + zlog_downloads, c.downloads);
-    add32(status, zlog_at + zlog_dk, c.dlk);
+    add(z.pubpost, c.posts);
+    add(z.uploads, c.uploads);
+    add(z.uk, c.ulk);
+    add(z.downloads, c.downloads);
+    add(z.dk, c.dlk);
   }
-  const long today_count = static_cast<std::int16_t>(get16(status, zlog_at + zlog_calls));
-  append_file(b.log(), log_lines(c, callernum, today_count));
-  write_file(b.status(), status);
+  append_file(b.log(), log_lines(c, s.callernum, z.calls));
+  b.write_status(s);
   if (c.failed) return;
   // The newest caller first; Telegard keeps the last ten.
-  bytes laston = read_file(b.laston(), 0);
-  bytes updated = laston_record(callernum, c.name, c.number, "Anytown, ST");
-  updated.insert(updated.end(), laston.begin(),
-                 laston.begin() + static_cast<std::ptrdiff_t>(std::min(laston.size(), laston_size * (laston_records - 1))));
-  write_file(b.laston(), updated);
+  const std::string laston = read_file(b.laston());
+  const std::string kept = laston.substr(0, std::min(laston.size(), sizeof(lcallers) * (laston_records - 1)));
+  write_file(b.laston(), file_bytes(laston_record(s.callernum, c.name, c.number, "Anytown, ST")) + kept);
+}
+
+// Telegard's percentage of a part in a whole: whole percent, a point and the
+// rounded tenth ("6.3%").
+std::string percent(long part, long whole) {
+  const long tenths = (part * 2000 / whole + 1) / 2;
+  return std::to_string(part * 100 / whole) + "." + std::to_string(tenths % 10) + "%";
+}
+
+// What Telegard does at the first logon of a day whose date differs from
+// the one it last started a day on (STATUS.DAT's lastdate), before that
+// caller's logon line is logged:
+//
+// - It first counts the call in the old day (the caller number and the
+//   day's calls go up by one) and only then notices the new date, so the
+//   first caller's call is counted in the day that ended; `call` after this
+//   command counts it in the new day instead.
+// - It files the old day's statistics in its history (ZLOG.DAT, with the old
+//   date) and refreshes every user's time for the day; Quendrix reads
+//   neither, so this tool leaves both out.
+// - It moves the old sysop logs up a day: the one as old as the number of
+//   days STATUS.DAT says to keep (backsysoplogs) is deleted, each younger
+//   SYSOPn.LOG becomes SYSOPn+1.LOG, from the oldest down.
+// - It ends the day's log with a summary of the day's statistics, renames
+//   SYSOP.LOG to SYSOP1.LOG and begins a new SYSOP.LOG with a boxed heading
+//   that names the new date, between blank lines.
+// - It starts a new caller log (USER.LOG, left out here as well), sets
+//   lastdate and todayzlog's date to the new date and zeroes every counter
+//   of todayzlog: the baud-rate counts, minutes active, calls, new users,
+//   posts, mail, errors, uploads, downloads and their kilobytes.
+// - Only then does it run DAYSTART.BAT, log the caller's logon line in the
+//   new log, and later save STATUS.DAT.
+std::string day_summary(const telegard::zlogrec& z) {
+  const auto n = [](long v) { return std::to_string(v); };
+  return lines({"",
+                "Total time on........: " + n(z.active),
+                "Percent of activity..: " + percent(z.active, 1440) + " (" + n(z.calls) + " calls)",
+                "New users............: " + n(z.newusers),
+                "Public posts.........: " + n(z.pubpost),
+                "Private mail sent....: " + n(z.privpost),
+                "Feedback sent........: " + n(z.netpost),
+                "Critical Errors......: " + n(z.criterr),
+                "Downloads today......: " + n(z.downloads) + "-" + n(z.dk) + "k",
+                "Uploads today........: " + n(z.uploads) + "-" + n(z.uk) + "k"});
+}
+
+std::string day_heading(const std::string& date) {
+  return lines({"", " ____________________________________", "/                                    \\",
+                "\\  Coyote BBS log For     " + date + ":  /", " \\__________________________________/", "", ""});
+}
+
+void new_day(const board& b, const std::string& date) {
+  systatrec s = b.read_status();
+  const int keep = s.backsysoplogs;
+  std::remove(b.old_log(keep).c_str());
+  for (int n = keep - 1; n >= 1; --n) {
+    struct stat st {};
+    if (::stat(b.old_log(n).c_str(), &st) == 0 && std::rename(b.old_log(n).c_str(), b.old_log(n + 1).c_str()) != 0)
+      die("cannot rename " + b.old_log(n));
+  }
+  append_file(b.log(), day_summary(s.todayzlog));
+  if (std::rename(b.log().c_str(), b.old_log(1).c_str()) != 0) die("cannot rename " + b.log());
+  write_file(b.log(), day_heading(date));
+
+  s.lastdate = date;
+  s.todayzlog = telegard::zlogrec{};
+  s.todayzlog.date = date;
+  b.write_status(s);
 }
 
 void biglog(const board& b, long long wanted, unsigned seed) {
@@ -216,7 +273,7 @@ void biglog(const board& b, long long wanted, unsigned seed) {
   std::ofstream out(b.log(), std::ios::binary | std::ios::app);
   const char* names[] = {"Dark Rider", "Amiga Annie", "Modem Mike", "Zero Cool", "Night Owl", "Data Dave"};
   long long written = 0;
-  std::uint32_t callernum = 5000;
+  std::int32_t callernum = 5000;
   long count = 0;
   std::string chunk;
   while (written < wanted) {
@@ -238,10 +295,16 @@ long number_after(int& i, int argc, char** argv) {
   return std::strtol(argv[++i], nullptr, 10);
 }
 
+std::string text_after(int& i, int argc, char** argv) {
+  if (i + 1 >= argc) die(std::string("missing value after ") + argv[i]);
+  return argv[++i];
+}
+
 int usage() {
-  std::cerr << "usage: sampleboard create DIR\n"
+  std::cerr << "usage: sampleboard create DIR [--date MM/DD/YY]\n"
                "       sampleboard call DIR --name NAME --number N [--new] [--hangup] [--failed]\n"
                "                            [--posts N] [--uploads N] [--ulk N] [--downloads N] [--dlk N]\n"
+               "       sampleboard newday DIR --date MM/DD/YY\n"
                "       sampleboard biglog DIR --bytes N [--seed S]\n";
   return 2;
 }
@@ -252,8 +315,15 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string command = argv[1];
   const board b{argv[2]};
-  if (command == "create") {
-    create(b);
+  if (command == "create" || command == "newday") {
+    std::string date = command == "create" ? first_date : "";
+    for (int i = 3; i < argc; ++i) {
+      if (std::string(argv[i]) == "--date") date = checked_date(text_after(i, argc, argv));
+      else return usage();
+    }
+    if (date.empty()) return usage();
+    if (command == "create") create(b, date);
+    else new_day(b, date);
     return 0;
   }
   if (command == "call") {
@@ -261,7 +331,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
       const std::string opt = argv[i];
       if (opt == "--name" && i + 1 < argc) c.name = argv[++i];
-      else if (opt == "--number") c.number = static_cast<std::uint16_t>(number_after(i, argc, argv));
+      else if (opt == "--number") c.number = static_cast<std::int16_t>(number_after(i, argc, argv));
       else if (opt == "--new") c.new_user = true;
       else if (opt == "--hangup") c.hangup = true;
       else if (opt == "--failed") c.failed = true;

@@ -1,23 +1,27 @@
-// LASTON.DAT: Telegard's list of the latest callers, newest first.
+// LASTON.DAT: Telegard's list of the latest callers, newest first, one
+// record per caller; each field's offset in the record is the comment after
+// it.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <type_traits>
 
 #include "telegard/le.h"
-#include "telegard/systatrec.h"
 
 namespace quendrix::telegard {
 
-inline constexpr std::size_t lcallers_size = 74;
-
 struct lcallers {
-  std::int32_t callernum = 0;
-  pstring<37> name{};       // at most 36 characters
-  std::int16_t number = 0;  // the caller's user number
-  pstring<31> citystate{};
+  le::i32 callernum{};            //  0
+  le::pstring<37> name{};         //  4  at most 36 characters
+  le::i16 number{};               // 41  the caller's user number
+  le::pstring<31> citystate{};    // 43
 };
 
-lcallers decode_lcallers(const le::bytes<lcallers_size>& b);
+static_assert(std::is_trivially_copyable_v<lcallers> && alignof(lcallers) == 1);
+static_assert(sizeof(lcallers) == 74);
+static_assert(offsetof(lcallers, callernum) == 0);
+static_assert(offsetof(lcallers, name) == 4);
+static_assert(offsetof(lcallers, number) == 41);
+static_assert(offsetof(lcallers, citystate) == 43);
 
 }  // namespace quendrix::telegard

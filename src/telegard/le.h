@@ -1,136 +1,105 @@
-// Little-endian field access for Telegard's records and our tally file.
+// The field types that Telegard's records and the tally are built from.
 //
-// A record is kept as a fixed-size byte array exactly as it lies on disk, and
-// every field is read or written at its offset, byte by byte, so nothing
-// depends on the host's byte order or on how the compiler lays out a struct.
-// A field is named by a `field_at` constant (offset and width from the record's
-// byte table); one that would not fit inside its record, or whose width does
-// not match the type it is read as, is a compile error.
+// Each field is its bytes exactly as they lie in the file: a struct of byte
+// arrays, alignment 1, no padding, trivially copyable. A record declared from
+// them has the file's layout, so the bytes of a file become a record with one
+// std::bit_cast and a record becomes bytes the same way. An integer decodes
+// itself little-endian, byte by byte, whenever it is read, so neither the
+// host's byte order nor its alignment ever matters.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <string_view>
+#include <type_traits>
 
 namespace quendrix::le {
 
 template <std::size_t N>
 using bytes = std::array<std::uint8_t, N>;
 
-struct field_at {
-  std::size_t offset;
-  std::size_t width;
+// A little-endian integer of sizeof(Int) bytes, read and written as an Int.
+// It converts to and from Int implicitly, so a field reads like the number
+// it holds; arithmetic happens on the host value, never on the bytes. (In a
+// ?: beside a plain number, convert the field first: both ways exist.)
+template <typename Int>
+struct integer {
+  static_assert(std::is_integral_v<Int>);
+  using unsigned_type = std::make_unsigned_t<Int>;
+
+  bytes<sizeof(Int)> raw{};
+
+  constexpr integer() = default;
+  constexpr integer(Int value) { *this = value; }
+
+  constexpr integer& operator=(Int value) {
+    const auto u = static_cast<unsigned_type>(value);
+    for (std::size_t i = 0; i < sizeof(Int); ++i) raw[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    return *this;
+  }
+
+  [[nodiscard]] constexpr Int value() const {
+    unsigned_type u = 0;
+    for (std::size_t i = 0; i < sizeof(Int); ++i)
+      u = static_cast<unsigned_type>(u | static_cast<unsigned_type>(static_cast<unsigned_type>(raw[i]) << (8 * i)));
+    return static_cast<Int>(u);
+  }
+
+  constexpr operator Int() const { return value(); }
 };
 
-// True when the fields follow one another from offset 0 without gaps or
-// overlaps and end exactly at `total`: the whole byte table, checked at
-// compile time against the record's size.
-constexpr bool tiles(std::initializer_list<field_at> fields, std::size_t total) {
-  std::size_t next = 0;
-  for (const field_at& f : fields) {
-    if (f.offset != next || f.width == 0) return false;
-    next = f.offset + f.width;
-  }
-  return next == total;
-}
+using i16 = integer<std::int16_t>;   // Telegard's integer
+using u16 = integer<std::uint16_t>;  // Telegard's word
+using i32 = integer<std::int32_t>;   // Telegard's longint
 
-template <field_at F, std::size_t N>
-constexpr void check_inside() {
-  static_assert(F.offset + F.width <= N, "field lies outside its record");
-}
+static_assert(sizeof(i16) == 2 && sizeof(u16) == 2 && sizeof(i32) == 4 && alignof(i32) == 1);
+static_assert(i16(std::int16_t{-2}).raw == bytes<2>{0xFE, 0xFF});
+static_assert(i32(0x11223344).raw == bytes<4>{0x44, 0x33, 0x22, 0x11});
 
-template <field_at F, std::size_t N>
-constexpr std::uint8_t u8(const bytes<N>& b) {
-  static_assert(F.width == 1, "not a one-byte field");
-  check_inside<F, N>();
-  return b[F.offset];
-}
-
+// string[N]: a length byte and at most N - 1 characters; the bytes past the
+// length mean nothing. Kept raw: strtp2c turns one into text.
 template <std::size_t N>
-constexpr std::uint16_t u16_at(const bytes<N>& b, std::size_t off) {
-  return static_cast<std::uint16_t>(b[off] | (b[off + 1] << 8));
-}
+struct pstring {
+  static_assert(N >= 1 && N <= 256);
 
-template <field_at F, std::size_t N>
-constexpr std::uint16_t u16(const bytes<N>& b) {
-  static_assert(F.width == 2, "not a two-byte field");
-  check_inside<F, N>();
-  return u16_at(b, F.offset);
-}
+  bytes<N> raw{};
 
-template <field_at F, std::size_t N>
-constexpr std::int16_t i16(const bytes<N>& b) {
-  return static_cast<std::int16_t>(u16<F>(b));
-}
+  // Stores `text`, cut to the N - 1 characters the field holds; the rest of
+  // the field becomes 0. For writing records; the program only reads them.
+  constexpr pstring& operator=(std::string_view text) {
+    raw = {};
+    const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    raw[0] = static_cast<std::uint8_t>(n);
+    for (std::size_t i = 0; i < n; ++i) raw[1 + i] = static_cast<std::uint8_t>(text[i]);
+    return *this;
+  }
 
-template <field_at F, std::size_t N>
-constexpr std::int32_t i32(const bytes<N>& b) {
-  static_assert(F.width == 4, "not a four-byte field");
-  check_inside<F, N>();
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[F.offset + i]) << (8 * i);
-  return static_cast<std::int32_t>(v);
-}
+  friend constexpr bool operator==(const pstring&, const pstring&) = default;
+};
 
-// The raw bytes of a field: Pascal strings, nested records, reserved runs.
-template <field_at F, std::size_t N>
-constexpr bytes<F.width> raw(const bytes<N>& b) {
-  check_inside<F, N>();
-  bytes<F.width> out{};
-  for (std::size_t i = 0; i < F.width; ++i) out[i] = b[F.offset + i];
-  return out;
-}
+// A type whose objects are exactly the bytes of the file that holds it.
+template <typename Record>
+concept file_layout = std::is_trivially_copyable_v<Record> && alignof(Record) == 1;
 
-// A field that is an array of `Count` equal items of `Width` bytes each.
-template <field_at F, std::size_t Count, std::size_t N>
-constexpr std::array<bytes<F.width / Count>, Count> items(const bytes<N>& b) {
-  static_assert(F.width % Count == 0, "items do not divide the field");
-  check_inside<F, N>();
-  constexpr std::size_t width = F.width / Count;
-  std::array<bytes<width>, Count> out{};
-  for (std::size_t k = 0; k < Count; ++k)
-    for (std::size_t i = 0; i < width; ++i) out[k][i] = b[F.offset + k * width + i];
-  return out;
-}
-
-template <field_at F, std::size_t Count, std::size_t N>
-constexpr std::array<std::int16_t, Count> i16s(const bytes<N>& b) {
-  static_assert(F.width == 2 * Count, "not an array of two-byte integers");
-  check_inside<F, N>();
-  std::array<std::int16_t, Count> out{};
-  for (std::size_t k = 0; k < Count; ++k) out[k] = static_cast<std::int16_t>(u16_at(b, F.offset + 2 * k));
-  return out;
-}
-
-template <field_at F, std::size_t N>
-constexpr void put16(bytes<N>& b, std::int16_t value) {
-  static_assert(F.width == 2, "not a two-byte field");
-  check_inside<F, N>();
-  const auto v = static_cast<std::uint16_t>(value);
-  b[F.offset] = static_cast<std::uint8_t>(v & 0xFF);
-  b[F.offset + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-template <field_at F, std::size_t N>
-constexpr void put32(bytes<N>& b, std::int32_t value) {
-  static_assert(F.width == 4, "not a four-byte field");
-  check_inside<F, N>();
-  const auto v = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) b[F.offset + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-}
-
-// A record read from a file that is shorter than the record keeps zeros in
-// the part the file does not reach; bytes past the record are ignored.
-template <std::size_t N, typename Range>
-constexpr bytes<N> record_from(const Range& data) {
-  bytes<N> out{};
+// The record a file holds, from its first bytes: a file shorter than the
+// record leaves the rest 0, and bytes past the record are ignored.
+template <file_layout Record, typename Range>
+constexpr Record record_from(const Range& data) {
+  bytes<sizeof(Record)> b{};
   std::size_t i = 0;
   for (auto byte : data) {
-    if (i == N) break;
-    out[i++] = static_cast<std::uint8_t>(byte);
+    if (i == b.size()) break;
+    b[i++] = static_cast<std::uint8_t>(byte);
   }
-  return out;
+  return std::bit_cast<Record>(b);
+}
+
+// The bytes of a record as the file holds them.
+template <file_layout Record>
+constexpr bytes<sizeof(Record)> bytes_of(const Record& record) {
+  return std::bit_cast<bytes<sizeof(Record)>>(record);
 }
 
 }  // namespace quendrix::le

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "telegard/le.h"
+
 namespace quendrix::telegard {
 
 // Turns one Pascal string field into plain text without colour codes.
@@ -17,5 +19,11 @@ namespace quendrix::telegard {
 // byte outside `field` is ever read. The text ends at its first NUL, as it
 // would for every later string operation on the converted text.
 std::string strtp2c(std::span<const std::uint8_t> field);
+
+// The same for a field of a record.
+template <std::size_t N>
+std::string strtp2c(const le::pstring<N>& field) {
+  return strtp2c(std::span<const std::uint8_t>(field.raw));
+}
 
 }  // namespace quendrix::telegard

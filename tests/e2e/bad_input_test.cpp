@@ -66,7 +66,7 @@ void status_bytes(board& b, const std::string& bytes) { write_bytes(b.path("STAT
 void expect_reset_in_current_directory(const board& b, const run_result& r) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh(" "));
-  EXPECT_EQ(read_bytes(b.path("QUENDRIX.DAT")), tally_dat({}));
+  EXPECT_EQ(read_bytes(b.path("QUENDRIX.DAT")), tally_dat({.date = ""}));
 }
 
 void expect_usual_reset(const board& b, const run_result& r) {
@@ -224,16 +224,23 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"QUENDRIX.DAT one byte", [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), "\x07"); },
                   normal_args, expect_dark_rider},
         bad_input{"QUENDRIX.DAT one byte short",
-                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally().substr(0, 19)); },
+                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally().substr(0, 28)); },
                   normal_args, expect_dark_rider},
+        bad_input{"QUENDRIX.DAT of 20 bytes, from before the date was kept",
+                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally().substr(0, 20)); },
+                  normal_args,
+                  [](const board& b, const run_result& r) {
+                    expect_dark_rider(b, r);
+                    EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_size(b)}));
+                  }},
         bad_input{"QUENDRIX.DAT much longer than its record",
                   [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally() + std::string(1000, 'x')); },
                   normal_args,
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);
                     const std::string t = read_bytes(b.path("GFILES/QUENDRIX.DAT"));
-                    EXPECT_EQ(t.size(), 1020U);  // written in place, its size kept
-                    EXPECT_EQ(t.substr(0, 20), tally_dat({.calls = 1, .loc = log_size(b)}));
+                    EXPECT_EQ(t.size(), 1029U);  // written in place, its size kept
+                    EXPECT_EQ(t.substr(0, 29), tally_dat({.calls = 1, .loc = log_size(b)}));
                   }},
         bad_input{"a resume position past the end", [](board& b) { b.set_tally({.loc = 1000000}); }, normal_args,
                   expect_failed_logon([](const board&) { return 1000000; })},

@@ -110,7 +110,7 @@ TEST_F(Faults, AFileSizeLimitDuringAResetChangesNothing) {
 TEST_F(Faults, AFailedTallyWriteIsPutBack) {
   // A call without a logon writes only the tally; a damaged five-byte tally
   // (which has no log position, so the log is read from its start) and a
-  // ten-byte limit make the 20-byte write fail halfway.
+  // ten-byte limit make the 29-byte write fail partway.
   write_bytes(b.path("LOGS/SYSOP.LOG"), "   Logon failed\r\n");
   write_bytes(b.path("GFILES/QUENDRIX.DAT"), std::string("\x01\x02\x03\x04\x05", 5));
   const auto before = snapshot(b);

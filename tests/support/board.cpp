@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "support/files.h"
 
 namespace quendrix::testing {
@@ -26,6 +28,22 @@ void board::logon(const std::string& name, std::int16_t number) {
   save_status();
   log(logon_line(name, status.calls) + activity_line);
   set_laston(laston_record_named(name, number));
+}
+
+void board::new_day(const std::string& date) {
+  const auto old_log = [this](int days_ago) { return dir_ / ("LOGS/SYSOP" + std::to_string(days_ago) + ".LOG"); };
+  const int keep = status.backsysoplogs;
+  std::remove(old_log(keep).c_str());
+  for (int n = keep - 1; n >= 1; --n)
+    if (file_exists(old_log(n))) std::rename(old_log(n).c_str(), old_log(n + 1).c_str());
+  log(day_summary(status));
+  std::rename((dir_ / "LOGS/SYSOP.LOG").c_str(), old_log(1).c_str());
+  write_bytes(dir_ / "LOGS/SYSOP.LOG", day_heading(date));
+
+  status.calls = status.newusers = status.pubpost = status.uploads = status.downloads = 0;
+  status.uk = status.dk = 0;
+  status.date = date;
+  save_status();
 }
 
 run_result board::run(const std::vector<std::string>& args, run_options options) const {

@@ -34,6 +34,14 @@ class board {
   // counters, LASTON.DAT the caller.
   void logon(const std::string& name, std::int16_t number);
 
+  // Telegard's day start at the first logon of a new day (as sampleboard
+  // newday makes it): the old sysop logs move up a day (SYSOP.LOG, with the
+  // day's summary at its end, becomes SYSOP1.LOG; at most
+  // status.backsysoplogs are kept), a new SYSOP.LOG begins with the day's
+  // heading, and STATUS.DAT's counters are zeroed and its date set. The
+  // first caller's logon comes after this (logon()).
+  void new_day(const std::string& date);
+
   run_result run(const std::vector<std::string>& args, run_options options = {}) const;
   run_result reset() const { return run({"LOGON1.ANS", "RESET"}); }
   run_result normal() const { return run({"LOGON1.ANS"}); }

@@ -1,32 +1,28 @@
 #include "support/telegard_files.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "tally/quendrixdat.h"
+#include "telegard/lcallers.h"
+#include "telegard/systatrec.h"
 
 namespace quendrix::testing {
 
 namespace {
 
-void put(std::string& b, std::size_t at, const std::string& field) { b.replace(at, field.size(), field); }
-
-void put16(std::string& b, std::size_t at, std::int16_t v) {
-  const auto u = static_cast<std::uint16_t>(v);
-  b[at] = static_cast<char>(u & 0xFF);
-  b[at + 1] = static_cast<char>(u >> 8);
+// A whole field as the test gives it, damaged or not: its bytes as they
+// come, cut to the field, the rest 0.
+template <std::size_t N>
+void put(le::pstring<N>& field, const std::string& bytes) {
+  field.raw = {};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), N), field.raw.begin());
 }
 
-void put32(std::string& b, std::size_t at, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-std::int16_t get16(const std::string& b, std::size_t at) {
-  return static_cast<std::int16_t>(static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8));
-}
-
-std::int32_t get32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + i])) << (8 * i);
-  return static_cast<std::int32_t>(v);
+template <typename Record>
+std::string file_bytes(const Record& record) {
+  const auto b = le::bytes_of(record);
+  return std::string(b.begin(), b.end());
 }
 
 }  // namespace
@@ -40,55 +36,83 @@ std::string pascal(const std::string& text, std::size_t size) {
 }
 
 std::string status_dat(const status_fields& f) {
-  std::string b(5666, '\0');
-  put(b, 0, f.gfilepath);
-  put(b, 80, f.afilepath);
-  put(b, 240, f.trappath);
-  put(b, 560, f.bbsname);
-  put(b, 641, f.bbsphone);
-  // todayzlog at 5417
-  put16(b, 5417 + 21, f.calls);
-  put16(b, 5417 + 23, f.newusers);
-  put16(b, 5417 + 25, f.pubpost);
-  put16(b, 5417 + 33, f.uploads);
-  put16(b, 5417 + 35, f.downloads);
-  put32(b, 5417 + 37, f.uk);
-  put32(b, 5417 + 41, f.dk);
-  return b;
+  telegard::systatrec s{};
+  put(s.gfilepath, f.gfilepath);
+  put(s.afilepath, f.afilepath);
+  put(s.trappath, f.trappath);
+  put(s.bbsname, f.bbsname);
+  put(s.bbsphone, f.bbsphone);
+  s.backsysoplogs = f.backsysoplogs;
+  telegard::zlogrec& z = s.todayzlog;
+  put(z.date, pascal(f.date, 9));
+  z.calls = f.calls;
+  z.newusers = f.newusers;
+  z.pubpost = f.pubpost;
+  z.uploads = f.uploads;
+  z.downloads = f.downloads;
+  z.uk = f.uk;
+  z.dk = f.dk;
+  return file_bytes(s);
 }
 
 std::string laston_record(const std::string& name_field, std::int16_t number, std::int32_t callernum) {
-  std::string b(74, '\0');
-  put32(b, 0, callernum);
-  put(b, 4, name_field.substr(0, 37));
-  put16(b, 41, number);
-  put(b, 43, pascal("Anytown, ST", 31));
-  return b;
+  telegard::lcallers l{};
+  l.callernum = callernum;
+  put(l.name, name_field);
+  l.number = number;
+  l.citystate = "Anytown, ST";
+  return file_bytes(l);
 }
 
 std::string tally_dat(const tally_fields& t) {
-  std::string b(20, '\0');
-  put16(b, 0, t.downloads);
-  put16(b, 2, t.uploads);
-  put16(b, 4, t.dlk);
-  put16(b, 6, t.ulk);
-  put16(b, 8, t.hangups);
-  put16(b, 10, t.calls);
-  put16(b, 12, t.posts);
-  put16(b, 14, t.newusers);
-  put32(b, 16, t.loc);
-  return b;
+  tally::quendrixdat q{.downloads = t.downloads,
+                       .uploads = t.uploads,
+                       .dlk = t.dlk,
+                       .ulk = t.ulk,
+                       .hangups = t.hangups,
+                       .calls = t.calls,
+                       .posts = t.posts,
+                       .newusers = t.newusers,
+                       .loc = t.loc};
+  put(q.date, pascal(t.date, 9));
+  return file_bytes(q);
 }
 
 tally_fields tally_from(const std::string& bytes) {
-  if (bytes.size() != 20) throw std::runtime_error("tally file is " + std::to_string(bytes.size()) + " bytes");
-  return tally_fields{get16(bytes, 0),  get16(bytes, 2),  get16(bytes, 4),  get16(bytes, 6), get16(bytes, 8),
-                      get16(bytes, 10), get16(bytes, 12), get16(bytes, 14), get32(bytes, 16)};
+  if (bytes.size() != sizeof(tally::quendrixdat) && bytes.size() != 20)
+    throw std::runtime_error("tally file is " + std::to_string(bytes.size()) + " bytes");
+  const auto q = le::record_from<tally::quendrixdat>(bytes);
+  return tally_fields{q.downloads, q.uploads, q.dlk,      q.ulk, q.hangups,
+                      q.calls,     q.posts,   q.newusers, q.loc, telegard::date_text(q.date)};
 }
 
 std::string logon_line(const std::string& name, int today_count) {
   return std::string("\x03\x03") + "1042" + "\x03\x04" + " -- " + std::string("\x03\x00", 2) + name + "\x03\x04" +
          " -- " + "\x03\x03" + "Today " + std::to_string(today_count) + "\r\n";
+}
+
+std::string day_summary(const status_fields& day) {
+  const auto line = [](const std::string& label, const std::string& value) { return label + value + "\r\n"; };
+  const auto n = [](long v) { return std::to_string(v); };
+  // Minutes active, private mail, feedback and errors are not kept by the
+  // test board: 0.
+  return "\r\n" + line("Total time on........: ", "0") +
+         line("Percent of activity..: ", "0.0% (" + n(day.calls) + " calls)") +
+         line("New users............: ", n(day.newusers)) + line("Public posts.........: ", n(day.pubpost)) +
+         line("Private mail sent....: ", "0") + line("Feedback sent........: ", "0") +
+         line("Critical Errors......: ", "0") +
+         line("Downloads today......: ", n(day.downloads) + "-" + n(day.dk) + "k") +
+         line("Uploads today........: ", n(day.uploads) + "-" + n(day.uk) + "k");
+}
+
+std::string day_heading(const std::string& date) {
+  return "\r\n"
+         " ____________________________________\r\n"
+         "/                                    \\\r\n"
+         "\\  Coyote BBS log For     " + date + ":  /\r\n"
+         " \\__________________________________/\r\n"
+         "\r\n"
+         "\r\n";
 }
 
 }  // namespace quendrix::testing

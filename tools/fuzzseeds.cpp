@@ -1,0 +1,192 @@
+// fuzzseeds: writes the fuzz targets' seed corpora into DIR/<target>/.
+//
+//   fuzzseeds DIR        (the repository's seeds: fuzzseeds fuzz/corpus)
+//
+// Each seed is a small, meaningful input: Telegard's records and the tally
+// as the program declares them, logs with logons and hang-ups, callers
+// screens with and without rows. The whole-run target's seeds are laid out
+// the way its FuzzedDataProvider reads them: strings from the front (a
+// backslash and another byte end one), numbers from the back.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ansi/fresh.h"
+#include "ansi/row.h"
+#include "ansi/tail.h"
+#include "tally/quendrixdat.h"
+#include "telegard/lcallers.h"
+#include "telegard/le.h"
+#include "telegard/systatrec.h"
+
+namespace {
+
+using namespace quendrix;
+using namespace std::string_literals;
+
+const std::string seed_date = "12/23/26";
+
+template <typename Record>
+std::string file_bytes(const Record& record) {
+  const auto b = le::bytes_of(record);
+  return {b.begin(), b.end()};
+}
+
+std::string pascal(const std::string& text, std::size_t size) {
+  std::string field(size, '\0');
+  field[0] = static_cast<char>(text.size());
+  field.replace(1, text.size(), text);
+  return field;
+}
+
+std::string le32(std::int32_t v) { return file_bytes(le::i32(v)); }
+
+struct status_counters {
+  std::int16_t calls = 1, newusers = 0, pubpost = 0, uploads = 0, downloads = 0;
+  std::int32_t uk = 0, dk = 0;
+};
+
+std::string status_dat(const status_counters& c = {}) {
+  telegard::systatrec s{};
+  s.gfilepath = "GFILES\\";
+  s.afilepath = "AFILES\\";
+  s.trappath = "LOGS\\";
+  s.bbsname = "Seed Board";
+  s.bbsphone = "555-555-0100";
+  telegard::zlogrec& z = s.todayzlog;
+  z.date = seed_date;
+  z.calls = c.calls;
+  z.newusers = c.newusers;
+  z.pubpost = c.pubpost;
+  z.uploads = c.uploads;
+  z.downloads = c.downloads;
+  z.uk = c.uk;
+  z.dk = c.dk;
+  return file_bytes(s);
+}
+
+std::string laston() {
+  telegard::lcallers l{};
+  l.callernum = 1042;
+  l.name = "Dark Rider";
+  l.number = 17;
+  l.citystate = "Anytown, ST";
+  return file_bytes(l);
+}
+
+std::string tally_dat(std::int32_t loc = 0, std::int16_t hangups = 0, const std::string& date = seed_date) {
+  tally::quendrixdat q{.hangups = hangups, .loc = loc};
+  q.date = date;
+  return file_bytes(q);
+}
+
+std::string logon() {
+  return "\x03\x03"s + "1042" + "\x03\x04 -- \x03"s + '\0' + "Dark Rider" + "\x03\x04 -- \x03\x03Today 1\r\n" +
+         "   Read mail, scanned new messages\r\n";
+}
+
+const std::string hung_up = "\x03\x07>>*>*>*> Hung Up <*<*<*<<\r\n";
+
+std::string screen_with_rows(const std::vector<ansi::row_values>& rows, const ansi::day_totals& totals) {
+  const std::string fresh = ansi::fresh_screen(ansi::boardinfo("Seed Board", "555-555-0100"));
+  std::string s = fresh.substr(0, fresh.size() - 611);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    s += ansi::caller_row(rows[k]);
+    if (k + 1 < rows.size()) s += ansi::tail({}).substr(0, ansi::tail_lead_in);
+  }
+  return s + ansi::tail(totals);
+}
+
+// A string as FuzzedDataProvider::ConsumeRandomLengthString reads it.
+std::string provider_string(const std::string& data) {
+  std::string out;
+  for (const char c : data) out += c == '\\' ? "\\\\" : std::string(1, c);
+  return out + "\\x";
+}
+
+// A whole run: STATUS.DAT, LASTON.DAT, the tally, the board line, the log;
+// from the back the kind of screen (0, fresh) and whether the run is local.
+std::string run_seed(const std::string& status, const std::string& tally_bytes, const std::string& log,
+                     std::initializer_list<std::string> local_args = {}, bool local = false) {
+  std::string front = provider_string(status) + provider_string(laston()) + provider_string(tally_bytes) +
+                      provider_string("Seed Board");
+  std::string back = "\x00"s;
+  if (local) {
+    for (const std::string& a : local_args) front += provider_string(a);
+    back = std::string{static_cast<char>(local_args.size()), '\x01'};
+  }
+  return front + log + back + '\0';
+}
+
+std::string root;
+
+void make_dir(const std::string& dir) {
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::cerr << "fuzzseeds: cannot create " << dir << "\n";
+    std::exit(1);
+  }
+}
+
+void write(const std::string& target, const std::string& name, const std::string& bytes) {
+  const std::string dir = root + "/" + target;
+  make_dir(dir);
+  std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) {
+    std::cerr << "fuzzseeds: cannot write " << dir << "/" << name << "\n";
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: fuzzseeds DIR\n";
+    return 2;
+  }
+  root = argv[1];
+  make_dir(root);
+
+  write("strtp2c", "plain", pascal("GFILES\\", 80));
+  write("strtp2c", "colour-codes", pascal("^3Dark\x03\x05 Rider^^x", 37));
+  write("strtp2c", "negative-length", std::string(1, '\x80').append(100, 'A'));
+  write("strtp2c", "length-past-field", "\x7f" "AB^");
+
+  write("records", "status", status_dat({.calls = 5, .newusers = 1, .uk = 70000, .dk = -1}));
+  write("records", "laston", laston());
+  write("records", "tally", tally_dat(1234, 2));
+  write("records", "tally-without-date", tally_dat(1234, 2).substr(0, 20));
+  write("records", "short", status_dat().substr(0, 700));
+
+  const std::string logs[] = {logon() + hung_up, "Hung Up\r\nToday Hung Up\r\n", "TaaaaaToday Hung\r Up\x1aToday",
+                              "abc\r\nabc\r\nabc\r\n", logon() + logon() + logon() + hung_up + hung_up};
+  const std::int32_t starts[] = {0, 3, -1, 100, 0};
+  for (int i = 0; i < 5; ++i) {
+    // the log, then the resume position and the piece size from the back
+    write("sysoplog", "log" + std::to_string(i),
+          logs[i] + le32(starts[i]) + std::string{'\0', '\x01', static_cast<char>((7 * i) % 256)});
+  }
+
+  write("next_row", "fresh", ansi::fresh_screen(ansi::boardinfo("Seed Board", "555-555-0100")));
+  write("next_row", "rows",
+        screen_with_rows({{17, "Dark Rider", 1, ' ', {}}, {42, "Amiga Annie <new>", 2, '*', {}}},
+                         {.newusers = 1, .hangups = 1}));
+  write("next_row", "wide-total",
+        screen_with_rows({{1, "Leech", 1, ' ', {.downloads = 99, .dlk = 32000}}},
+                         {.posts = 1000, .downloads = 120, .dk = -32000}));
+
+  write("normal_run", "logon", run_seed(status_dat(), tally_dat(), logon()));
+  write("normal_run", "hang-up", run_seed(status_dat({.downloads = 3, .dk = 900}), tally_dat(), logon() + hung_up));
+  write("normal_run", "failed", run_seed(status_dat(), tally_dat(), "   Logon failed\r\n"));
+  write("normal_run", "local", run_seed(status_dat({.newusers = 1}), tally_dat(), logon(), {"5", "Sysop"}, true));
+  write("normal_run", "tally-without-date", run_seed(status_dat(), tally_dat().substr(0, 20), logon()));
+  write("normal_run", "new-day", run_seed(status_dat(), tally_dat(40, 3, "12/22/26"), logon()));
+  return 0;
+}
