@@ -71,9 +71,9 @@ step<tally::caller> read_last_caller(const std::string& dos_path, const platform
   if (!where) return laston_stop("cannot open", where.error());
   auto fd2 = platform::open_for_reading(where->host_path);
   if (!fd2) return laston_stop("cannot open", where->failed(fd2.error()));
-  auto bytes = platform::read_at(*fd2, 0, telegard::lcallers_size);
+  auto bytes = platform::read_at(*fd2, 0, sizeof(telegard::lcallers));
   if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));
-  const telegard::lcallers lcall = telegard::decode_lcallers(le::record_from<telegard::lcallers_size>(*bytes));
+  const auto lcall = le::record_from<telegard::lcallers>(*bytes);
   return tally::caller{lcall.number, telegard::strtp2c(lcall.name)};
 }
 

@@ -5,6 +5,7 @@
 #include "ansi/tail.h"
 #include "run/log_step.h"
 #include "run/messages.h"
+#include "run/new_day.h"
 #include "run/runs.h"
 #include "run/screen_step.h"
 #include "run/screens.h"
@@ -35,6 +36,8 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   if (!record) return report(io, cannot(messages::no_tally, "cannot read", tally->where.failed(record.error())));
   auto screen = open_callers_screen(paths.screen(args[0]), args[0], io.env);
   if (!screen) return report(io, screen.error());
+  const std::optional<day_start> day = new_day(*record, *systat);
+  if (day) *record = day->tally;
 
   auto scan = scan_log(paths.log(), record->loc, io.env);
   if (!scan) return report(io, scan.error());
@@ -62,14 +65,23 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
     const ansi::row_values row{shown.cnumber, shown.lname, today.calls, scan->hangups > 0 ? '*' : ' ', did};
     const ansi::day_totals totals{today.newusers, record->hangups, today.pubpost, today.uploads,
                                   today.uk,       today.downloads, today.dk};
-    auto made = write_new_screen(screen->where, {&*screen, {}, 0}, ansi::caller_row(row) + ansi::tail(totals),
+    const screen_start start = day ? screen_start{nullptr, day->screen, day->next_row}
+                                     : screen_start{&*screen, {}, 0};
+    auto made = write_new_screen(screen->where, start, ansi::caller_row(row) + ansi::tail(totals),
                                  messages::screen_not_written);
     if (!made) return report(io, made.error());
     written.emplace(std::move(*made));
   } else {
     failed_logon(io.con, io.out);
     said = no_logon();
+    if (day) {
+      auto made = write_new_screen(screen->where, {nullptr, day->screen, day->screen.size()}, "",
+                                   messages::screen_not_written);
+      if (!made) return report(io, made.error());
+      written.emplace(std::move(*made));
+    }
   }
+  if (day) said = new_day_then(day->date, said);
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();
 

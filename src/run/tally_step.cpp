@@ -50,9 +50,9 @@ step<telegard::systatrec> read_status(const platform::environment& env) {
   if (!where) return cannot(messages::no_status, "cannot open", where.error());
   auto fd3 = platform::open_for_reading(where->host_path);
   if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
-  auto bytes = platform::read_at(*fd3, 0, telegard::systatrec_size);
+  auto bytes = platform::read_at(*fd3, 0, sizeof(telegard::systatrec));
   if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
-  return telegard::decode_systatrec(le::record_from<telegard::systatrec_size>(*bytes));
+  return le::record_from<telegard::systatrec>(*bytes);
 }
 
 std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size,

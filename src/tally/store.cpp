@@ -61,7 +61,7 @@ platform::result<bool> tally_file::is_empty() const {
 platform::result<quendrixdat> tally_file::load() const {
   auto bytes = platform::read_at(file_, 0, quendrixdat_size);
   if (!bytes) return at(host_path_, bytes.error());
-  return decode(le::record_from<quendrixdat_size>(*bytes));
+  return le::record_from<quendrixdat>(*bytes);
 }
 
 std::optional<failure> tally_file::overwrite(std::string_view record, bool exact_size) {
@@ -104,7 +104,7 @@ void tally_file::keep() {
 }
 
 std::string record_bytes(const quendrixdat& q) {
-  const auto bytes = encode(q);
+  const auto bytes = le::bytes_of(q);
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

@@ -117,6 +117,15 @@ const std::vector<step_case> cases = {
      },
      {"LOGON1.ANS", "RESET"}},
     {"the first reset on a board", [](board&) {}, {"LOGON1.ANS", "RESET"}},
+    {"the first call of a new day",
+     [](board& b) {
+       b.reset();
+       b.logon("Night Owl", 3);
+       b.normal();
+       b.new_day("12/24/26");
+       b.logon("Early Bird", 21);
+     },
+     {"LOGON1.ANS"}},
 };
 
 struct step_fault {

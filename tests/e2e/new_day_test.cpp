@@ -1,0 +1,172 @@
+// The day starts by itself. Telegard begins a new day at its first logon
+// after midnight: it rotates SYSOP.LOG, zeroes the day's statistics and sets
+// the new date in STATUS.DAT. The first run after that sees a tally dated
+// yesterday and starts the new day as a reset at the day's first second
+// would have: a fresh screen and all-zero statistics, then the call.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/board.h"
+#include "support/expected_screen.h"
+#include "support/files.h"
+
+namespace quendrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string sweep = "\r\n\r\n";
+const std::string failed_logon = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep;
+const std::string board_text = "The Test Board 555-555-0100";
+const std::string lead_in = expected::tail({}).substr(0, 14);
+
+std::int32_t log_end(const board& b) {
+  return static_cast<std::int32_t>(fs::file_size(b.path("LOGS/SYSOP.LOG")));
+}
+
+// Yesterday: a reset and two callers with some activity.
+void yesterday(board& b) {
+  b.status.date = "12/22/26";
+  b.save_status();
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.status.uploads = 3;
+  b.status.uk = 900;
+  b.logon("Night Owl", 3);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  b.status.pubpost = 4;
+  b.logon("Late Larry", 4);
+  b.log(hung_up_line);
+  ASSERT_EQ(b.normal().exit_code, 0);
+}
+
+// The day's first caller: two posts, one download of 120 K.
+void first_call_of_the_day(board& b) {
+  b.status.pubpost = static_cast<std::int16_t>(b.status.pubpost + 2);
+  b.status.downloads = static_cast<std::int16_t>(b.status.downloads + 1);
+  b.status.dk += 120;
+  b.logon("Early Bird", 21);
+}
+
+class NewDay : public ::testing::Test {
+ protected:
+  void SetUp() override { yesterday(b); }
+  board b;
+};
+
+TEST_F(NewDay, TheFirstCallerOfTheDayGetsARowWithExactlyWhatTheyDid) {
+  b.new_day("12/23/26");
+  first_call_of_the_day(b);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, sweep);
+  EXPECT_EQ(r.err, "quendrix: new day 12/23/26: started a new screen; added caller 21 Early Bird (call 1)\n");
+  EXPECT_EQ(b.screen(), expected::fresh(board_text).substr(0, 772) +
+                            expected::row({21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}) +
+                            expected::tail({0, 0, 2, 0, 0, 1, 120}));
+  EXPECT_EQ(b.tally(), tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = log_end(b),
+                                  .date = "12/23/26"}));
+}
+
+// The same day on a second board whose sysop reset by hand at the day's
+// first second, before the first call: both end byte for byte the same.
+TEST_F(NewDay, EndsAsAResetAtTheDaysFirstSecondWould) {
+  board by_hand;
+  yesterday(by_hand);
+  for (board* each : {&b, &by_hand}) {
+    each->new_day("12/23/26");
+    if (each == &by_hand) {
+      ASSERT_EQ(by_hand.reset().exit_code, 0);
+    }
+    first_call_of_the_day(*each);
+    ASSERT_EQ(each->normal().exit_code, 0);
+    each->status.uploads = 1;
+    each->status.uk = 64;
+    each->logon("Second Sam", 22);
+    ASSERT_EQ(each->normal().exit_code, 0);
+    each->log("   Logon failed\r\n");
+    ASSERT_EQ(each->normal().out, failed_logon);
+    each->logon("Third Tom", 23);
+    each->log(hung_up_line);
+    ASSERT_EQ(each->normal().exit_code, 0);
+  }
+  EXPECT_EQ(b.screen(), by_hand.screen());
+  EXPECT_EQ(b.tally(), by_hand.tally());
+  EXPECT_EQ(b.screen().size(), 1383U + 3U * 128U);
+}
+
+// Telegard runs DAYSTART.BAT after rotating the log and before it saves the
+// zeroed statistics, so a reset from there stores yesterday's figures. The
+// next run sees yesterday's date and starts the day over.
+TEST_F(NewDay, AResetFromDaystartIsHarmless) {
+  fs::rename(b.path("LOGS/SYSOP.LOG"), b.path("LOGS/SYSOP1.LOG"));
+  write_bytes(b.path("LOGS/SYSOP.LOG"), "");
+  ASSERT_EQ(b.reset().exit_code, 0);  // STATUS.DAT still holds yesterday
+  EXPECT_EQ(tally_from(b.tally()).date, "12/22/26");
+  b.new_day("12/23/26");
+  first_call_of_the_day(b);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(b.screen(), expected::fresh(board_text).substr(0, 772) +
+                            expected::row({21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}) +
+                            expected::tail({0, 0, 2, 0, 0, 1, 120}));
+}
+
+TEST_F(NewDay, AFailedLogonFirstLeavesAFreshScreenForTheDay) {
+  b.new_day("12/23/26");
+  b.status.calls = 1;
+  b.save_status();
+  b.log("   Logon failed\r\n");
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, failed_logon);
+  EXPECT_EQ(r.err, "quendrix: new day 12/23/26: started a new screen; no logon since the last run\n");
+  EXPECT_EQ(b.screen(), expected::fresh(board_text));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_end(b), .date = "12/23/26"}));
+}
+
+TEST_F(NewDay, AScreenThatIsNotACallersScreenIsNotReplaced) {
+  const std::string art = "\x1b[2J\x1b[1;33mWelcome!\r\n" + std::string(700, '\xB1');
+  write_bytes(b.path("AFILES/LOGON1.ANS"), art);
+  const std::string tally = b.tally();
+  b.new_day("12/23/26");
+  first_call_of_the_day(b);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\aThe ANSI file is not a Quendrix callers screen.");
+  EXPECT_EQ(b.screen(), art);
+  EXPECT_EQ(b.tally(), tally);
+}
+
+// A tally written before it carried a date, or by another program: the run
+// cannot tell the day and goes on as before, and from then on the tally
+// carries the date.
+TEST(UndatedTally, IsContinuedAndThenDated) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  std::string twenty = b.tally().substr(0, 20);
+  write_bytes(b.path("GFILES/QUENDRIX.DAT"), twenty);
+  b.status.date = "12/24/26";  // a date the tally cannot be held against
+  b.save_status();
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(b.screen().size(), 1511U);
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_end(b), .date = "12/24/26"}));
+}
+
+TEST(UndatedTally, AnEmptyDateInStatusDatStartsNoDay) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  b.status.date = "";
+  b.logon("Amiga Annie", 42);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(b.screen().size(), 1639U);
+  EXPECT_EQ(tally_from(b.tally()).date, "");
+}
+
+}  // namespace
+}  // namespace quendrix::testing
