@@ -14,6 +14,7 @@
 
 #include "platform/interrupts.h"
 #include "platform/signals_held.h"
+#include "platform/write_all.h"
 
 namespace quendrix::platform {
 
@@ -47,7 +48,7 @@ result<file> open_existing(const std::string& path, int flags) {
       return failure{path, path, not_a_regular_file(st.st_mode)};
     return failed(path, error);
   }
-  file f(fd);
+  file f(fd, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(path, errno);
   if (!S_ISREG(st.st_mode)) return failure{path, path, not_a_regular_file(st.st_mode)};
@@ -76,41 +77,34 @@ std::string followed(const std::string& path) {
 // A new, empty file of our own in the directory of `target`, named
 // QDXnnnnn.TMP: short and fixed in shape, so that a target of the longest
 // name the directory allows still has room beside it, and a valid DOS name
-// should the board's DOS ever see it. Its descriptor, or -1 with errno.
-int create_temporary_beside(const std::string& target, std::string& temp) {
+// should the board's DOS ever see it. Noted for removal on an interrupt.
+result<file> create_temporary_beside(const std::string& target) {
   const auto slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   constexpr std::string_view letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // An interrupt between making the file and noting it would leave it.
+  const signals_held noting;
   std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     std::string name = "QDX";
     std::uint64_t n = random();
     for (int i = 0; i < 5; ++i, n /= letters.size()) name += letters[n % letters.size()];
-    temp = dir + name + ".TMP";
+    std::string temp = dir + name + ".TMP";
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      remove_on_interrupt(temp);
+      return file(fd, std::move(temp));
+    }
+    error = errno;
   }
-  errno = EEXIST;
-  return -1;
+  return failure{target, target, "cannot create a file in " + directory_of(target) + ": " + system_reason(error)};
 }
 
 mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
-}
-
-problem write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return system_reason(errno);
-    }
-    if (n == 0) return system_reason(EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -137,7 +131,7 @@ result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n) {
   while (got < n) {
     const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return failure{"", "", system_reason(errno)};
+    if (r < 0) return failed(f.path(), errno);
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
@@ -145,13 +139,13 @@ result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n) {
   return data;
 }
 
-result<std::string> read_whole(const file& f, const std::string& host_path) {
+result<std::string> read_whole(const file& f) {
   std::string data;
   char buffer[64 * 1024];
   for (off_t at = 0;;) {
     const ssize_t r = ::pread(f.fd(), buffer, sizeof buffer, at);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return failed(host_path, errno);
+    if (r < 0) return failed(f.path(), errno);
     if (r == 0) return data;
     data.append(buffer, static_cast<std::size_t>(r));
     at += r;
@@ -164,7 +158,7 @@ result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n) {
   while (got < n) {
     const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return failure{"", "", system_reason(errno)};
+    if (r < 0) return failed(f.path(), errno);
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
@@ -174,7 +168,7 @@ result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n) {
 
 result<std::int64_t> size_of(const file& f) {
   struct stat st {};
-  if (::fstat(f.fd(), &st) != 0) return failure{"", "", system_reason(errno)};
+  if (::fstat(f.fd(), &st) != 0) return failed(f.path(), errno);
   return static_cast<std::int64_t>(st.st_size);
 }
 
@@ -184,41 +178,33 @@ result<std::optional<file>> create_new(const std::string& host_path) {
     if (errno == EEXIST) return std::optional<file>();
     return failed(host_path, errno);
   }
-  return std::optional<file>(file(fd));
+  return std::optional<file>(file(fd, host_path));
 }
 
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   for (;;) {
     const ssize_t r = ::read(f.fd(), buffer.data(), buffer.size());
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return failure{"", "", system_reason(errno)};
+    if (r < 0) return failed(f.path(), errno);
     return static_cast<std::size_t>(r);
   }
 }
 
-bool seek(const file& f, std::int64_t offset) {
-  return ::lseek(f.fd(), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+std::optional<failure> seek(const file& f, std::int64_t offset) {
+  if (::lseek(f.fd(), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return std::nullopt;
+  return failure{f.path(), f.path(), "cannot go to byte " + std::to_string(offset)};
 }
 
-problem write_durably_at(const file& f, std::int64_t offset, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(f.fd(), bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return system_reason(errno);
-    }
-    if (n == 0) return system_reason(EIO);
-    done += static_cast<std::size_t>(n);
-  }
+std::optional<failure> write_durably_at(const file& f, std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto why = write_all(f.fd(), data, f.path(), offset)) return why;
   // The data and what is needed to read it back; the times can wait.
-  if (::fdatasync(f.fd()) != 0) return system_reason(errno);
+  if (::fdatasync(f.fd()) != 0) return failed(f.path(), errno);
   return std::nullopt;
 }
 
-problem truncate(const file& f, std::int64_t size) {
-  if (::ftruncate(f.fd(), static_cast<off_t>(size)) != 0) return system_reason(errno);
+std::optional<failure> truncate(const file& f, std::int64_t size) {
+  if (::ftruncate(f.fd(), static_cast<off_t>(size)) != 0) return failed(f.path(), errno);
   return std::nullopt;
 }
 
@@ -241,20 +227,11 @@ result<replacement> replacement::beside(const std::string& host_path) {
     return failed(host_path, errno);
   }
 
-  std::string temp;
-  int fd = -1;
-  {
-    // An interrupt between making the file and noting it would leave it.
-    const signals_held noting;
-    fd = create_temporary_beside(target, temp);
-    if (fd >= 0) remove_on_interrupt(temp);
-  }
-  if (fd < 0) {
-    const int error = errno;
-    return failure{host_path, host_path,
-                   "cannot create a file in " + directory_of(target) + ": " + system_reason(error)};
-  }
-  file f(fd);
+  auto created = create_temporary_beside(target);
+  if (!created) return failure{host_path, host_path, created.error().reason};
+  file f = std::move(*created);
+  const int fd = f.fd();
+  const std::string temp = f.path();
   // The new file keeps the old one's owner and group, so that the node that
   // owned the screen can still write it; a run that cannot give them (not
   // root, not the owner) writes nothing rather than take the screen away.
@@ -281,7 +258,7 @@ result<replacement> replacement::beside(const std::string& host_path) {
     replacement abandoned(target, temp, std::move(f));
     return failure{host_path, temp, system_reason(error)};
   }
-  return replacement(target, std::move(temp), std::move(f));
+  return replacement(target, temp, std::move(f));
 }
 
 replacement::replacement(std::string target, std::string temp, file f)
@@ -302,12 +279,15 @@ void replacement::discard() {
   forget_on_interrupt(temp_);
 }
 
-problem replacement::write(std::string_view bytes) { return write_all(file_.fd(), bytes); }
+std::optional<failure> replacement::write(std::string_view bytes) {
+  if (auto why = write_all(file_.fd(), bytes, temp_)) return failure{target_, temp_, why->reason};
+  return std::nullopt;
+}
 
-problem replacement::commit() {
+std::optional<failure> replacement::commit() {
   // The new content (and its size) on disk before its name is.
-  if (::fdatasync(file_.fd()) != 0) return system_reason(errno);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return system_reason(errno);
+  if (::fdatasync(file_.fd()) != 0) return failed(target_, errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed(target_, errno);
   done_ = true;
   forget_on_interrupt(temp_);
   // The rename itself must reach the disk too.
@@ -319,8 +299,8 @@ problem replacement::commit() {
   return std::nullopt;
 }
 
-problem replacement::make_durable() {
-  if (::fdatasync(file_.fd()) != 0) return system_reason(errno);
+std::optional<failure> replacement::make_durable() {
+  if (::fdatasync(file_.fd()) != 0) return failure{target_, temp_, system_reason(errno)};
   return std::nullopt;
 }
 
@@ -329,7 +309,7 @@ void replacement::hand_over() {
   forget_on_interrupt(temp_);
 }
 
-lock_outcome lock_exclusively(file& f, const std::string& host_path, std::chrono::milliseconds patience) {
+std::optional<failure> lock_exclusively(file& f, std::chrono::milliseconds patience) {
   using clock = std::chrono::steady_clock;
   const auto give_up = clock::now() + patience;
   for (;;) {
@@ -340,16 +320,16 @@ lock_outcome lock_exclusively(file& f, const std::string& host_path, std::chrono
       // Another run may have put a new file at the path while we waited;
       // then the lock we hold guards nothing.
       struct stat held {}, named {};
-      if (::fstat(f.fd(), &held) != 0) return {false, false, system_reason(errno)};
-      if (::stat(host_path.c_str(), &named) != 0) return {false, false, system_reason(errno)};
-      if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return {true, false, {}};
-      auto reopened = open_for_update(host_path);
-      if (!reopened) return {false, false, reopened.error().reason};
+      if (::fstat(f.fd(), &held) != 0) return failed(f.path(), errno);
+      if (::stat(f.path().c_str(), &named) != 0) return failed(f.path(), errno);
+      if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return std::nullopt;
+      auto reopened = open_for_update(f.path());
+      if (!reopened) return reopened.error();
       f = std::move(*reopened);
       continue;
     }
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return {false, false, system_reason(errno)};
-    if (clock::now() >= give_up) return {false, true, "another Quendrix run holds it"};
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return failed(f.path(), errno);
+    if (clock::now() >= give_up) return failure{f.path(), f.path(), std::string(lock_held_elsewhere)};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

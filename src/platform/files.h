@@ -17,24 +17,28 @@
 
 namespace quendrix::platform {
 
-// Why something failed, or nothing when it worked.
-using problem = std::optional<std::string>;
+// Every operation reports a failure one way: a result<T>, or an
+// std::optional<failure> when there is no value. A failure names the file by
+// its path on this host; the run puts the board's name for it beside that.
 
-// An open file descriptor, closed when it goes.
+// An open file descriptor, closed when it goes, and the path it was opened
+// by, which its failures name.
 class file {
  public:
   file() = default;
-  explicit file(int fd) : fd_(fd) {}
-  file(file&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  explicit file(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
+  file(file&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
   file& operator=(file&& other) noexcept;
   file(const file&) = delete;
   file& operator=(const file&) = delete;
   ~file();
 
   [[nodiscard]] int fd() const { return fd_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // An existing regular file for reading ("rb", "r"). Anything else (a
@@ -49,11 +53,11 @@ result<file> open_for_update(const std::string& host_path);
 
 // Up to `n` bytes from the start of the file; fewer when it is shorter. A
 // failed read is never taken for the end of a short file: it gives the
-// system's reason (the failure names no path; the caller knows it).
+// system's reason.
 result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n);
 
 // The whole file, or why it could not be read to its end.
-result<std::string> read_whole(const file& f, const std::string& host_path);
+result<std::string> read_whole(const file& f);
 
 // Up to `n` bytes from `offset`; fewer only at the end of the file.
 result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n);
@@ -69,14 +73,14 @@ result<std::optional<file>> create_new(const std::string& host_path);
 // The count, 0 at the end of the file.
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer);
 
-// Puts the file's position at `offset`; false when it cannot be done.
-bool seek(const file& f, std::int64_t offset);
+// Puts the file's position at `offset`.
+std::optional<failure> seek(const file& f, std::int64_t offset);
 
 // Writes all of `bytes` at `offset`, then makes them durable.
-problem write_durably_at(const file& f, std::int64_t offset, std::span<const std::uint8_t> bytes);
+std::optional<failure> write_durably_at(const file& f, std::int64_t offset, std::span<const std::uint8_t> bytes);
 
 // Cuts the file to `size` bytes.
-problem truncate(const file& f, std::int64_t size);
+std::optional<failure> truncate(const file& f, std::int64_t size);
 
 // A new version of a file, written beside it and put in its place in one
 // step, so that the file is always either wholly old or wholly new: a full
@@ -97,14 +101,17 @@ class replacement {
   replacement& operator=(const replacement&) = delete;
   ~replacement();  // a replacement never committed leaves nothing behind
 
-  problem write(std::string_view bytes);
+  // A failure to write or to make durable names the target and, as its
+  // host path, the temporary file; a failure to put it in place names the
+  // target alone.
+  std::optional<failure> write(std::string_view bytes);
   // Makes the new content durable and puts it in the target's place.
-  problem commit();
+  std::optional<failure> commit();
 
   // For a change that puts the new file in place later, as a step of a
   // larger one: makes the content durable, then gives up the temporary file
   // (it is no longer removed when this goes, nor on an interrupt).
-  problem make_durable();
+  std::optional<failure> make_durable();
   void hand_over();
 
   [[nodiscard]] const std::string& target() const { return target_; }
@@ -123,14 +130,10 @@ class replacement {
 };
 
 // An advisory lock on the whole file, held until the file is closed, so that
-// runs on one board follow one another. Waits up to `patience`; when the
-// path has come to name another file meanwhile, that one is opened and
-// locked instead.
-struct lock_outcome {
-  bool locked = false;
-  bool timed_out = false;
-  std::string reason;
-};
-lock_outcome lock_exclusively(file& f, const std::string& host_path, std::chrono::milliseconds patience);
+// runs on one board follow one another. Waits up to `patience`, then fails
+// with `lock_held_elsewhere`; when the file's path has come to name another
+// file meanwhile, that one is opened and locked instead.
+inline constexpr std::string_view lock_held_elsewhere = "another Quendrix run holds it";
+std::optional<failure> lock_exclusively(file& f, std::chrono::milliseconds patience);
 
 }  // namespace quendrix::platform

@@ -4,20 +4,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace quendrix::platform {
 
-bool fill_closed_standard_descriptors() {
+std::optional<failure> fill_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is the closed one: those below it are open.
     const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened != fd) {
+      const std::string reason =
+          opened < 0 ? std::strerror(errno) : "it did not take descriptor " + std::to_string(fd);
       if (opened >= 0) ::close(opened);
-      return false;
+      return failure{"/dev/null", "/dev/null", reason};
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace quendrix::platform

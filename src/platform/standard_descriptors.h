@@ -5,11 +5,15 @@
 // the screen.
 #pragma once
 
+#include <optional>
+
+#include "platform/failure.h"
+
 namespace quendrix::platform {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Must run
-// before anything else opens a file. False when one cannot be filled; the
-// run must then stop at once, before it opens any of the board's files.
-bool fill_closed_standard_descriptors();
+// before anything else opens a file. A failure when one cannot be filled;
+// the run must then stop at once, before it opens any of the board's files.
+std::optional<failure> fill_closed_standard_descriptors();
 
 }  // namespace quendrix::platform

@@ -1,27 +1,12 @@
 #include "platform/standard_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include "platform/write_all.h"
 
 namespace quendrix::platform {
 
 namespace {
 
 constexpr std::size_t buffer_limit = 4096;
-
-// Every byte, or the error that stopped the write (0 when none did).
-int write_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -48,11 +33,11 @@ void standard_output::flush() {
     pending_.clear();
     return;
   }
-  const int error = write_fd(fd_, pending_);
+  const auto why = write_all(fd_, pending_, "standard output");
   pending_.clear();
-  if (error == 0) return;
+  if (!why) return;
   lost_ = true;
-  if (tell_) tell_(std::strerror(error));
+  if (tell_) tell_(why->reason);
 }
 
 void diagnostics::line(std::string_view text) {
@@ -66,7 +51,7 @@ void diagnostics::line(std::string_view text) {
     capture_->append(message + "\n");
   } else {
     // Nowhere left to say it when standard error fails too.
-    static_cast<void>(write_fd(fd_, message + "\n"));
+    static_cast<void>(write_all(fd_, message + "\n", "standard error"));
   }
 }
 

@@ -44,8 +44,7 @@ step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc,
   // cannot be taken is a failed read: scanning from the start instead
   // would record old calls again.
   const std::int64_t start = loc > 0 ? loc : 0;
-  if (!platform::seek(*infile, start))
-    return cannot(messages::no_log, "cannot read", where->failed("cannot go to byte " + std::to_string(start)));
+  if (auto why = platform::seek(*infile, start)) return cannot(messages::no_log, "cannot read", where->failed(*why));
   log_file source(*infile);
   const telegard::log_scan scan = telegard::scan_sysoplog(source, start);
   if (scan.read_error) return cannot(messages::no_log, "cannot read", where->failed(source.reason()));

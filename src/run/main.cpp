@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   // Before any file is opened, so that none of the board's files can become
   // standard output or error. Without /dev/null there is nowhere safe to
   // say anything.
-  if (!platform::fill_closed_standard_descriptors()) return 1;
+  if (platform::fill_closed_standard_descriptors()) return 1;
   platform::install_interrupt_handlers();
   platform::ignore_broken_pipes_and_size_limits();
   const std::vector<std::string> args(argv + 1, argv + argc);

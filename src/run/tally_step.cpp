@@ -27,8 +27,7 @@ step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, co
   if (!opened) return cannot(messages::no_tally, "cannot open", where->failed(opened.error()));
   held_tally held{*where, *journal, std::move(*opened)};
 
-  if (auto lock = held.file.lock(); !lock.locked)
-    return cannot(messages::tally_busy, "cannot lock", held.where.failed(lock.reason));
+  if (auto why = held.file.lock()) return cannot(messages::tally_busy, "cannot lock", held.where.failed(*why));
   if (auto why = tally::finish_pending_change(held.file, held.journal.host_path)) {
     return cannot(messages::tally_not_written, "cannot finish the change a stopped run left in " + held.journal.dos_path + ":",
                   in_board_terms(held, nullptr, *why));

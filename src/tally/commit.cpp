@@ -31,13 +31,13 @@ std::optional<commit_failure> commit_change(tally_file& tally, const std::string
     if (auto why = tally.overwrite_or_put_back(c.tally, c.exact_size)) return commit_failure{*why, false};
     return std::nullopt;
   }
-  if (auto why = new_screen->make_durable()) return commit_failure{{c.screen, c.new_screen, *why}, false};
+  if (auto why = new_screen->make_durable()) return commit_failure{*why, false};
   auto written = platform::replacement::beside(journal);
   if (!written) return commit_failure{written.error(), false};
-  if (auto why = written->write(journal_bytes(c))) return commit_failure{{journal, written->temp_path(), *why}, false};
+  if (auto why = written->write(journal_bytes(c))) return commit_failure{*why, false};
 
   const platform::signals_held whole_change;
-  if (auto why = written->commit()) return commit_failure{{journal, journal, *why}, false};
+  if (auto why = written->commit()) return commit_failure{*why, false};
   // Decided: from here the files are the journal's to change.
   new_screen->hand_over();
   tally.keep();
@@ -51,7 +51,7 @@ std::optional<failure> finish_pending_change(tally_file& tally, const std::strin
   if (!*pending) return std::nullopt;
   auto f = platform::open_for_reading(journal);
   if (!f) return f.error();
-  auto bytes = platform::read_whole(*f, journal);
+  auto bytes = platform::read_whole(*f);
   if (!bytes) return bytes.error();
   const std::optional<change> c = change_from_journal(*bytes);
   if (!c) {

@@ -11,12 +11,6 @@ namespace quendrix::tally {
 
 using platform::failure;
 
-namespace {
-
-failure at(const std::string& path, const failure& why) { return failure{path, path, why.reason}; }
-
-}  // namespace
-
 platform::result<tally_file> tally_file::open_existing(const std::string& host_path) {
   auto f = platform::open_for_update(host_path);
   if (!f) return f.error();
@@ -50,17 +44,17 @@ tally_file::~tally_file() {
   platform::remove_durably(host_path_);
 }
 
-platform::lock_outcome tally_file::lock() { return platform::lock_exclusively(file_, host_path_, lock_patience); }
+std::optional<failure> tally_file::lock() { return platform::lock_exclusively(file_, lock_patience); }
 
 platform::result<bool> tally_file::is_empty() const {
   auto size = platform::size_of(file_);
-  if (!size) return at(host_path_, size.error());
+  if (!size) return size.error();
   return *size == 0;
 }
 
 platform::result<quendrixdat> tally_file::load() const {
   auto bytes = platform::read_at(file_, 0, quendrixdat_size);
-  if (!bytes) return at(host_path_, bytes.error());
+  if (!bytes) return bytes.error();
   return le::record_from<quendrixdat>(*bytes);
 }
 
@@ -68,16 +62,13 @@ std::optional<failure> tally_file::overwrite(std::string_view record, bool exact
   // Cut first: the flush after the write then covers the new size too.
   if (exact_size) {
     auto size = platform::size_of(file_);
-    if (!size) return at(host_path_, size.error());
+    if (!size) return size.error();
     if (*size > static_cast<std::int64_t>(record.size())) {
-      if (auto why = platform::truncate(file_, static_cast<std::int64_t>(record.size())))
-        return failure{host_path_, host_path_, *why};
+      if (auto why = platform::truncate(file_, static_cast<std::int64_t>(record.size()))) return why;
     }
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(record.data());
-  if (auto why = platform::write_durably_at(file_, 0, std::span(data, record.size())))
-    return failure{host_path_, host_path_, *why};
-  return std::nullopt;
+  return platform::write_durably_at(file_, 0, std::span(data, record.size()));
 }
 
 std::optional<failure> tally_file::overwrite_or_put_back(std::string_view record, bool exact_size) {
@@ -85,9 +76,9 @@ std::optional<failure> tally_file::overwrite_or_put_back(std::string_view record
   // disk, a size limit): a record half old and half new is worse than
   // either.
   auto size_before = platform::size_of(file_);
-  if (!size_before) return at(host_path_, size_before.error());
+  if (!size_before) return size_before.error();
   auto before = platform::read_at(file_, 0, record.size());
-  if (!before) return at(host_path_, before.error());
+  if (!before) return before.error();
   auto why = overwrite(record, exact_size);
   if (why) {
     const auto* old = reinterpret_cast<const std::uint8_t*>(before->data());

@@ -34,7 +34,7 @@ class tally_file {
   ~tally_file();
 
   // Waits for any other run on this board; held until the run ends.
-  platform::lock_outcome lock();
+  std::optional<platform::failure> lock();
 
   // An empty file is a first reset that never got as far as its change:
   // to every later run the same as no tally at all.

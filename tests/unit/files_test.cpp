@@ -119,13 +119,13 @@ TEST(Lock, ASecondRunWaitsAndGivesUpAfterItsPatience) {
   write_bytes(path, std::string(20, '\0'));
   auto mine = open_for_update(path);
   ASSERT_TRUE(mine);
-  ASSERT_TRUE(lock_exclusively(*mine, path, std::chrono::milliseconds(0)).locked);
+  ASSERT_FALSE(lock_exclusively(*mine, std::chrono::milliseconds(0)));
 
   const pid_t child = ::fork();
   if (child == 0) {
     auto theirs = open_for_update(path);
-    const lock_outcome got = lock_exclusively(*theirs, path, std::chrono::milliseconds(200));
-    ::_exit(got.timed_out && !got.locked ? 0 : 1);
+    const auto got = lock_exclusively(*theirs, std::chrono::milliseconds(200));
+    ::_exit(got && got->reason == lock_held_elsewhere && got->host_path == path ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -140,7 +140,7 @@ TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {
   ASSERT_TRUE(f);
   write_bytes(dir / "new", "new");
   ASSERT_EQ(::rename((dir / "new").c_str(), path.c_str()), 0);
-  ASSERT_TRUE(lock_exclusively(*f, path, std::chrono::milliseconds(0)).locked);
+  ASSERT_FALSE(lock_exclusively(*f, std::chrono::milliseconds(0)));
   auto bytes = read_prefix(*f, 3);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{'n', 'e', 'w'}));
@@ -163,28 +163,34 @@ TEST_P(FailingRead, IsReportedAndNeverLooksLikeAShortFile) {
   const file f = c.open(dir);
   ASSERT_GE(f.fd(), 0);
 
+  ASSERT_FALSE(f.path().empty());
+
   auto prefix = read_prefix(f, 4);
   ASSERT_FALSE(prefix);
   EXPECT_EQ(prefix.error().reason, std::strerror(c.error));
+  EXPECT_EQ(prefix.error().host_path, f.path());
 
-  auto whole = read_whole(f, dir / "f");
+  auto whole = read_whole(f);
   ASSERT_FALSE(whole);
   EXPECT_EQ(whole.error().reason, std::strerror(c.error));
-  EXPECT_EQ(whole.error().host_path, dir / "f");
+  EXPECT_EQ(whole.error().host_path, f.path());
 
   std::uint8_t buffer[8];
   auto some = read_some(f, buffer);
   ASSERT_FALSE(some);
   EXPECT_EQ(some.error().reason, std::strerror(c.error));
+  EXPECT_EQ(some.error().host_path, f.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, FailingRead,
     ::testing::Values(failing_source{"a directory",
-                                     [](const temp_dir& d) { return file(::open(d.path().c_str(), O_RDONLY)); },
+                                     [](const temp_dir& d) {
+                                       return file(::open(d.path().c_str(), O_RDONLY), d.path());
+                                     },
                                      EISDIR},
                       failing_source{"a file open only for writing",
-                                     [](const temp_dir& d) { return file(::open((d / "f").c_str(), O_WRONLY)); },
+                                     [](const temp_dir& d) { return file(::open((d / "f").c_str(), O_WRONLY), d / "f"); },
                                      EBADF}),
     testing::case_name());
 

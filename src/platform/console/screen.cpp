@@ -70,70 +70,44 @@ void screen::scroll_up(const rect& area, std::uint8_t fill_attr) {
   for (int c = area.left; c <= area.right; ++c) put(c, area.bottom, cell{' ', fill_attr});
 }
 
-void screen::cputs(std::string_view text) {
+void screen::write(std::string_view text, const rect& area, colours from) {
   for (const char ch : text) {
     switch (ch) {
       case bel:
         ++bells_;
         break;
       case backspace:
-        if (col_ > win_.left) --col_;
+        if (col_ > area.left) --col_;
         break;
       case line_feed:
         ++row_;
         break;
       case carriage_return:
-        col_ = win_.left;
+        col_ = area.left;
         break;
-      default:
-        put(col_, row_, cell{static_cast<std::uint8_t>(ch), attr_});
+      default: {
+        const std::uint8_t attr = from == colours::current ? attr_ : at(col_, row_).attr;
+        put(col_, row_, cell{static_cast<std::uint8_t>(ch), attr});
         ++col_;
         break;
+      }
     }
-    if (col_ > win_.right) {
-      col_ = win_.left;
+    if (col_ > area.right) {
+      col_ = area.left;
       ++row_;
     }
-    if (row_ > win_.bottom) {
-      scroll_up(win_, attr_);
-      row_ = win_.bottom;
+    if (row_ > area.bottom) {
+      // The teletype's new bottom row takes the colour under the cursor, as
+      // the PC's teletype scroll does.
+      scroll_up(area, from == colours::current ? attr_ : at(col_, area.bottom).attr);
+      row_ = area.bottom;
     }
   }
 }
 
-void screen::teletype(std::string_view text) {
-  const rect whole{};
-  for (const char ch : text) {
-    switch (ch) {
-      case bel:
-        ++bells_;
-        break;
-      case backspace:
-        if (col_ > 1) --col_;
-        break;
-      case line_feed:
-        ++row_;
-        break;
-      case carriage_return:
-        col_ = 1;
-        break;
-      default:
-        put(col_, row_, cell{static_cast<std::uint8_t>(ch), at(col_, row_).attr});
-        ++col_;
-        break;
-    }
-    if (col_ > columns) {
-      col_ = 1;
-      ++row_;
-    }
-    if (row_ > rows) {
-      // The new bottom row takes the colour under the cursor, as the PC's
-      // teletype scroll does.
-      scroll_up(whole, at(col_, rows).attr);
-      row_ = rows;
-    }
-  }
-}
+void screen::cputs(std::string_view text) { write(text, win_, colours::current); }
+
+void screen::teletype(std::string_view text) { write(text, rect{}, colours::cells); }
 
 int screen::take_bells() {
   const int rang = bells_;

@@ -86,6 +86,11 @@ class screen {
   void put(int col, int row, cell c);
   void scroll_up(const rect& area, std::uint8_t fill_attr);
 
+  // The one character writer behind cputs and teletype: within `area`,
+  // characters in the current attribute or in the colours their cells have.
+  enum class colours { current, cells };
+  void write(std::string_view text, const rect& area, colours from);
+
   std::array<cell, columns * rows> cells_{};
   std::bitset<rows> changed_;
   rect win_;

@@ -5,8 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "platform/write_all.h"
 
 namespace quendrix::console {
 
@@ -39,12 +40,7 @@ bool terminal::is(int other_fd) const {
 }
 
 void terminal::write(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  static_cast<void>(platform::write_all(fd_, bytes, "/dev/tty"));
 }
 
 }  // namespace quendrix::console
