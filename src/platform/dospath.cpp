@@ -1,43 +1,19 @@
 #include "platform/dospath.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
+
+#include "platform/host_names.h"
 
 namespace quendrix::platform {
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+using host::entry_ignoring_case;
+using host::exists;
+using host::real_path;
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return fold(x) == fold(y);
-         });
-}
-
-// The entry of `dir` whose name matches `name` ignoring case; the first in
-// byte order when several do, so the choice does not depend on the disk.
-std::optional<std::string> entry_ignoring_case(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* e = ::readdir(d)) {
-    std::string_view candidate(e->d_name);
-    if (same_ignoring_case(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
-  }
-  ::closedir(d);
-  return best;
-}
 
 std::string joined(const std::string& dir, std::string_view part) {
   if (dir.empty()) return std::string(part);
@@ -135,12 +111,6 @@ std::string below_root(const std::string& root, const std::vector<std::string>& 
   return resolve_below(root, rest);
 }
 
-std::string real_path(const std::string& path) {
-  char real[PATH_MAX];
-  if (::realpath(path.c_str(), real) == nullptr) return {};
-  return real;
-}
-
 // The drive the board's directory (the current directory) is on, and that
 // directory's names below the drive's root.
 struct board_drive {
@@ -161,35 +131,49 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
     if (!root || root->empty()) continue;
     const std::string real = real_path(*root);
     if (real.empty()) continue;
-    const std::string inside = real == "/" ? real : real + "/";
+    const std::string inside = real.back() == '/' ? real : real + "/";  // a root ends with its slash
     if (here != real && here.rfind(inside, 0) != 0) continue;
     if (found && real.size() <= found_depth) continue;
     const std::string_view below = here == real ? std::string_view() : std::string_view(here).substr(inside.size());
     found = board_drive{letter, *root, split(below)};
     found_depth = real.size();
   }
+  // On a host with drives of its own, the board's directory is on its own
+  // drive unless a mapping gave that letter another place.
+  if (!found) {
+    const std::optional<char> letter = host::own_drive_of(here);
+    if (letter && !env(drive_variable(*letter))) {
+      if (auto root = host::own_drive_root(*letter)) {
+        const std::string inside = real_path(*root);
+        if (!inside.empty() && here.rfind(inside, 0) == 0)
+          found = board_drive{*letter, *root, split(std::string_view(here).substr(inside.size()))};
+      }
+    }
+  }
   return found;
+}
+
+// The drive's directory: its mapping, or on a host with drives of its own
+// the drive itself.
+std::optional<std::string> drive_root(char letter, const environment& env) {
+  std::optional<std::string> root = env(drive_variable(letter));
+  if (root && !root->empty()) return root;
+  return host::own_drive_root(letter);
 }
 
 }  // namespace
 
-environment process_environment() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
-
 std::string drive_variable(char letter) { return std::string("QUENDRIX_DRIVE_") + fold(letter); }
 
-result<std::string> host_path(std::string_view dos_path, const environment& env) {
-  const dos_parts parts = parse(dos_path);
+namespace {
+
+result<std::string> resolved(std::string_view dos_path, const environment& env) {
+  const dos_parts parts = parse(host::spelled_for_host(dos_path));
 
   if (parts.drive) {
     const std::string variable = drive_variable(*parts.drive);
-    const std::optional<std::string> root = env(variable);
-    if (!root || root->empty()) {
+    const std::optional<std::string> root = drive_root(*parts.drive, env);
+    if (!root) {
       return failure{std::string(dos_path), "",
                      std::string("drive ") + *parts.drive + ": is not mapped; set " + variable};
     }
@@ -225,6 +209,14 @@ result<std::string> host_path(std::string_view dos_path, const environment& env)
   for (const std::string& name : parts.names) rest += (rest.empty() ? "" : "/") + name;
   if (parts.directory && !rest.empty()) rest += '/';
   return resolve_below("", rest);
+}
+
+}  // namespace
+
+result<std::string> host_path(std::string_view dos_path, const environment& env) {
+  auto path = resolved(dos_path, env);
+  if (!path) return path;
+  return host::with_host_separators(std::move(*path));
 }
 
 }  // namespace quendrix::platform

@@ -1,6 +1,6 @@
-// Files as the board's DOS programs see them, on a POSIX host: the open modes
-// Quendrix needs, whole-record reads, and writes that never leave a file
-// half-written.
+// Files as the board's DOS programs see them, on this host (POSIX or
+// Windows): the open modes Quendrix needs, whole-record reads, and writes
+// that never leave a file half-written.
 #pragma once
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/native_file.h"
 
 namespace quendrix::platform {
 
@@ -21,23 +22,24 @@ namespace quendrix::platform {
 // std::optional<failure> when there is no value. A failure names the file by
 // its path on this host; the run puts the board's name for it beside that.
 
-// An open file descriptor, closed when it goes, and the path it was opened
-// by, which its failures name.
+// An open file, closed when it goes, and the path it was opened by, which
+// its failures name.
 class file {
  public:
   file() = default;
-  explicit file(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
-  file(file&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+  explicit file(native_file handle, std::string path = {}) : handle_(handle), path_(std::move(path)) {}
+  file(file&& other) noexcept : handle_(std::exchange(other.handle_, no_file)), path_(std::move(other.path_)) {}
   file& operator=(file&& other) noexcept;
   file(const file&) = delete;
   file& operator=(const file&) = delete;
   ~file();
 
-  [[nodiscard]] int fd() const { return fd_; }
+  [[nodiscard]] native_file native() const { return handle_; }
+  [[nodiscard]] bool is_open() const { return handle_ != no_file; }
   [[nodiscard]] const std::string& path() const { return path_; }
 
  private:
-  int fd_ = -1;
+  native_file handle_ = no_file;
   std::string path_;
 };
 
@@ -84,10 +86,13 @@ std::optional<failure> truncate(const file& f, std::int64_t size);
 
 // A new version of a file, written beside it and put in its place in one
 // step, so that the file is always either wholly old or wholly new: a full
-// disk, a crash or a kill in between leaves the old one untouched. The new
-// file keeps the old one's permission bits, owner and group, or is not made
-// at all; when the target is a symbolic link, the file it points to is
-// replaced.
+// disk, a crash or a kill in between leaves the old one untouched. On a
+// POSIX host the new file keeps the old one's permission bits, owner and
+// group, or is not made at all; when the target is a symbolic link, the
+// file it points to is replaced. On Windows the target's attributes go to
+// the new file, and a target that another program holds open without
+// sharing deletion (a DOS emulator sending the screen to a caller) is waited
+// for a while before the replacement fails.
 class replacement {
  public:
   // Fails as opening the target for writing would: a read-only file, a

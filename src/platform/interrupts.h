@@ -1,6 +1,8 @@
 // What must happen when the run is interrupted (Ctrl-C, a hang-up of the
-// sysop's own terminal, a kill from the board's event script): no temporary
-// file left beside the board's files, and the terminal back to normal.
+// sysop's own terminal, a kill from the board's event script; on Windows
+// Ctrl-C, Ctrl-Break, closing the console window, logging off or shutting
+// down): no temporary file left beside the board's files, and the terminal
+// back to normal. The terminal's part is its own (console/terminal.h).
 #pragma once
 
 #include <string>
@@ -8,22 +10,20 @@
 
 namespace quendrix::platform {
 
-// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT for the rest of the run; the
-// handler cleans up and then ends the process by the same signal.
+// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT for the rest of the run (on
+// Windows, the console's control events); the handler cleans up and then
+// ends the process as the interrupt would have.
 void install_interrupt_handlers();
 
 // SIGPIPE (standard output a pipe nobody reads) and SIGXFSZ (a file-size
 // limit) would end the run in the middle of its work; ignored, the calls
 // fail with EPIPE and EFBIG instead and the run handles them as any other
-// failed write.
+// failed write. Windows has neither: its writes fail by themselves.
 void ignore_broken_pipes_and_size_limits();
 
 // A temporary file to remove if the run is interrupted before it is renamed
 // into place or removed.
 void remove_on_interrupt(const std::string& path);
 void forget_on_interrupt(const std::string& path);
-
-// The bytes that put the terminal on `fd` back into its normal state.
-void restore_terminal_on_interrupt(int fd, std::string_view bytes);
 
 }  // namespace quendrix::platform

@@ -10,7 +10,7 @@ constexpr std::size_t buffer_limit = 4096;
 
 }  // namespace
 
-standard_output::standard_output(int fd) : fd_(fd) {}
+standard_output::standard_output(native_file to) : to_(to) {}
 standard_output::standard_output(console::console& shared) : shared_(&shared) {}
 standard_output::standard_output(std::string& capture) : capture_(&capture) {}
 
@@ -28,12 +28,12 @@ void standard_output::write(std::string_view bytes) {
 }
 
 void standard_output::flush() {
-  if (fd_ < 0 || pending_.empty()) return;
+  if (to_ == no_file || pending_.empty()) return;
   if (lost_) {
     pending_.clear();
     return;
   }
-  const auto why = write_all(fd_, pending_, "standard output");
+  const auto why = write_all(to_, pending_, "standard output");
   pending_.clear();
   if (!why) return;
   lost_ = true;
@@ -51,7 +51,7 @@ void diagnostics::line(std::string_view text) {
     capture_->append(message + "\n");
   } else {
     // Nowhere left to say it when standard error fails too.
-    static_cast<void>(write_all(fd_, message + "\n", "standard error"));
+    static_cast<void>(write_all(to_, message + "\n", "standard error"));
   }
 }
 

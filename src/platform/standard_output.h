@@ -11,13 +11,14 @@
 #include <utility>
 
 #include "platform/console/console.h"
+#include "platform/native_file.h"
 
 namespace quendrix::platform {
 
 class standard_output {
  public:
-  // Bytes to `fd`, buffered until flush() or the end.
-  explicit standard_output(int fd);
+  // Bytes to `to`, buffered until flush() or the end.
+  explicit standard_output(native_file to);
   // Bytes drawn on the console's screen.
   explicit standard_output(console::console& shared);
   // Bytes kept in `capture` (tests).
@@ -38,7 +39,7 @@ class standard_output {
   [[nodiscard]] bool lost() const { return lost_; }
 
  private:
-  int fd_ = -1;
+  native_file to_ = no_file;
   bool lost_ = false;
   std::function<void(const std::string&)> tell_;
   console::console* shared_ = nullptr;
@@ -52,7 +53,7 @@ class standard_output {
 // of its own, so that the screen and the cursor stay as the run left them.
 class diagnostics {
  public:
-  diagnostics(standard_output& out, int fd) : out_(out), fd_(fd) {}
+  diagnostics(standard_output& out, native_file to) : out_(out), to_(to) {}
   diagnostics(standard_output& out, console::console& shared) : out_(out), shared_(&shared) {}
   diagnostics(standard_output& out, std::string& capture) : out_(out), capture_(&capture) {}
   void line(std::string_view text);
@@ -65,7 +66,7 @@ class diagnostics {
 
  private:
   standard_output& out_;
-  int fd_ = -1;
+  native_file to_ = no_file;
   console::console* shared_ = nullptr;
   std::string* capture_ = nullptr;
   std::string deferred_;

@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/native_file.h"
 
 namespace quendrix::platform {
 
-// Writes all of `bytes` to the descriptor `to`: at `offset` when one is
-// given, else at its current position. A failure names `path` (which may be
+// Writes all of `bytes` to `to`: at `offset` when one is given, else at its
+// current position. A failure names `path` (which may be
 // empty for a stream that has none) and gives the system's reason; a write
 // that takes nothing counts as an input/output error, never as done.
-std::optional<failure> write_all(int to, std::string_view bytes, const std::string& path,
+std::optional<failure> write_all(native_file to, std::string_view bytes, const std::string& path,
                                  std::optional<std::int64_t> offset = std::nullopt);
 
 }  // namespace quendrix::platform

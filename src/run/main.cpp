@@ -1,7 +1,5 @@
 // quendrix: after every call, adds the latest caller to the board's screen
 // of today's callers.
-#include <unistd.h>
-
 #include <exception>
 #include <new>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "platform/interrupts.h"
 #include "platform/standard_descriptors.h"
 #include "platform/standard_output.h"
+#include "platform/write_all.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
 
@@ -35,10 +34,12 @@ bool console_wanted(const platform::environment& env) {
 int run_once(const std::vector<std::string>& args, std::string& said_at_the_end) {
   const platform::environment env = platform::process_environment();
   console::console con = console_wanted(env) ? console::console::on_controlling_terminal() : console::console();
-  const bool shared = con.shares_terminal_with(STDOUT_FILENO);
-  platform::standard_output out = shared ? platform::standard_output(con) : platform::standard_output(STDOUT_FILENO);
-  platform::diagnostics err = con.shares_terminal_with(STDERR_FILENO) ? platform::diagnostics(out, con)
-                                                                       : platform::diagnostics(out, STDERR_FILENO);
+  const platform::native_file stdout_file = platform::standard_file(platform::standard_stream::output);
+  const platform::native_file stderr_file = platform::standard_file(platform::standard_stream::error);
+  const bool shared = con.shares_terminal_with(stdout_file);
+  platform::standard_output out = shared ? platform::standard_output(con) : platform::standard_output(stdout_file);
+  platform::diagnostics err = con.shares_terminal_with(stderr_file) ? platform::diagnostics(out, con)
+                                                                     : platform::diagnostics(out, stderr_file);
   // The board's files are the job: the run finishes it and its exit code is
   // the job's, and the sysop hears once that its messages were lost.
   out.when_lost([&err](const std::string& reason) {
@@ -54,11 +55,11 @@ int run_once(const std::vector<std::string>& args, std::string& said_at_the_end)
 
 // Said straight to standard error: by now the console and standard output
 // are gone, the terminal left tidy and every temporary file removed.
-void last_words(std::string_view text) {
-  const std::string line = "quendrix: " + std::string(text) + "\n";
-  const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-  static_cast<void>(ignored);
+void to_standard_error(std::string_view text) {
+  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), text, {}));
 }
+
+void last_words(std::string_view text) { to_standard_error("quendrix: " + std::string(text) + "\n"); }
 
 }  // namespace
 
@@ -66,22 +67,18 @@ int main(int argc, char** argv) {
   // Before any file is opened, so that none of the board's files can become
   // standard output or error. Without /dev/null there is nowhere safe to
   // say anything.
-  if (platform::fill_closed_standard_descriptors()) return 1;
+  if (platform::prepare_standard_streams()) return 1;
   platform::install_interrupt_handlers();
   platform::ignore_broken_pipes_and_size_limits();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto answer = run::plain_answer(args)) {
-    const ssize_t written = ::write(STDOUT_FILENO, answer->data(), answer->size());
-    return written == static_cast<ssize_t>(answer->size()) ? 0 : 1;
+    return platform::write_all(platform::standard_file(platform::standard_stream::output), *answer, {}) ? 1 : 0;
   }
   try {
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.
-    if (!said_at_the_end.empty()) {
-      const ssize_t ignored = ::write(STDERR_FILENO, said_at_the_end.data(), said_at_the_end.size());
-      static_cast<void>(ignored);
-    }
+    if (!said_at_the_end.empty()) to_standard_error(said_at_the_end);
     return code;
   } catch (const std::bad_alloc&) {
     last_words("out of memory; the run stopped");

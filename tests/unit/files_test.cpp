@@ -161,7 +161,7 @@ TEST_P(FailingRead, IsReportedAndNeverLooksLikeAShortFile) {
   temp_dir dir;
   write_bytes(dir / "f", "abcdef");
   const file f = c.open(dir);
-  ASSERT_GE(f.fd(), 0);
+  ASSERT_TRUE(f.is_open());
 
   ASSERT_FALSE(f.path().empty());
 

@@ -1,15 +1,13 @@
 #include "platform/console/console.h"
 
-#include "platform/interrupts.h"
-
 namespace quendrix::console {
 
-console::console(terminal tty) : tty_(std::move(tty)), renderer_(std::in_place, tty_->columns(), tty_->rows()) {}
+console::console(terminal tty) : tty_(std::move(tty)) {}
 
 console::~console() {
   if (!tty_) return;
   present();
-  tty_->write(renderer_->tidy(screen_));
+  tty_->tidy(screen_);
 }
 
 console console::on_controlling_terminal() {
@@ -23,10 +21,7 @@ void console::present() {
     screen_.take_bells();
     return;
   }
-  const std::string bytes = renderer_->frame(screen_);
-  if (!bytes.empty()) tty_->write(bytes);
-  // An interrupt from here on leaves the terminal as this frame left it.
-  platform::restore_terminal_on_interrupt(tty_->fd(), renderer_->tidy(screen_));
+  tty_->show(screen_);
 }
 
 void console::teletype(std::string_view bytes) {

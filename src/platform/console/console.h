@@ -8,9 +8,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/console/renderer.h"
 #include "platform/console/screen.h"
 #include "platform/console/terminal.h"
+#include "platform/native_file.h"
 
 namespace quendrix::console {
 
@@ -47,7 +47,7 @@ class console {
 
   // Standard output written on this same screen.
   void teletype(std::string_view bytes);
-  [[nodiscard]] bool shares_terminal_with(int fd) const { return tty_ && tty_->is(fd); }
+  [[nodiscard]] bool shares_terminal_with(platform::native_file f) const { return tty_ && tty_->is(f); }
 
   [[nodiscard]] const screen& model() const { return screen_; }
 
@@ -63,7 +63,6 @@ class console {
 
   screen screen_;
   std::optional<terminal> tty_;
-  std::optional<renderer> renderer_;
 };
 
 }  // namespace quendrix::console

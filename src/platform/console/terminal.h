@@ -1,16 +1,22 @@
-// The controlling terminal, where the sysop watches the run. The console
-// cannot be redirected: without a controlling terminal (cron, an event
-// script without a screen) there is nothing to draw on.
+// The sysop's own screen, where the run is watched: on a POSIX host the
+// controlling terminal, drawn with escape sequences (renderer.h); on Windows
+// the console window, drawn cell by cell through the console API, whose
+// colour attribute is the PC's own. It cannot be redirected: without one
+// (cron, a service, an event script without a screen) there is nothing to
+// draw on.
 #pragma once
 
+#include <memory>
 #include <optional>
-#include <string_view>
+
+#include "platform/console/screen.h"
+#include "platform/native_file.h"
 
 namespace quendrix::console {
 
 class terminal {
  public:
-  // /dev/tty, or nothing when the process has no controlling terminal.
+  // The process's terminal, or nothing when it has none.
   static std::optional<terminal> open_controlling();
 
   terminal(terminal&& other) noexcept;
@@ -19,22 +25,25 @@ class terminal {
   terminal& operator=(const terminal&) = delete;
   ~terminal();
 
-  [[nodiscard]] int fd() const { return fd_; }
-  [[nodiscard]] int columns() const { return columns_; }
-  [[nodiscard]] int rows() const { return rows_; }
+  // True when `other` is this same terminal, as standard output is when it
+  // is not redirected.
+  [[nodiscard]] bool is(platform::native_file other) const;
 
-  // True when `other_fd` is this same terminal, as standard output is when
-  // it is not redirected.
-  [[nodiscard]] bool is(int other_fd) const;
+  // Brings the terminal up to date with `s`: what changed since the last
+  // time, and a bell for each the model rang. An interrupt from here on
+  // leaves the terminal as tidy() would.
+  void show(screen& s);
 
-  // Writes every byte; a terminal that went away is ignored.
-  void write(std::string_view bytes) const;
+  // Leaves the terminal in its normal state: default colours, the cursor
+  // shown at column 1 of a fresh line below everything drawn, so that the
+  // shell's prompt never writes over the screen. A terminal that went away
+  // is ignored.
+  void tidy(const screen& s);
 
  private:
-  terminal(int fd, int columns, int rows) : fd_(fd), columns_(columns), rows_(rows) {}
-  int fd_;
-  int columns_;
-  int rows_;
+  struct state;  // the host's own
+  explicit terminal(std::unique_ptr<state> s);
+  std::unique_ptr<state> state_;
 };
 
 }  // namespace quendrix::console

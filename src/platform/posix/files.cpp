@@ -111,14 +111,15 @@ mode_t new_file_mode() {
 
 file& file::operator=(file&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (handle_ != no_file) ::close(handle_);
+    handle_ = std::exchange(other.handle_, no_file);
+    path_ = std::move(other.path_);
   }
   return *this;
 }
 
 file::~file() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ != no_file) ::close(handle_);
 }
 
 result<file> open_for_reading(const std::string& host_path) { return open_existing(host_path, O_RDONLY); }
@@ -129,7 +130,7 @@ result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n) {
   std::vector<std::uint8_t> data(n);
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(got));
+    const ssize_t r = ::pread(f.native(), data.data() + got, n - got, static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return failed(f.path(), errno);
     if (r == 0) break;
@@ -143,7 +144,7 @@ result<std::string> read_whole(const file& f) {
   std::string data;
   char buffer[64 * 1024];
   for (off_t at = 0;;) {
-    const ssize_t r = ::pread(f.fd(), buffer, sizeof buffer, at);
+    const ssize_t r = ::pread(f.native(), buffer, sizeof buffer, at);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return failed(f.path(), errno);
     if (r == 0) return data;
@@ -156,7 +157,7 @@ result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n) {
   std::string data(n, '\0');
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(f.fd(), data.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    const ssize_t r = ::pread(f.native(), data.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return failed(f.path(), errno);
     if (r == 0) break;
@@ -168,7 +169,7 @@ result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n) {
 
 result<std::int64_t> size_of(const file& f) {
   struct stat st {};
-  if (::fstat(f.fd(), &st) != 0) return failed(f.path(), errno);
+  if (::fstat(f.native(), &st) != 0) return failed(f.path(), errno);
   return static_cast<std::int64_t>(st.st_size);
 }
 
@@ -183,7 +184,7 @@ result<std::optional<file>> create_new(const std::string& host_path) {
 
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   for (;;) {
-    const ssize_t r = ::read(f.fd(), buffer.data(), buffer.size());
+    const ssize_t r = ::read(f.native(), buffer.data(), buffer.size());
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return failed(f.path(), errno);
     return static_cast<std::size_t>(r);
@@ -191,20 +192,20 @@ result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
 }
 
 std::optional<failure> seek(const file& f, std::int64_t offset) {
-  if (::lseek(f.fd(), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return std::nullopt;
+  if (::lseek(f.native(), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)) return std::nullopt;
   return failure{f.path(), f.path(), "cannot go to byte " + std::to_string(offset)};
 }
 
 std::optional<failure> write_durably_at(const file& f, std::int64_t offset, std::span<const std::uint8_t> bytes) {
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (auto why = write_all(f.fd(), data, f.path(), offset)) return why;
+  if (auto why = write_all(f.native(), data, f.path(), offset)) return why;
   // The data and what is needed to read it back; the times can wait.
-  if (::fdatasync(f.fd()) != 0) return failed(f.path(), errno);
+  if (::fdatasync(f.native()) != 0) return failed(f.path(), errno);
   return std::nullopt;
 }
 
 std::optional<failure> truncate(const file& f, std::int64_t size) {
-  if (::ftruncate(f.fd(), static_cast<off_t>(size)) != 0) return failed(f.path(), errno);
+  if (::ftruncate(f.native(), static_cast<off_t>(size)) != 0) return failed(f.path(), errno);
   return std::nullopt;
 }
 
@@ -230,7 +231,7 @@ result<replacement> replacement::beside(const std::string& host_path) {
   auto created = create_temporary_beside(target);
   if (!created) return failure{host_path, host_path, created.error().reason};
   file f = std::move(*created);
-  const int fd = f.fd();
+  const int fd = f.native();
   const std::string temp = f.path();
   // The new file keeps the old one's owner and group, so that the node that
   // owned the screen can still write it; a run that cannot give them (not
@@ -280,13 +281,13 @@ void replacement::discard() {
 }
 
 std::optional<failure> replacement::write(std::string_view bytes) {
-  if (auto why = write_all(file_.fd(), bytes, temp_)) return failure{target_, temp_, why->reason};
+  if (auto why = write_all(file_.native(), bytes, temp_)) return failure{target_, temp_, why->reason};
   return std::nullopt;
 }
 
 std::optional<failure> replacement::commit() {
   // The new content (and its size) on disk before its name is.
-  if (::fdatasync(file_.fd()) != 0) return failed(target_, errno);
+  if (::fdatasync(file_.native()) != 0) return failed(target_, errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return failed(target_, errno);
   done_ = true;
   forget_on_interrupt(temp_);
@@ -300,7 +301,7 @@ std::optional<failure> replacement::commit() {
 }
 
 std::optional<failure> replacement::make_durable() {
-  if (::fdatasync(file_.fd()) != 0) return failure{target_, temp_, system_reason(errno)};
+  if (::fdatasync(file_.native()) != 0) return failure{target_, temp_, system_reason(errno)};
   return std::nullopt;
 }
 
@@ -316,11 +317,11 @@ std::optional<failure> lock_exclusively(file& f, std::chrono::milliseconds patie
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (::fcntl(f.fd(), F_SETLK, &whole) == 0) {
+    if (::fcntl(f.native(), F_SETLK, &whole) == 0) {
       // Another run may have put a new file at the path while we waited;
       // then the lock we hold guards nothing.
       struct stat held {}, named {};
-      if (::fstat(f.fd(), &held) != 0) return failed(f.path(), errno);
+      if (::fstat(f.native(), &held) != 0) return failed(f.path(), errno);
       if (::stat(f.path().c_str(), &named) != 0) return failed(f.path(), errno);
       if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return std::nullopt;
       auto reopened = open_for_update(f.path());

@@ -7,7 +7,7 @@
 
 namespace quendrix::platform {
 
-std::optional<failure> write_all(int to, std::string_view bytes, const std::string& path,
+std::optional<failure> write_all(native_file to, std::string_view bytes, const std::string& path,
                                  std::optional<std::int64_t> offset) {
   while (!bytes.empty()) {
     const ssize_t n = offset ? ::pwrite(to, bytes.data(), bytes.size(), static_cast<off_t>(*offset))

@@ -1,5 +1,7 @@
 #include "platform/interrupts.h"
 
+#include "platform/posix/terminal_restore.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -72,7 +74,7 @@ void forget_on_interrupt(const std::string& path) {
     if (s.used != 0 && path == s.path.data()) s.used = 0;
 }
 
-void restore_terminal_on_interrupt(int fd, std::string_view bytes) {
+void restore_terminal_on_interrupt(native_file fd, std::string_view bytes) {
   terminal_length = 0;
   if (bytes.size() > terminal_bytes.size()) return;
   std::memcpy(terminal_bytes.data(), bytes.data(), bytes.size());

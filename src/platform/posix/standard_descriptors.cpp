@@ -9,7 +9,7 @@
 
 namespace quendrix::platform {
 
-std::optional<failure> fill_closed_standard_descriptors() {
+std::optional<failure> prepare_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is the closed one: those below it are open.
@@ -23,5 +23,7 @@ std::optional<failure> fill_closed_standard_descriptors() {
   }
   return std::nullopt;
 }
+
+native_file standard_file(standard_stream s) { return s == standard_stream::output ? STDOUT_FILENO : STDERR_FILENO; }
 
 }  // namespace quendrix::platform
