@@ -1,0 +1,33 @@
+#include "platform/standard_descriptors.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <array>
+
+#include "platform/win32/windows_text.h"
+
+namespace quendrix::platform {
+
+std::optional<failure> prepare_standard_streams() {
+  constexpr std::array<DWORD, 3> streams{STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (const DWORD which : streams) {
+    const HANDLE h = ::GetStdHandle(which);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+    const DWORD access = which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
+    const HANDLE null_device = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null_device == INVALID_HANDLE_VALUE) return win32::failed("NUL", ::GetLastError());
+    ::SetStdHandle(which, null_device);
+  }
+  // The run writes its streams through the system, byte for byte; should
+  // anything go through the C runtime, it must not add a CR to each CR LF.
+  for (int fd = 0; fd <= 2; ++fd) static_cast<void>(::_setmode(fd, _O_BINARY));
+  return std::nullopt;
+}
+
+native_file standard_file(standard_stream s) {
+  return ::GetStdHandle(s == standard_stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+}  // namespace quendrix::platform
