@@ -190,6 +190,7 @@ TEST(LocalRun, WithoutANumberOrNameKeepsLastonsValues) {
 }
 
 TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "on Windows an unmapped drive letter is that Windows drive";
   board b;
   b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
   b.save_status();

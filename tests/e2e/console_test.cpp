@@ -39,6 +39,9 @@ const std::string line_3 = std::string(run::banner_line_3);
 
 class Console : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the console is drawn on a pseudo-terminal";
+  }
   void run(const std::vector<std::string>& args, std::optional<std::string> stdout_file = std::nullopt) {
     terminal_options o;
     o.directory = b.root();
@@ -320,6 +323,7 @@ struct console_off {
 class ConsoleOff : public ::testing::TestWithParam<console_off> {};
 
 TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the console is drawn on a pseudo-terminal";
   const console_off& c = GetParam();
   board b;
   if (c.without_status) std::filesystem::remove(b.path("STATUS.DAT"));
@@ -367,6 +371,7 @@ struct prompt_case {
 class PromptLine : public ::testing::TestWithParam<prompt_case> {};
 
 TEST_P(PromptLine, IsClearAndBelowEverythingDrawn) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the console is drawn on a pseudo-terminal";
   const prompt_case& c = GetParam();
   board b;
   c.prepare(b);
@@ -419,6 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A screen drawn down to the terminal's last row: the terminal scrolls up
 // one row so that the prompt still gets a line of its own.
 TEST(PromptLineOnASmallTerminal, ScrollsForAFreshLine) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the console is drawn on a pseudo-terminal";
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
   b.logon("Dropped", 5);

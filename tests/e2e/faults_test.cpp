@@ -88,6 +88,7 @@ class Faults : public ::testing::Test {
 };
 
 TEST_F(Faults, AFileSizeLimitDuringANormalRunChangesNothing) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "prlimit's file-size limit would bind wine";
   const auto before = snapshot(b);
   const run_result r = run_with_size_limit(b, 1000, {"LOGON1.ANS"});  // the new screen is 1511 bytes
   EXPECT_EQ(r.out, "\aCould not write the ANSI file.");
@@ -99,6 +100,7 @@ TEST_F(Faults, AFileSizeLimitDuringANormalRunChangesNothing) {
 }
 
 TEST_F(Faults, AFileSizeLimitDuringAResetChangesNothing) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "prlimit's file-size limit would bind wine";
   ASSERT_EQ(b.normal().exit_code, 0);
   const auto before = snapshot(b);
   const run_result r = run_with_size_limit(b, 1000, {"LOGON1.ANS", "RESET"});  // 1383 bytes
@@ -108,6 +110,7 @@ TEST_F(Faults, AFileSizeLimitDuringAResetChangesNothing) {
 }
 
 TEST_F(Faults, AFailedTallyWriteIsPutBack) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "prlimit's file-size limit would bind wine";
   // A call without a logon writes only the tally; a damaged five-byte tally
   // (which has no log position, so the log is read from its start) and a
   // ten-byte limit make the 29-byte write fail partway.
@@ -121,6 +124,7 @@ TEST_F(Faults, AFailedTallyWriteIsPutBack) {
 }
 
 TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   let_nobody_in(b);
   ::chmod(b.path("AFILES/LOGON1.ANS").c_str(), 0444);
   const auto before = snapshot(b);
@@ -134,6 +138,7 @@ TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
 // added under yesterday's: a reset that cannot replace the screen changes
 // neither file.
 TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   ASSERT_EQ(b.normal().exit_code, 0);
   let_nobody_in(b);
   ::chmod(b.path("AFILES/LOGON1.ANS").c_str(), 0444);
@@ -145,6 +150,7 @@ TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
 }
 
 TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   let_nobody_in(b);
   ::chmod(b.path("AFILES").c_str(), 0555);
   const auto before = snapshot(b);
@@ -155,6 +161,7 @@ TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
 }
 
 TEST_F(Faults, AReadOnlyDataDirectory) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   // The tally is written in place, so normal runs go on...
   let_nobody_in(b);
   // ...by the node that owns the screen (a new screen keeps its owner).
@@ -251,6 +258,7 @@ struct closed_descriptors {
 class ClosedDescriptors : public ::testing::TestWithParam<closed_descriptors> {};
 
 TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "wine itself needs descriptors 0 to 2; closed, it takes them for its own and hangs";
   const closed_descriptors& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
@@ -304,6 +312,7 @@ struct size_limit {
 class SizeLimit : public ::testing::TestWithParam<size_limit> {};
 
 TEST_P(SizeLimit, FailsTheWriteAndChangesNothing) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "prlimit's file-size limit would bind wine";
   const size_limit& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
@@ -391,6 +400,7 @@ struct unread_output {
 class UnreadOutput : public ::testing::TestWithParam<unread_output> {};
 
 TEST_P(UnreadOutput, TheRunFinishesItsJob) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the test starts the program itself, without wine, and expects a POSIX host path in its message";
   const unread_output& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
@@ -440,6 +450,7 @@ struct read_error {
 class ReadError : public ::testing::TestWithParam<read_error> {};
 
 TEST_P(ReadError, FailsTheRunAndChangesNothing) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace injects the read errors";
   const read_error& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
@@ -565,6 +576,7 @@ std::vector<not_regular> every_odd_file() {
 class NotARegularFile : public ::testing::TestWithParam<not_regular> {};
 
 TEST_P(NotARegularFile, IsRefusedAtOnce) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "FIFOs, sockets and links to /dev/null are POSIX files";
   const not_regular& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
@@ -595,6 +607,7 @@ INSTANTIATE_TEST_SUITE_P(Files, NotARegularFile, ::testing::ValuesIn(every_odd_f
 // limit of 1 GiB is read and judged (this one is all zeros, so not a callers
 // screen) with memory to spare, where reading it whole ran out.
 TEST_F(Faults, AHugeScreenNeedsNoMoreMemoryThanASmallOne) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "prlimit's memory limit would bind wine";
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #elif defined(__has_feature)
@@ -623,6 +636,7 @@ TEST_F(Faults, AHugeScreenNeedsNoMoreMemoryThanASmallOne) {
 // the runner's and the node that owned it could no longer write it. The run
 // writes nothing and says whose the screen is.
 TEST_F(Faults, AScreenOfAnotherOwnerKeepsItsOwnerOrIsNotWritten) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "Windows files have no POSIX owner and group";
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
   let_nobody_in(b);
   const std::string screen = b.path("AFILES/LOGON1.ANS");
@@ -645,6 +659,7 @@ TEST_F(Faults, AScreenOfAnotherOwnerKeepsItsOwnerOrIsNotWritten) {
 
 // Root gives the new screen the old one's owner and group.
 TEST_F(Faults, ANewScreenKeepsTheOldOwner) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "Windows files have no POSIX owner and group";
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
   const std::string screen = b.path("AFILES/LOGON1.ANS");
   ASSERT_EQ(::chown(screen.c_str(), 1234, 4321), 0);

@@ -29,8 +29,12 @@ pid_t start(const board& b) {
     ::dup2(null_fd, 0);
     ::dup2(null_fd, 1);
     ::dup2(null_fd, 2);
-    const std::string program = quendrix_binary();
-    ::execl(program.c_str(), program.c_str(), "LOGON1.ANS", static_cast<char*>(nullptr));
+    std::vector<std::string> command = command_for(quendrix_binary());
+    command.emplace_back("LOGON1.ANS");
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   return pid;

@@ -17,6 +17,7 @@ std::string build_dir() { return std::filesystem::path(quendrix_binary()).parent
 class SampleDay : public ::testing::Test {
  protected:
   void SetUp() override {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the sample day is played with this build's program and sample-board tool";
     run_options o;
     o.directory = QUENDRIX_SOURCE_DIR;
     played = run_program("bash", {"tools/sample-day.sh", build_dir(), board.path() + "/b"}, o);

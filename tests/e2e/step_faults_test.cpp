@@ -150,6 +150,7 @@ std::vector<step_run> all_runs() {
 class AtEveryStep : public ::testing::TestWithParam<step_run> {};
 
 TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run at each system call";
   if (!can_trace()) GTEST_SKIP() << "strace is not installed";
   const step_run& r = GetParam();
   board b;

@@ -14,8 +14,31 @@ extern char** environ;
 
 namespace quendrix::testing {
 
-std::string quendrix_binary() { return QUENDRIX_BINARY; }
+std::string quendrix_binary() {
+  if (const char* chosen = std::getenv("QUENDRIX_UNDER_TEST"); chosen != nullptr && *chosen != '\0') return chosen;
+  return QUENDRIX_BINARY;
+}
 std::string sampleboard_binary() { return SAMPLEBOARD_BINARY; }
+
+namespace {
+
+bool is_windows_program(const std::string& program) {
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+std::string wine() {
+  const char* chosen = std::getenv("QUENDRIX_WINE");
+  return chosen != nullptr && *chosen != '\0' ? chosen : "wine";
+}
+
+}  // namespace
+
+bool testing_windows_program() { return is_windows_program(quendrix_binary()); }
+
+std::vector<std::string> command_for(const std::string& program) {
+  if (is_windows_program(program)) return {wine(), program};
+  return {program};
+}
 
 process_end wait_for(int pid) {
   int status = 0;
@@ -33,7 +56,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
   std::vector<std::string> argv_strings = options.prefix;
-  argv_strings.push_back(program);
+  for (const std::string& word : command_for(program)) argv_strings.push_back(word);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_strings) argv.push_back(a.data());

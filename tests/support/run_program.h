@@ -33,8 +33,22 @@ process_end wait_for(int pid);
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args, const run_options& options);
 
-// Paths of the programs under test, given by the build.
+// Paths of the programs under test, given by the build. The quendrix program
+// under test is the one this build made, or the one QUENDRIX_UNDER_TEST
+// names (set when the build is configured, or in the environment of the
+// test run), such as the Windows build's quendrix.exe.
 std::string quendrix_binary();
 std::string sampleboard_binary();
+
+// True when the program under test is a Windows program: run_program then
+// starts it under wine (QUENDRIX_WINE, or wine), and a test that needs a
+// tool that only sees POSIX programs (strace, setpriv, prlimit, a
+// pseudo-terminal, a FIFO) skips itself with its reason.
+bool testing_windows_program();
+
+// The command that starts `program`: the program itself, or wine and the
+// program for a Windows program.
+std::vector<std::string> command_for(const std::string& program);
+inline constexpr const char* needs_posix_program = "the program under test is a Windows program, run under wine: ";
 
 }  // namespace quendrix::testing

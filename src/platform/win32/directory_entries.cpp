@@ -8,6 +8,7 @@ namespace quendrix::platform {
 
 using win32::failed;
 using win32::wide;
+using win32::wide_path;
 
 namespace {
 
@@ -29,8 +30,8 @@ bool held_open(const std::wstring& to, DWORD error) {
 // returns only once the rename is on the disk: the flush of the directory
 // that a POSIX host needs.
 DWORD move_durably(const std::string& from, const std::string& to) {
-  const std::wstring source = wide(from);
-  const std::wstring target = wide(to);
+  const std::wstring source = wide_path(from);
+  const std::wstring target = wide_path(to);
   const auto give_up = std::chrono::steady_clock::now() + win32::patience_for(target);
   for (;;) {
     if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
@@ -49,7 +50,7 @@ std::optional<failure> rename_durably(const std::string& from, const std::string
 
 std::optional<failure> rename_durably_unless_done(const std::string& from, const std::string& to) {
   if (const DWORD error = move_durably(from, to)) {
-    if (missing(error) && ::GetFileAttributesW(wide(to).c_str()) != INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    if (missing(error) && ::GetFileAttributesW(wide_path(to).c_str()) != INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return failed(to, error);
   }
   return std::nullopt;
@@ -60,7 +61,7 @@ std::optional<failure> rename_durably_unless_done(const std::string& from, const
 std::optional<failure> remove_durably(const std::string& path) { return remove_file(path); }
 
 std::optional<failure> remove_file(const std::string& path) {
-  if (!::DeleteFileW(wide(path).c_str())) {
+  if (!::DeleteFileW(wide_path(path).c_str())) {
     const DWORD error = ::GetLastError();
     if (missing(error)) return std::nullopt;
     return failed(path, error);
@@ -69,7 +70,7 @@ std::optional<failure> remove_file(const std::string& path) {
 }
 
 result<bool> name_exists(const std::string& path) {
-  if (::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  if (::GetFileAttributesW(wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   const DWORD error = ::GetLastError();
   if (missing(error) || error == ERROR_INVALID_NAME) return false;
   return failed(path, error);

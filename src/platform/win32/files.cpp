@@ -15,6 +15,7 @@ namespace quendrix::platform {
 using win32::failed;
 using win32::reason;
 using win32::wide;
+using win32::wide_path;
 
 namespace {
 
@@ -59,7 +60,7 @@ HANDLE open_shared(const std::wstring& path, DWORD access, DWORD disposition, DW
 }
 
 result<file> open_existing(const std::string& path, DWORD access) {
-  const std::wstring name = wide(path);
+  const std::wstring name = wide_path(path);
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return failure{path, path, std::string(is_a_directory)};
@@ -113,7 +114,7 @@ result<file> create_temporary_beside(const std::string& target) {
     std::uint64_t n = random();
     for (int i = 0; i < 5; ++i, n /= letters.size()) name += letters[n % letters.size()];
     std::string temp = dir + name + ".TMP";
-    HANDLE h = ::CreateFileW(wide(temp).c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+    HANDLE h = ::CreateFileW(wide_path(temp).c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       remove_on_interrupt(temp);
@@ -198,7 +199,7 @@ result<std::int64_t> size_of(const file& f) {
 }
 
 result<std::optional<file>> create_new(const std::string& host_path) {
-  HANDLE h = ::CreateFileW(wide(host_path).c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+  HANDLE h = ::CreateFileW(wide_path(host_path).c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
@@ -241,7 +242,12 @@ std::optional<failure> truncate(const file& f, std::int64_t size) {
 }
 
 result<replacement> replacement::beside(const std::string& host_path) {
-  const std::wstring name = wide(host_path);
+  const std::wstring name = wide_path(host_path);
+  // A name longer than any Windows file system holds (255 characters) is
+  // refused here, before anything is written, whatever the disk below says.
+  const auto slash = name.find_last_of(L"\\/");
+  if (name.size() - (slash == std::wstring::npos ? 0 : slash + 1) > 255)
+    return failed(host_path, ERROR_FILENAME_EXCED_RANGE);
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failure{host_path, host_path, std::string(is_a_directory)};
@@ -278,7 +284,7 @@ void replacement::discard() {
   if (done_) return;
   done_ = true;
   // Shared for deletion, the open file goes once it is closed.
-  ::DeleteFileW(wide(temp_).c_str());
+  ::DeleteFileW(wide_path(temp_).c_str());
   forget_on_interrupt(temp_);
 }
 
@@ -300,7 +306,7 @@ std::optional<failure> replacement::make_durable() {
   if (!::FlushFileBuffers(file_.native())) return failure{target_, temp_, reason(::GetLastError())};
   // The target must be free to be renamed over: a program showing it now
   // is waited for here, before anything is decided.
-  const std::wstring name = wide(target_);
+  const std::wstring name = wide_path(target_);
   if (::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
     DWORD error = 0;
     HANDLE probe = open_shared(name, DELETE, OPEN_EXISTING, error);

@@ -9,6 +9,7 @@ namespace quendrix::platform {
 
 using win32::narrow;
 using win32::wide;
+using win32::wide_path;
 
 namespace {
 
@@ -41,12 +42,12 @@ environment process_environment() {
 
 namespace host {
 
-bool exists(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) { return ::GetFileAttributesW(wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::optional<std::string> entry_ignoring_case(const std::string& dir, std::string_view name) {
   const std::string pattern = (dir.empty() ? std::string(".") : dir) + "/*";
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileW(wide(pattern).c_str(), &found);
+  HANDLE search = ::FindFirstFileW(wide_path(pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::string> best;
   do {
@@ -59,7 +60,7 @@ std::optional<std::string> entry_ignoring_case(const std::string& dir, std::stri
 
 std::string real_path(const std::string& path) {
   // A directory opens only with backup semantics; no access is asked for.
-  HANDLE h = ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = ::CreateFileW(wide_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
   std::wstring real(MAX_PATH, L'\0');

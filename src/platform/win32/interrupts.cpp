@@ -76,7 +76,7 @@ void ignore_broken_pipes_and_size_limits() {}
 
 void remove_on_interrupt(const std::string& path) {
   if (path.size() >= slot_size) return;
-  const std::wstring name = win32::wide(path);
+  const std::wstring name = win32::wide_path(path);
   if (name.size() >= slot_size) return;
   for (auto& s : temp_files) {
     if (!s.used) {

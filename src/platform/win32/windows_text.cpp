@@ -13,6 +13,24 @@ std::wstring wide(std::string_view utf8) {
   return out;
 }
 
+std::wstring wide_path(std::string_view utf8) {
+  std::wstring path = wide(utf8);
+  // CreateDirectoryW's limit, the lowest of the classic ones.
+  constexpr std::size_t classic_limit = MAX_PATH - 12;
+  if (path.size() < classic_limit) return path;
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+  const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD got = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 std::string narrow(std::wstring_view utf16) {
   if (utf16.empty()) return {};
   const int n =

@@ -18,6 +18,10 @@
 namespace quendrix::platform::win32 {
 
 std::wstring wide(std::string_view utf8);
+// A path for the wide file calls. One too long for Windows' classic limit
+// (a screen name of 255 bytes makes one) is made absolute and given the
+// "\\?\" prefix that lifts it.
+std::wstring wide_path(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
 // The words for a system error code (GetLastError()).
