@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console/console.h"
@@ -10,8 +11,11 @@
 #include "platform/interrupts.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
+#include "run/watch.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--watch")
+    return quendrix::run::watch_command(std::vector<std::string>(argv + 1, argv + argc));
   using namespace quendrix;
   platform::install_interrupt_handlers();
   console::console con = console::console::on_controlling_terminal();
