@@ -5,7 +5,7 @@ REM
 REM Start it in the board's main directory, the one with STATUS.DAT, while
 REM "quendrix --watch" runs on the host in that same directory. For another
 REM node change NODE1, for another screen CALLERS.ANS. To end the loop,
-REM create NODE1.END: the node stops after the call in hand.
+REM create NODE1.END: it ends the next time Telegard quits.
 IF EXIST NODE1.END DEL NODE1.END
 :NEXT
 REM -Q: Telegard quits after the call instead of waiting for the next one.
