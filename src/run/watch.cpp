@@ -68,6 +68,16 @@ identity identity_of(const std::string& name) {
   return identity{size, error ? fs::file_time_type::min() : modified};
 }
 
+// The current directory's entries as they stand; a directory that cannot
+// be read just now has none, and the next change or wake looks again.
+std::vector<fs::directory_entry> entries_here() {
+  std::vector<fs::directory_entry> entries;
+  std::error_code error;
+  fs::directory_iterator it(".", error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) entries.push_back(*it);
+  return entries;
+}
+
 class runner {
  public:
   runner(platform::directory_watch& watch, const platform::environment& env, runner_log& log,
@@ -109,8 +119,7 @@ class runner {
   std::optional<whole_request> oldest_whole_request() {
     std::optional<whole_request> oldest;
     std::set<std::string> seen;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".", error)) {
+    for (const fs::directory_entry& entry : entries_here()) {
       const std::string name = entry.path().filename().string();
       if (!is_request_name(name)) continue;
       std::error_code no_time;
@@ -126,7 +135,7 @@ class runner {
       platform::result<std::string> text = watch_.read_file(name, request_limit + 1);
       if (!text) {
         std::error_code gone;
-        if (!fs::exists(entry.symlink_status(gone))) continue;  // removed meanwhile
+        if (!fs::exists(fs::symlink_status(entry.path(), gone))) continue;  // removed meanwhile
       } else if (!request_is_complete(*text) && !settled(name, *text)) {
         continue;
       }
@@ -179,8 +188,7 @@ class runner {
 
 // Temporary outcome files of a runner killed while writing one.
 void remove_leftovers(runner_log& log) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(".", error)) {
+  for (const fs::directory_entry& entry : entries_here()) {
     const std::string name = entry.path().filename().string();
     if (!is_outcome_leftover(name)) continue;
     std::error_code not_removed;

@@ -189,8 +189,12 @@ TEST(Emulator, TheShippedBatchFileAndTheRunnerRecordEachCall) {
   twin_options.env = {{"QUENDRIX_DRIVE_C", twin.root()}};
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const std::string when = "call " + std::to_string(i + 1) + ", " + calls[i].what;
-    ASSERT_TRUE(eventually([&] { return file_exists(watched.path("INCALL.FLG")); }, 15s))
-        << when << ": Telegard was not started\n" << emulator.output();
+    // Created, then written when DOS closes it.
+    const auto started = [&] {
+      std::error_code none_yet;
+      return fs::file_size(watched.path("INCALL.FLG"), none_yet) > 0 && !none_yet;
+    };
+    ASSERT_TRUE(eventually(started, 15s)) << when << ": Telegard was not started\n" << emulator.output();
     EXPECT_EQ(read_bytes(watched.path("INCALL.FLG")), "-Q\r\n") << when;
     fs::remove(watched.path("INCALL.FLG"));
 
@@ -214,8 +218,9 @@ TEST(Emulator, TheShippedBatchFileAndTheRunnerRecordEachCall) {
   EXPECT_FALSE(file_exists(watched.path("NODE1.QRQ")));
   EXPECT_FALSE(file_exists(watched.path("INCALL.FLG")));
   EXPECT_EQ(read_bytes(watched.path("AFILES/CALLERS.ANS")), read_bytes(twin.path("AFILES/CALLERS.ANS")));
-  // And as the screen's byte tables give it: two rows (the call between
-  // them recorded nobody), each next row written 611 bytes before the end.
+  // And as the tests' own screen pieces spell it out: two rows (the call
+  // between them recorded nobody), each row written 611 bytes before the
+  // end of the screen before it.
   EXPECT_EQ(read_bytes(watched.path("AFILES/CALLERS.ANS")),
             expected::fresh("The Test Board 555-555-0100").substr(0, 772) +
                 expected::row({17, "Dark Rider", 1, '*', 2, 0, 0, 3, 420}) +

@@ -106,10 +106,11 @@ bool runner_process::wait_for_log_lines(std::size_t count, std::chrono::millisec
   return eventually([&] { return log_lines().size() >= count; }, limit);
 }
 
-std::map<std::string, std::string> tree_bytes(const std::string& root) {
+std::map<std::string, std::string> tree_bytes(const std::string& root, const std::string& skip) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string relative = std::filesystem::relative(entry.path(), root).string();
+    if (!skip.empty() && relative.rfind(skip, 0) == 0) continue;
     if (entry.is_directory()) {
       files[relative + "/"] = "";
     } else if (entry.is_regular_file()) {

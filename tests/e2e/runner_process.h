@@ -45,8 +45,9 @@ class runner_process {
   int pid_ = -1;
 };
 
-// The files of a directory tree and their bytes, to see that nothing changed.
-std::map<std::string, std::string> tree_bytes(const std::string& root);
+// The files of a directory tree and their bytes, to see that nothing changed;
+// those whose relative path starts with `skip` (when given) are left out.
+std::map<std::string, std::string> tree_bytes(const std::string& root, const std::string& skip = "");
 
 // The names of the files that differ between two trees, one a line; empty
 // when they are the same. Large files are not printed.

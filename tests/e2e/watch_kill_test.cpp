@@ -49,9 +49,13 @@ void write_requests(const board& b) {
   }
 }
 
+// No run writes SYSOP.LOG; it is left out of the comparisons, which stay
+// quick with it long.
+const std::string the_log = "LOGS";
+
 // Puts every file of the tree back as it was; what is new goes.
 void restore(const std::string& root, const std::map<std::string, std::string>& snapshot) {
-  for (const auto& [name, bytes] : tree_bytes(root)) {
+  for (const auto& [name, bytes] : tree_bytes(root, the_log)) {
     const auto was = snapshot.find(name);
     if (was == snapshot.end()) {
       fs::remove_all(root + "/" + name);
@@ -82,9 +86,9 @@ TEST(RunnerKilled, AtAnyMomentLosesNoRequest) {
   // outcome was written), which finds no new logon.
   const run_result first = twin.run({"CALLERS.ANS"});
   const run_result local = twin.run({"CALLERS.ANS", "LOCAL", "1", "The SysOp"});
-  const auto board_after = tree_bytes(twin.root());
+  const auto board_after = tree_bytes(twin.root(), the_log);
   const run_result repeated = twin.run({"CALLERS.ANS"});
-  ASSERT_EQ(files_that_differ(tree_bytes(twin.root()), board_after), "");  // a repeated run changes nothing
+  ASSERT_EQ(files_that_differ(tree_bytes(twin.root(), the_log), board_after), "");  // a repeated run changes nothing
   const std::map<std::string, std::set<std::string>> answers{
       {"NODE1.QRS", {outcome(first), outcome(repeated)}},
       {"NODE2.QRS", {outcome(local)}},
@@ -92,7 +96,7 @@ TEST(RunnerKilled, AtAnyMomentLosesNoRequest) {
   };
   const std::string old_screen = read_bytes(watched.path("AFILES/CALLERS.ANS"));
   const std::string new_screen = board_after.at("AFILES/CALLERS.ANS");
-  const auto before = tree_bytes(watched.root());
+  const auto before = tree_bytes(watched.root(), the_log);
 
   // How long a runner takes for all three, from its start.
   write_requests(watched);
@@ -143,7 +147,7 @@ TEST(RunnerKilled, AtAnyMomentLosesNoRequest) {
     ASSERT_EQ(again.wait().exit_code, 0) << again.log();
     whole_files(when + ", then a new start");
 
-    auto files = tree_bytes(watched.root());
+    auto files = tree_bytes(watched.root(), the_log);
     for (const auto& [name, allowed] : answers) {
       EXPECT_TRUE(files.count(name)) << when << ": no " << name;
       files.erase(name);
