@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure.h"
@@ -45,6 +46,13 @@ class directory_watch {
   // pipe, a device) is refused unread. The failure's reason is a phrase
   // about the file: "it is a directory", "it cannot be read: ...".
   [[nodiscard]] result<std::string> read_file(const std::string& name, std::size_t limit) const;
+
+  // Puts `bytes` in the directory under `name` in one step: written to
+  // `temp_name` first, flushed to the disk, then renamed over `name`, and
+  // the rename flushed too. Nothing is left under `temp_name` unless the
+  // process is killed meanwhile. Returns why it failed, if it did.
+  [[nodiscard]] std::optional<std::string> replace_file(const std::string& name, const std::string& temp_name,
+                                                        std::string_view bytes) const;
 
  private:
   directory_watch(std::string directory, int dir_fd, int notify_fd);

@@ -19,8 +19,8 @@ std::string system_reason(int error) { return std::strerror(error); }
 
 // What a DOS program's creating, writing and closing of a file, and a
 // rename into the directory, make the kernel report.
-constexpr std::uint32_t watched = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB |
-                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t watched =
+    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 }  // namespace
 
@@ -61,8 +61,7 @@ directory_watch::~directory_watch() {
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
-directory_watch::wake directory_watch::wait(const stop_signal& stop,
-                                            std::optional<std::chrono::milliseconds> timeout) {
+directory_watch::wake directory_watch::wait(const stop_signal& stop, std::optional<std::chrono::milliseconds> timeout) {
   using reason = wake::reason;
   const auto deadline = timeout ? std::optional(std::chrono::steady_clock::now() + *timeout) : std::nullopt;
   for (;;) {
@@ -136,6 +135,42 @@ result<std::string> directory_watch::read_file(const std::string& name, std::siz
   ::close(fd);
   bytes.resize(got);
   return bytes;
+}
+
+std::optional<std::string> directory_watch::replace_file(const std::string& name, const std::string& temp_name,
+                                                         std::string_view bytes) const {
+  const int fd = ::openat(dir_fd_, temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return "cannot create " + temp_name + ": " + system_reason(errno);
+  const auto give_up = [&](const std::string& what) {
+    const std::string why = what + ": " + system_reason(errno);
+    ::close(fd);
+    ::unlinkat(dir_fd_, temp_name.c_str(), 0);
+    return why;
+  };
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return give_up("cannot write " + temp_name);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // The content on the disk before the name that points to it.
+  if (::fdatasync(fd) != 0) return give_up("cannot flush " + temp_name);
+  if (::close(fd) != 0) {
+    const std::string why = "cannot write " + temp_name + ": " + system_reason(errno);
+    ::unlinkat(dir_fd_, temp_name.c_str(), 0);
+    return why;
+  }
+  if (::renameat(dir_fd_, temp_name.c_str(), dir_fd_, name.c_str()) != 0) {
+    const std::string why = "cannot rename " + temp_name + " to " + name + ": " + system_reason(errno);
+    ::unlinkat(dir_fd_, temp_name.c_str(), 0);
+    return why;
+  }
+  if (::fsync(dir_fd_) != 0)
+    return "cannot flush the directory after renaming to " + name + ": " + system_reason(errno);
+  return std::nullopt;
 }
 
 }  // namespace quendrix::platform

@@ -6,8 +6,6 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool is_alnum(char c) { return (c >= '0' && c <= '9') || (upper(c) >= 'A' && upper(c) <= 'Z'); }
-
 // An 8.3 name (one to eight characters, a dot, the extension) whose
 // extension is `ext` in any case.
 bool has_8_3_base_and_extension(std::string_view name, std::string_view ext) {
@@ -30,14 +28,12 @@ std::string outcome_name(std::string_view request_name) {
   return name;
 }
 
-bool is_outcome_leftover(std::string_view name) {
-  constexpr std::size_t suffix = 7;  // ".XXXXXX"
-  if (name.size() <= suffix) return false;
-  const std::string_view outcome = name.substr(0, name.size() - suffix);
-  if (!has_8_3_base_and_extension(outcome, "QRS") || name[outcome.size()] != '.') return false;
-  for (const char c : name.substr(outcome.size() + 1))
-    if (!is_alnum(c)) return false;
-  return true;
+std::string outcome_temp_name(std::string_view request_name) {
+  std::string name(request_name);
+  name.back() = name.back() == 'q' ? 't' : 'T';
+  return name;
 }
+
+bool is_outcome_temp_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRT"); }
 
 }  // namespace quendrix::run

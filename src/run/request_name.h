@@ -15,8 +15,11 @@ bool is_request_name(std::string_view name);
 // NODE1.QRQ gives NODE1.QRS, node2.qrq gives node2.qrs.
 std::string outcome_name(std::string_view request_name);
 
-// An outcome's temporary file: the outcome's name, a dot and six letters or
-// digits. Only a kill in the middle of writing an outcome leaves one.
-bool is_outcome_leftover(std::string_view name);
+// The outcome is written under this name first: NODE1.QRT, node2.qrt.
+std::string outcome_temp_name(std::string_view request_name);
+
+// A name such as NODE1.QRT: an outcome being written, or left behind by a
+// runner killed while it wrote one.
+bool is_outcome_temp_name(std::string_view name);
 
 }  // namespace quendrix::run

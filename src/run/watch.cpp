@@ -106,8 +106,8 @@ class runner {
           look = true;
           break;
         case reason::changed:
-          look = w.lost_track || std::any_of(w.names.begin(), w.names.end(),
-                                             [](const std::string& n) { return is_request_name(n); });
+          look = w.lost_track ||
+                 std::any_of(w.names.begin(), w.names.end(), [](const std::string& n) { return is_request_name(n); });
           break;
       }
     }
@@ -168,7 +168,7 @@ class runner {
 
   void answer(whole_request& request) {
     growing_.erase(request.name);
-    const answered done = answer_request(request.name, std::move(request.text), env_);
+    const answered done = answer_request(watch_, request.name, std::move(request.text), env_);
     if (!done.removed) stuck_[request.name] = identity_of(request.name);
     log_.line(done.log);
   }
@@ -182,15 +182,15 @@ class runner {
   const platform::environment& env_;
   runner_log& log_;
   const platform::stop_signal& stop_;
-  std::map<std::string, growth> growing_;   // requests still without their line end
-  std::map<std::string, identity> stuck_;   // answered, but could not be removed
+  std::map<std::string, growth> growing_;  // requests still without their line end
+  std::map<std::string, identity> stuck_;  // answered, but could not be removed
 };
 
 // Temporary outcome files of a runner killed while writing one.
 void remove_leftovers(runner_log& log) {
   for (const fs::directory_entry& entry : entries_here()) {
     const std::string name = entry.path().filename().string();
-    if (!is_outcome_leftover(name)) continue;
+    if (!is_outcome_temp_name(name)) continue;
     std::error_code not_removed;
     if (fs::remove(entry.path(), not_removed))
       log.line("removed " + name + ", left by a runner that was stopped while writing an outcome");

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/files.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
 #include "run/request_name.h"
@@ -44,13 +43,6 @@ run_outcome do_run(const std::vector<std::string>& args, const platform::environ
   return done;
 }
 
-platform::problem write_outcome(const std::string& name, const std::string& bytes) {
-  auto file = platform::replacement::beside(name);
-  if (!file) return file.error().reason;
-  if (auto why = file->write(bytes)) return why;
-  return file->commit();
-}
-
 }  // namespace
 
 std::string outcome_text(int code, std::string_view out) { return std::to_string(code) + "\r\n" + std::string(out); }
@@ -69,8 +61,8 @@ std::string run_summary(std::string_view err, int code) {
   return joined.empty() ? "exit " + std::to_string(code) : joined;
 }
 
-answered answer_request(const std::string& name, platform::result<std::string> text,
-                        const platform::environment& env) {
+answered answer_request(const platform::directory_watch& here, const std::string& name,
+                        platform::result<std::string> text, const platform::environment& env) {
   run_outcome done;
   if (!text) {
     done = refused(text.error().reason);
@@ -82,7 +74,7 @@ answered answer_request(const std::string& name, platform::result<std::string> t
   answered result;
   result.log = name + ": " + done.summary;
   const std::string outcome = outcome_name(name);
-  if (auto why = write_outcome(outcome, outcome_text(done.code, done.out)))
+  if (auto why = here.replace_file(outcome, outcome_temp_name(name), outcome_text(done.code, done.out)))
     result.log += "; the outcome could not be written to " + outcome + ": " + *why;
 
   // Removed even when its outcome could not be written: the run is done,
@@ -91,8 +83,8 @@ answered answer_request(const std::string& name, platform::result<std::string> t
   std::filesystem::remove(name, error);
   result.removed = !error;
   if (error)
-    result.log += "; the request could not be removed (" + error.message() +
-                  "); it is not answered again until it changes";
+    result.log +=
+        "; the request could not be removed (" + error.message() + "); it is not answered again until it changes";
   return result;
 }
 

@@ -52,8 +52,10 @@ class dosbox {
  public:
   dosbox(const std::string& program, const std::string& board_root) {
     const std::string conf = home_ / "quendrix-test.conf";
-    write_bytes(conf, "[sdl]\nfullscreen=false\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                      "[autoexec]\nMOUNT C \"" + board_root + "\"\nC:\nCALL QUENDRIX.BAT\nEXIT\n");
+    write_bytes(conf,
+                "[sdl]\nfullscreen=false\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                "[autoexec]\nMOUNT C \"" +
+                    board_root + "\"\nC:\nCALL QUENDRIX.BAT\nEXIT\n");
     std::vector<std::string> env_strings;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -206,8 +208,7 @@ TEST(Emulator, TheShippedBatchFileAndTheRunnerRecordEachCall) {
 
     ASSERT_TRUE(runner.wait_for_log_lines(i + 2, 15s)) << when << ": no answer\n" << runner.log();
     EXPECT_EQ(runner.log_lines()[i + 1], expected_log(direct)) << when;
-    EXPECT_EQ(read_bytes(watched.path("NODE1.QRS")), std::to_string(direct.exit_code) + "\r\n" + direct.out)
-        << when;
+    EXPECT_EQ(read_bytes(watched.path("NODE1.QRS")), std::to_string(direct.exit_code) + "\r\n" + direct.out) << when;
     EXPECT_EQ(files_that_differ(board_files(watched), board_files(twin)), "") << when;
   }
 
@@ -242,9 +243,10 @@ TEST(Emulator, TheShippedBatchFileAndTheRunnerRecordEachCall) {
 //   mov ah,40h / int 21h / mov ah,3Eh / int 21h / mov ax,4C00h / int 21h
 //   name: "RAN.FLG", 0
 std::string tiny_exe() {
-  const std::string code("\x8C\xC8\x8E\xD8\xB4\x3C\x31\xC9\xBA\x27\x00\xCD\x21\x89\xC3\x06\x1F\x30\xED\x8A\x0E\x80\x00"
-                         "\xBA\x81\x00\xB4\x40\xCD\x21\xB4\x3E\xCD\x21\xB8\x00\x4C\xCD\x21RAN.FLG\x00",
-                         47);
+  const std::string code(
+      "\x8C\xC8\x8E\xD8\xB4\x3C\x31\xC9\xBA\x27\x00\xCD\x21\x89\xC3\x06\x1F\x30\xED\x8A\x0E\x80\x00"
+      "\xBA\x81\x00\xB4\x40\xCD\x21\xB4\x3E\xCD\x21\xB8\x00\x4C\xCD\x21RAN.FLG\x00",
+      47);
   const auto word = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
   const std::size_t size = 32 + code.size();
   // The EXE header: 32 bytes, no relocations, a 256-byte stack after the code.

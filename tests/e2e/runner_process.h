@@ -51,7 +51,6 @@ std::map<std::string, std::string> tree_bytes(const std::string& root, const std
 
 // The names of the files that differ between two trees, one a line; empty
 // when they are the same. Large files are not printed.
-std::string files_that_differ(const std::map<std::string, std::string>& a,
-                              const std::map<std::string, std::string>& b);
+std::string files_that_differ(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b);
 
 }  // namespace quendrix::testing

@@ -153,12 +153,13 @@ TEST(RunnerKilled, AtAnyMomentLosesNoRequest) {
       files.erase(name);
     }
     for (const auto& [name, bytes] : files)
-      EXPECT_EQ(name.find(".QRS."), std::string::npos) << when << ": " << name << " left";
+      EXPECT_EQ(name.find(".QRT"), std::string::npos) << when << ": " << name << " left";
     // A kill between the run's own two writes (the tally, then the screen)
     // is the run's to mend, not the runner's; a kill anywhere else leaves
     // the board as the command-line runs do. A kill while the screen is
     // written may leave its temporary file beside it.
-    std::erase_if(files, [](const auto& f) { return f.first.rfind("AFILES/CALLERS.ANS.", 0) == 0; });
+    std::erase_if(files,
+                  [&](const auto& f) { return f.first.rfind("AFILES/", 0) == 0 && !board_after.count(f.first); });
     if (files_that_differ(files, board_after).empty()) ++as_twin;
   }
   std::cout << "[ measured ] " << kills << " kills over "

@@ -107,8 +107,8 @@ TEST_P(RunnerRuns, AsTheCommandLineDoes) {
   runner_process runner(watched.root(), env(watched));
   ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
   write_bytes(watched.path(c.request_name), c.text);
-  const std::string outcome_file = c.request_name.substr(0, c.request_name.size() - 1) +
-                                   (c.request_name.back() == 'q' ? "s" : "S");
+  const std::string outcome_file =
+      c.request_name.substr(0, c.request_name.size() - 1) + (c.request_name.back() == 'q' ? "s" : "S");
   EXPECT_EQ(outcome_of(watched, c.request_name, outcome_file), expected_outcome(direct));
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
   EXPECT_EQ(runner.log_lines()[1], expected_log(c.request_name, direct));
@@ -138,15 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"a reset", nullptr, "NODE1.QRQ", "CALLERS.ANS RESET\r\n", reset_args},
         run_case{"a caller who hung up", a_call, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}},
         run_case{"no logon since the last run", reset, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}},
-        run_case{"a local run whose name is the rest of the line", a_call, "NODE1.QRQ",
-                 "CALLERS.ANS LOCAL 1 The SysOp\r\n", {"CALLERS.ANS", "LOCAL", "1", "The SysOp"}},
+        run_case{"a local run whose name is the rest of the line",
+                 a_call,
+                 "NODE1.QRQ",
+                 "CALLERS.ANS LOCAL 1 The SysOp\r\n",
+                 {"CALLERS.ANS", "LOCAL", "1", "The SysOp"}},
         run_case{"a run before the first reset", nullptr, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}},
-        run_case{"a second argument the program refuses", reset, "NODE1.QRQ", "CALLERS.ANS Reset\r\n",
+        run_case{"a second argument the program refuses",
+                 reset,
+                 "NODE1.QRQ",
+                 "CALLERS.ANS Reset\r\n",
                  {"CALLERS.ANS", "Reset"}},
         run_case{"a request without its line end", a_call, "NODE1.QRQ", "CALLERS.ANS", {"CALLERS.ANS"}},
         run_case{"a request in lower case", a_call, "node2.qrq", "CALLERS.ANS\r\n", {"CALLERS.ANS"}},
-        run_case{"a board whose paths name drive C", a_call, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"},
-                 true}),
+        run_case{"a board whose paths name drive C", a_call, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}, true}),
     case_name());
 
 // A request is answered only once it is whole: the first half of a name is
@@ -411,10 +416,16 @@ TEST_P(RunnerRefuses, ToStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, RunnerRefuses,
-    ::testing::Values(refusal_case{"without STATUS.DAT", false, {"--watch"}, 1,
+    ::testing::Values(refusal_case{"without STATUS.DAT",
+                                   false,
+                                   {"--watch"},
+                                   1,
                                    "no STATUS.DAT in DIR; start quendrix --watch in the board's main directory, "
                                    "the one that holds STATUS.DAT"},
-                      refusal_case{"with other arguments", true, {"--watch", "CALLERS.ANS"}, 2,
+                      refusal_case{"with other arguments",
+                                   true,
+                                   {"--watch", "CALLERS.ANS"},
+                                   2,
                                    "--watch takes no other arguments; start it in the board's main directory"}),
     case_name());
 
@@ -430,17 +441,18 @@ TEST(Runner, ASecondRunnerInTheSameDirectoryIsRefused) {
 }
 
 // A runner killed while writing an outcome may leave its temporary file;
-// the next start removes it.
+// the next start removes it, and nothing else.
 TEST(Runner, RemovesATemporaryOutcomeLeftBehind) {
   board b;
-  write_bytes(b.path("NODE1.QRS.a1B2c3"), "0\r\n");
-  write_bytes(b.path("CALLERS.ANS.a1B2c3"), "not the runner's");
+  write_bytes(b.path("NODE1.QRT"), "0\r\n");
+  write_bytes(b.path("QDX00001.TMP"), "not the runner's");
+  write_bytes(b.path("NODE2.QRS"), "0\r\n");
   runner_process runner(b.root());
   ASSERT_TRUE(runner.wait_for_log_lines(2));
-  EXPECT_EQ(runner.log_lines()[0],
-            "removed NODE1.QRS.a1B2c3, left by a runner that was stopped while writing an outcome");
-  EXPECT_FALSE(file_exists(b.path("NODE1.QRS.a1B2c3")));
-  EXPECT_TRUE(file_exists(b.path("CALLERS.ANS.a1B2c3")));
+  EXPECT_EQ(runner.log_lines()[0], "removed NODE1.QRT, left by a runner that was stopped while writing an outcome");
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRT")));
+  EXPECT_TRUE(file_exists(b.path("QDX00001.TMP")));
+  EXPECT_TRUE(file_exists(b.path("NODE2.QRS")));
 }
 
 }  // namespace

@@ -43,57 +43,76 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"a reset run", "CALLERS.ANS RESET\r\n", {"CALLERS.ANS", "RESET"}, ""},
         parse_case{"blanks and tabs around and between", "  CALLERS.ANS \t RESET \t\r\n", {"CALLERS.ANS", "RESET"}, ""},
         parse_case{"a second argument is passed as written", "CALLERS.ANS Reset\r\n", {"CALLERS.ANS", "Reset"}, ""},
-        parse_case{"a local run with a one word name", "CALLERS.ANS LOCAL 1 Sysop\r\n",
-                   {"CALLERS.ANS", "LOCAL", "1", "Sysop"}, ""},
-        parse_case{"a local name is the rest of the line", "CALLERS.ANS LOCAL 1 The SysOp\r\n",
-                   {"CALLERS.ANS", "LOCAL", "1", "The SysOp"}, ""},
-        parse_case{"a local name keeps its inner blanks", "CALLERS.ANS local 12 The  Old \tSysOp  \r\n",
-                   {"CALLERS.ANS", "local", "12", "The  Old \tSysOp"}, ""},
-        parse_case{"a local name in quotes", "CALLERS.ANS LOCAL 1 \"The SysOp\"\r\n",
-                   {"CALLERS.ANS", "LOCAL", "1", "The SysOp"}, ""},
+        parse_case{"a local run with a one word name",
+                   "CALLERS.ANS LOCAL 1 Sysop\r\n",
+                   {"CALLERS.ANS", "LOCAL", "1", "Sysop"},
+                   ""},
+        parse_case{"a local name is the rest of the line",
+                   "CALLERS.ANS LOCAL 1 The SysOp\r\n",
+                   {"CALLERS.ANS", "LOCAL", "1", "The SysOp"},
+                   ""},
+        parse_case{"a local name keeps its inner blanks",
+                   "CALLERS.ANS local 12 The  Old \tSysOp  \r\n",
+                   {"CALLERS.ANS", "local", "12", "The  Old \tSysOp"},
+                   ""},
+        parse_case{"a local name in quotes",
+                   "CALLERS.ANS LOCAL 1 \"The SysOp\"\r\n",
+                   {"CALLERS.ANS", "LOCAL", "1", "The SysOp"},
+                   ""},
         parse_case{"a local run without a name", "CALLERS.ANS LOCAL 5\r\n", {"CALLERS.ANS", "LOCAL", "5"}, ""},
-        parse_case{"four arguments that are not a local run", "CALLERS.ANS RESET x y\r\n",
-                   {"CALLERS.ANS", "RESET", "x", "y"}, ""},
+        parse_case{"four arguments that are not a local run",
+                   "CALLERS.ANS RESET x y\r\n",
+                   {"CALLERS.ANS", "RESET", "x", "y"},
+                   ""},
         parse_case{"quotes make one argument", "\"CALLERS.ANS\" \"two words\"\r\n", {"CALLERS.ANS", "two words"}, ""},
         parse_case{"an unclosed quote runs to the end", "CALLERS.ANS \"LOCAL 1\r\n", {"CALLERS.ANS", "LOCAL 1"}, ""},
-        parse_case{"code page 437 letters are text", "CALLERS.ANS LOCAL 3 J\x81rgen M\x94ller\r\n",
-                   {"CALLERS.ANS", "LOCAL", "3", "J\x81rgen M\x94ller"}, ""},
+        parse_case{"code page 437 letters are text",
+                   "CALLERS.ANS LOCAL 3 J\x81rgen M\x94ller\r\n",
+                   {"CALLERS.ANS", "LOCAL", "3", "J\x81rgen M\x94ller"},
+                   ""},
         parse_case{"a Ctrl-Z ends the text", "CALLERS.ANS\r\n" + ctrl_z + "junk\x01", {"CALLERS.ANS"}, ""},
         parse_case{"a Ctrl-Z without a line end", "CALLERS.ANS" + ctrl_z, {"CALLERS.ANS"}, ""},
         parse_case{"empty lines after the line", "CALLERS.ANS\r\n\r\n  \r\n", {"CALLERS.ANS"}, ""},
-        parse_case{"exactly 1024 bytes", "X.ANS LOCAL 1 " + std::string(1024 - 16, 'n') + "\r\n",
-                   {"X.ANS", "LOCAL", "1", std::string(1024 - 16, 'n')}, ""},
+        parse_case{"exactly 1024 bytes",
+                   "X.ANS LOCAL 1 " + std::string(1024 - 16, 'n') + "\r\n",
+                   {"X.ANS", "LOCAL", "1", std::string(1024 - 16, 'n')},
+                   ""},
         parse_case{"a name with a dash and no extension", "MY-LIST\r\n", {"MY-LIST"}, ""}),
     case_name());
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, RequestText,
     ::testing::Values(
-        parse_case{"no bytes at all", "", {}, "empty"},
-        parse_case{"only a line end", "\r\n", {}, "empty"},
-        parse_case{"only blanks", "  \t \r\n", {}, "empty"},
-        parse_case{"only a Ctrl-Z", ctrl_z, {}, "empty"},
+        parse_case{"no bytes at all", "", {}, "empty"}, parse_case{"only a line end", "\r\n", {}, "empty"},
+        parse_case{"only blanks", "  \t \r\n", {}, "empty"}, parse_case{"only a Ctrl-Z", ctrl_z, {}, "empty"},
         parse_case{"over 1 KiB", kib + "\r\n", {}, "longer than 1024 bytes"},
         parse_case{"1025 bytes without a line end", kib + "A", {}, "longer than 1024 bytes"},
         parse_case{"five arguments", "CALLERS.ANS RESET a b c\r\n", {}, "more than four arguments"},
-        parse_case{"five arguments where the second is not LOCAL", "CALLERS.ANS LOKAL 1 The SysOp\r\n", {},
+        parse_case{"five arguments where the second is not LOCAL",
+                   "CALLERS.ANS LOKAL 1 The SysOp\r\n",
+                   {},
                    "more than four arguments"},
         parse_case{"two lines", "CALLERS.ANS\r\nCALLERS.ANS RESET\r\n", {}, "more than one line"},
         parse_case{"a NUL byte", std::string("CALLERS.ANS\0\r\n", 14), {}, "byte 0x00 at offset 11 is not text"},
         parse_case{"a bell", "CALL\aERS.ANS\r\n", {}, "byte 0x07 at offset 4 is not text"},
-        parse_case{"a carriage return inside the line", "CALLERS.ANS\rRESET\r\n", {},
-                   "byte 0x0D at offset 11 is not text"},
+        parse_case{
+            "a carriage return inside the line", "CALLERS.ANS\rRESET\r\n", {}, "byte 0x0D at offset 11 is not text"},
         parse_case{"an escape", "\x1b[2JCALLERS.ANS\r\n", {}, "byte 0x1B at offset 0 is not text"},
         parse_case{"a delete", "CALLERS.ANS\x7f\r\n", {}, "byte 0x7F at offset 11 is not text"},
         parse_case{"a drive", "C:CALLERS.ANS\r\n", {}, "the screen's name C:CALLERS.ANS names a drive"},
-        parse_case{"a DOS directory", "AFILES\\CALLERS.ANS\r\n", {},
+        parse_case{"a DOS directory",
+                   "AFILES\\CALLERS.ANS\r\n",
+                   {},
                    "the screen's name AFILES\\CALLERS.ANS names a directory"},
         parse_case{"a host directory", "/etc/passwd\r\n", {}, "the screen's name /etc/passwd names a directory"},
         parse_case{"the parent directory", "..\r\n", {}, "the screen's name .. is not a plain file name"},
-        parse_case{"two dots inside a name", "CALLERS..ANS\r\n", {},
+        parse_case{"two dots inside a name",
+                   "CALLERS..ANS\r\n",
+                   {},
                    "the screen's name CALLERS..ANS is not a plain file name"},
         parse_case{"the directory itself", ".\r\n", {}, "the screen's name . is not a plain file name"},
-        parse_case{"a wildcard", "*.ANS\r\n", {}, "the screen's name *.ANS holds a character DOS file names cannot have"},
+        parse_case{
+            "a wildcard", "*.ANS\r\n", {}, "the screen's name *.ANS holds a character DOS file names cannot have"},
         parse_case{"an empty quoted name", "\"\" RESET\r\n", {}, "the screen's name is empty"}),
     case_name());
 
@@ -137,45 +156,49 @@ TEST_P(RequestName, IsARequestWithItsOutcomeBeside) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RequestName,
-    ::testing::Values(name_case{"upper case", "NODE1.QRQ", true, "NODE1.QRS"},
-                      name_case{"lower case", "node1.qrq", true, "node1.qrs"},
-                      name_case{"mixed case", "Node1.qRq", true, "Node1.qRs"},
-                      name_case{"one letter", "A.QRQ", true, "A.QRS"},
-                      name_case{"eight letters", "ABCDEFGH.QRQ", true, "ABCDEFGH.QRS"},
-                      name_case{"nine letters", "ABCDEFGHI.QRQ", false, ""},
-                      name_case{"no base", ".QRQ", false, ""}, name_case{"two dots", "A.B.QRQ", false, ""},
-                      name_case{"an outcome", "NODE1.QRS", false, ""},
-                      name_case{"a temporary outcome", "NODE1.QRS.a1B2c3", false, ""},
-                      name_case{"a longer extension", "NODE1.QRQX", false, ""},
-                      name_case{"a blank in it", "NODE 1.QRQ", false, ""},
-                      name_case{"the screen", "CALLERS.ANS", false, ""}),
-    case_name());
+INSTANTIATE_TEST_SUITE_P(Names, RequestName,
+                         ::testing::Values(name_case{"upper case", "NODE1.QRQ", true, "NODE1.QRS"},
+                                           name_case{"lower case", "node1.qrq", true, "node1.qrs"},
+                                           name_case{"mixed case", "Node1.qRq", true, "Node1.qRs"},
+                                           name_case{"one letter", "A.QRQ", true, "A.QRS"},
+                                           name_case{"eight letters", "ABCDEFGH.QRQ", true, "ABCDEFGH.QRS"},
+                                           name_case{"nine letters", "ABCDEFGHI.QRQ", false, ""},
+                                           name_case{"no base", ".QRQ", false, ""},
+                                           name_case{"two dots", "A.B.QRQ", false, ""},
+                                           name_case{"an outcome", "NODE1.QRS", false, ""},
+                                           name_case{"a temporary outcome", "NODE1.QRT", false, ""},
+                                           name_case{"a longer extension", "NODE1.QRQX", false, ""},
+                                           name_case{"a blank in it", "NODE 1.QRQ", false, ""},
+                                           name_case{"the screen", "CALLERS.ANS", false, ""}),
+                         case_name());
 
-struct leftover_case {
+struct temp_case {
   std::string what;
   std::string name;
-  bool leftover;
+  bool temp;
 };
 
-class OutcomeLeftover : public ::testing::TestWithParam<leftover_case> {};
+class OutcomeTempName : public ::testing::TestWithParam<temp_case> {};
 
-TEST_P(OutcomeLeftover, IsOnlyAnOutcomesTemporaryFile) {
-  EXPECT_EQ(is_outcome_leftover(GetParam().name), GetParam().leftover);
+TEST_P(OutcomeTempName, IsOnlyWhereAnOutcomeIsWrittenFirst) {
+  EXPECT_EQ(is_outcome_temp_name(GetParam().name), GetParam().temp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, OutcomeLeftover,
-    ::testing::Values(leftover_case{"a temporary outcome", "NODE1.QRS.a1B2c3", true},
-                      leftover_case{"in lower case", "node1.qrs.XYZ789", true},
-                      leftover_case{"the outcome itself", "NODE1.QRS", false},
-                      leftover_case{"five letters after it", "NODE1.QRS.a1B2c", false},
-                      leftover_case{"seven letters after it", "NODE1.QRS.a1B2c3d", false},
-                      leftover_case{"a screen's temporary file", "CALLERS.ANS.a1B2c3", false},
-                      leftover_case{"a request's name with more", "NODE1.QRQ.a1B2c3", false},
-                      leftover_case{"not letters after it", "NODE1.QRS.a1-2c3", false}),
-    case_name());
+INSTANTIATE_TEST_SUITE_P(Names, OutcomeTempName,
+                         ::testing::Values(temp_case{"upper case", "NODE1.QRT", true},
+                                           temp_case{"lower case", "node1.qrt", true},
+                                           temp_case{"the outcome itself", "NODE1.QRS", false},
+                                           temp_case{"the request", "NODE1.QRQ", false},
+                                           temp_case{"nine letters", "ABCDEFGHI.QRT", false},
+                                           temp_case{"a longer extension", "NODE1.QRTX", false},
+                                           temp_case{"the screen's temporary file", "QDX00001.TMP", false}),
+                         case_name());
+
+TEST(OutcomeTempName, FollowsTheRequestsCase) {
+  EXPECT_EQ(outcome_temp_name("NODE1.QRQ"), "NODE1.QRT");
+  EXPECT_EQ(outcome_temp_name("node2.qrq"), "node2.qrt");
+  EXPECT_TRUE(is_outcome_temp_name(outcome_temp_name("Node3.qRq")));
+}
 
 struct summary_case {
   std::string what;
@@ -190,13 +213,13 @@ TEST_P(RunSummary, IsWhatTheRunSaid) { EXPECT_EQ(run_summary(GetParam().err, Get
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RunSummary,
-    ::testing::Values(
-        summary_case{"nothing said", "", 0, "exit 0"}, summary_case{"nothing said after a failure", "", 1, "exit 1"},
-        summary_case{"one line", "quendrix: added caller 17 Dark Rider (call 5, hung up)\n", 0,
-                     "added caller 17 Dark Rider (call 5, hung up)"},
-        summary_case{"two lines", "quendrix: cannot open SYSOP.LOG: gone\nquendrix: nothing changed\n", 1,
-                     "cannot open SYSOP.LOG: gone; nothing changed"},
-        summary_case{"a line without the program's name", "something\n", 0, "something"}),
+    ::testing::Values(summary_case{"nothing said", "", 0, "exit 0"},
+                      summary_case{"nothing said after a failure", "", 1, "exit 1"},
+                      summary_case{"one line", "quendrix: added caller 17 Dark Rider (call 5, hung up)\n", 0,
+                                   "added caller 17 Dark Rider (call 5, hung up)"},
+                      summary_case{"two lines", "quendrix: cannot open SYSOP.LOG: gone\nquendrix: nothing changed\n", 1,
+                                   "cannot open SYSOP.LOG: gone; nothing changed"},
+                      summary_case{"a line without the program's name", "something\n", 0, "something"}),
     case_name());
 
 TEST(OutcomeText, IsTheExitCodeThenTheOutputAsWritten) {
