@@ -16,6 +16,7 @@
 #include "platform/standard_output.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
+#include "run/watch.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
     return written == static_cast<ssize_t>(answer->size()) ? 0 : 1;
   }
   try {
+    // The runner answers an emulated board's requests; it takes the
+    // interrupt signals for its own way of stopping.
+    if (!args.empty() && args[0] == "--watch") return run::watch_command(args);
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.
