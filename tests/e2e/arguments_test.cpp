@@ -63,7 +63,7 @@ void no_status(board& b) { std::filesystem::remove(b.path("STATUS.DAT")); }
 
 class RunTable : public ::testing::TestWithParam<run_case> {};
 
-TEST_P(RunTable, EndsAsTheTablesSay) {
+TEST_P(RunTable, EndsWithTheExpectedOutputExitCodeAndFiles) {
   const run_case& c = GetParam();
   board b;
   if (c.setup) c.setup(b);

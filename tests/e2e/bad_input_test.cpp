@@ -1,5 +1,5 @@
-// Damaged input files, run end to end: every one gives defined output or a
-// clear error, and nothing of the board is lost.
+// Damaged input files, run end to end: every one gives the output its case
+// expects (at worst a clear error), and nothing of the board is lost.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +42,7 @@ struct bad_input {
 
 class BadInput : public ::testing::TestWithParam<bad_input> {};
 
-TEST_P(BadInput, GivesDefinedOutputAndLosesNothing) {
+TEST_P(BadInput, GivesTheExpectedOutputAndLosesNothing) {
   const bad_input& c = GetParam();
   board b;
   if (!c.before_reset) {

@@ -1,6 +1,6 @@
 // A day on a board: a reset run, then a normal run after each call, with the
 // screen, the tally file and standard output compared byte for byte against
-// what the byte tables say.
+// the expected screen and output.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-// The callers screen's bytes as its byte tables give them, written out
-// piece by piece for the tests, independently of the program's writer.
+// The callers screen's bytes as the tests expect them, written out piece by
+// piece, independently of the program's writer.
 #pragma once
 
 #include <string>
