@@ -34,6 +34,12 @@ constexpr int magenta = 5;
 constexpr int light_grey = 7;
 constexpr int yellow = 11;
 
+// The banner's lines each fit a row of their own.
+static_assert(run::banner_line_1.size() <= 80);
+static_assert(run::banner_line_1.starts_with("Quendrix v1.0"));
+static_assert(run::banner_line_1.find(run::build_date) != std::string_view::npos);
+static_assert(run::banner_line_3.size() <= 80);
+
 const std::string line_1 = std::string(run::banner_line_1);
 const std::string line_3 = std::string(run::banner_line_3);
 
@@ -104,13 +110,6 @@ class Console : public ::testing::Test {
   emulated_terminal term{80, 25};
   terminal_run result;
 };
-
-TEST_F(Console, TheBannerFitsItsRows) {
-  EXPECT_LE(line_1.size(), 80U);
-  EXPECT_EQ(line_1.rfind("Quendrix v1.0", 0), 0U);
-  EXPECT_NE(line_1.find(run::build_date), std::string::npos);
-  EXPECT_LE(line_3.size(), 80U);
-}
 
 TEST_F(Console, TheUsageBox) {
   std::filesystem::remove(b.path("STATUS.DAT"));
