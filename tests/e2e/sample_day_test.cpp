@@ -33,14 +33,12 @@ TEST_F(SampleDay, EveryRunEndsWell) {
 }
 
 TEST_F(SampleDay, LeavesTheScreenOfItsFiveCallers) {
-  const std::string lead_in = expected::tail({}).substr(0, 14);
-  const std::string want =
-      expected::fresh("The Quendrix Sample Board 555-555-0123").substr(0, 772) +
-      expected::row({17, "Dark Rider", 1, ' ', 2, 0, 0, 1, 230}) + lead_in +
-      expected::row({42, "Amiga Annie <new>", 2, '*', 0, 3, 512, 0, 0}) + lead_in +
-      expected::row({23, "Modem Mike", 3, ' ', 0, 0, 0, 0, 0}) + lead_in +
-      expected::row({1, "The SysOp", 4, ' ', 1, 0, 0, 0, 0}) + lead_in +
-      expected::row({31, "Night Owl", 5, ' ', 1, 0, 0, 2, 1400}) + expected::tail({1, 1, 4, 3, 512, 3, 1630});
+  const std::string want = expected::day({{17, "Dark Rider", 1, ' ', 2, 0, 0, 1, 230},
+                                          {42, "Amiga Annie <new>", 2, '*', 0, 3, 512, 0, 0},
+                                          {23, "Modem Mike", 3, ' ', 0, 0, 0, 0, 0},
+                                          {1, "The SysOp", 4, ' ', 1, 0, 0, 0, 0},
+                                          {31, "Night Owl", 5, ' ', 1, 0, 0, 2, 1400}},
+                                         {1, 1, 4, 3, 512, 3, 1630}, "The Quendrix Sample Board 555-555-0123");
   EXPECT_EQ(read_bytes(board.path() + "/b/afiles/LOGON1.ANS"), want);
 }
 

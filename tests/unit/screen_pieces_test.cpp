@@ -147,7 +147,7 @@ TEST(Rewind, RowAndTailReplace611BytesAndGrowTheFileBy128) {
   EXPECT_EQ(screen[screen.size() - 611], '\xD3');  // the bottom border's corner
   screen = screen.substr(0, screen.size() - 611) + caller_row({2, name, 2, ' ', {}}) + tail({});
   EXPECT_EQ(screen.size(), 1639U);
-  EXPECT_EQ(screen.substr(900, 114), expected::row({2, "Caller", 2, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(screen, 2), expected::row({2, "Caller", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
 }  // namespace
