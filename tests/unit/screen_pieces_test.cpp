@@ -16,6 +16,14 @@ namespace {
 
 namespace expected = testing::expected;
 
+// Made while the files' constants are made, before the tests run: what a
+// table of cases at namespace scope sees of the expected screen.
+const std::string fresh_made_early = expected::fresh("Board 555");
+
+TEST(ExpectedScreen, IsTheSameWhenMadeBeforeTheTestsRun) {
+  EXPECT_EQ(fresh_made_early, expected::fresh("Board 555"));
+}
+
 class FreshScreen : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FreshScreen, IsTheFourteenPiecesIn1383Bytes) {
