@@ -1,6 +1,6 @@
 // The block scanner from any resume position over any bytes, read in any
-// pieces, against the character-at-a-time definition: the same mark, the
-// same hang-ups, the same resume position.
+// pieces, against the character-at-a-time reference scanner: the same mark,
+// the same hang-ups, the same resume position.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>

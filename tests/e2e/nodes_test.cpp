@@ -6,19 +6,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "ansi/next_row.h"
 #include "support/board.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
 namespace {
-
-const std::string sweep = "\r\n\r\n";
-const std::string failed_logon = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep;
 
 TEST(Nodes, SixteenRunsAtOnceFollowOneAnother) {
   board b;
@@ -33,21 +30,20 @@ TEST(Nodes, SixteenRunsAtOnceFollowOneAnother) {
   int rows = 0;
   for (const run_result& r : results) {
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    if (r.out == sweep) {
+    if (r.out == expected::sweep()) {
       ++rows;
     } else {
-      EXPECT_EQ(r.out, failed_logon);  // a run after the first finds no new logon
+      EXPECT_EQ(r.out, expected::failed_logon());  // a run after the first finds no new logon
     }
   }
   EXPECT_GE(rows, 1);
   const std::string screen = b.screen();
-  EXPECT_EQ(screen.size(), 1383U + 128U * static_cast<unsigned>(rows));
-  EXPECT_EQ(ansi::next_row_offset(screen), screen.size() - 611);
+  EXPECT_EQ(screen.size(), expected::screen_size(rows));
+  EXPECT_EQ(ansi::next_row_offset(screen), screen.size() - expected::end_size);
   // The first run to get the lock saw every logon; LASTON.DAT's first
   // record is the sixteenth caller.
-  EXPECT_EQ(screen.substr(772, 114), expected::row({16, "Node 16", 16, ' ', 0, 0, 0, 0, 0}));
-  EXPECT_EQ(tally_from(b.tally()).loc,
-            static_cast<std::int32_t>(std::filesystem::file_size(b.path("LOGS/SYSOP.LOG"))));
+  EXPECT_EQ(expected::row_of(screen, 1), expected::row({16, "Node 16", 16, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
 }
 
 // Calls and runs interleaved as on a busy multi-node board: every logon ends
@@ -66,10 +62,9 @@ TEST(Nodes, RunsOverlappingWithNewCallsLoseNoCaller) {
   ASSERT_EQ(b.normal().exit_code, 0);  // catches up whatever is left
   const std::string screen = b.screen();
   ASSERT_TRUE(ansi::next_row_offset(screen));
-  EXPECT_EQ(*ansi::next_row_offset(screen), screen.size() - 611);
-  EXPECT_EQ((screen.size() - 1383) % 128, 0U);
-  EXPECT_EQ(tally_from(b.tally()).loc,
-            static_cast<std::int32_t>(std::filesystem::file_size(b.path("LOGS/SYSOP.LOG"))));
+  EXPECT_EQ(*ansi::next_row_offset(screen), screen.size() - expected::end_size);
+  EXPECT_EQ((screen.size() - expected::screen_size(0)) % 128, 0U);
+  EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
 }
 
 TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
@@ -85,7 +80,7 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t holder = ::fork();
   if (holder == 0) {
-    const int fd = ::open(b.path("GFILES/QUENDRIX.DAT").c_str(), O_RDWR);
+    const int fd = ::open(b.tally_path().c_str(), O_RDWR);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
@@ -110,7 +105,7 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
   EXPECT_EQ(b.tally(), tally);
   EXPECT_EQ(b.screen(), screen);
   ASSERT_EQ(b.normal().exit_code, 0);  // the next run goes on once the lock is free
-  EXPECT_EQ(b.screen().size(), 1511U);
+  EXPECT_EQ(b.screen().size(), expected::screen_size(1));
 }
 
 // A run that had to wait for another node's run stores the statistics as
@@ -125,7 +120,7 @@ TEST(Nodes, ARunThatWaitedForTheLockUsesTheStatisticsOfThen) {
   ASSERT_EQ(::pipe(go), 0);
   const pid_t holder = ::fork();
   if (holder == 0) {
-    const int fd = ::open(b.path("GFILES/QUENDRIX.DAT").c_str(), O_RDWR);
+    const int fd = ::open(b.tally_path().c_str(), O_RDWR);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
@@ -149,7 +144,7 @@ TEST(Nodes, ARunThatWaitedForTheLockUsesTheStatisticsOfThen) {
   waiting.join();
 
   ASSERT_EQ(waited.exit_code, 0) << waited.err;
-  EXPECT_EQ(b.screen().substr(772, 114), expected::row({8, "Uploader", 1, ' ', 0, 3, 700, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({8, "Uploader", 1, ' ', 0, 3, 700, 0, 0}));
   EXPECT_EQ(tally_from(b.tally()).uploads, 3);
 }
 

@@ -1,5 +1,6 @@
-// The SYSOP.LOG scan: the cases that define it, and the block scanner held
-// against the character-at-a-time reference on many generated logs.
+// The SYSOP.LOG scan: the cases it must get right, each also held against
+// the character-at-a-time reference scanner, and the block scanner held
+// against that reference on many generated logs.
 #include "telegard/sysoplog.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_P(LogScan, FindsTheMarkAndTheHangUpsAndWhereToResume) {
   EXPECT_EQ(got.hangups, c.hangups);
   EXPECT_EQ(got.end, c.end);
   EXPECT_FALSE(got.read_error);
-  // The reference agrees, so the table and the definition say the same.
+  // The reference scanner agrees, so these cases and it say the same.
   EXPECT_EQ(reference_scan(c.log, c.start), (testing::reference_result{c.today, c.hangups, c.end}));
 }
 
@@ -134,7 +135,7 @@ std::string generated_log(std::mt19937& random) {
   return log;
 }
 
-TEST(LogScanDifferential, MatchesTheDefinitionOnGeneratedLogsInAnyBlocks) {
+TEST(LogScanDifferential, MatchesTheReferenceScannerOnGeneratedLogsInAnyBlocks) {
   std::mt19937 random(20261222);
   const std::vector<std::vector<std::size_t>> chunkings = {{0}, {1}, {2}, {3, 1, 7}, {5}, {13, 2}};
   for (int i = 0; i < 20000; ++i) {
