@@ -140,27 +140,37 @@ class portable_search {
 
   [[nodiscard]] std::size_t find(const std::uint8_t* data, std::size_t from, std::size_t to) const {
     std::size_t q = from;
-    while (q < to) {
-      if (to - q < 8) {
-        if (may_start(data, q)) return q;
-        ++q;
-        continue;
-      }
-      std::uint64_t word = 0;
-      std::memcpy(&word, data + q, sizeof word);
-      if (!has_byte(word, first_) && !has_byte(word, ctrl_z)) {
-        q += 8;
-        continue;
-      }
-      for (const std::size_t end = q + 8; q < end; ++q)
-        if (may_start(data, q)) return q;
+    // Eight places a turn (reading nine bytes): first only for the first
+    // letter and Ctrl-Z, then for the places where a mark may start.
+    for (; to - q >= 8; q += 8) {
+      std::uint64_t here = 0;
+      std::memcpy(&here, data + q, sizeof here);
+      if (!has_byte(here, first_) && !has_byte(here, ctrl_z)) continue;
+      std::uint64_t after = 0;
+      std::memcpy(&after, data + q + 1, sizeof after);
+      const std::uint64_t hits =
+          (zero_bytes(here, first_) & (zero_bytes(after, second_) | zero_bytes(after, carriage_return))) |
+          zero_bytes(here, ctrl_z);
+      if (hits == 0) continue;
+      for (std::size_t i = q; i < q + 8; ++i)
+        if (may_start(data, i)) return i;
     }
+    for (; q < to; ++q)
+      if (may_start(data, q)) return q;
     return to;
   }
 
  private:
   [[nodiscard]] bool may_start(const std::uint8_t* data, std::size_t q) const {
     return data[q] == ctrl_z || (data[q] == first_ && (data[q + 1] == second_ || data[q + 1] == carriage_return));
+  }
+
+  // The top bit of each byte of the word that is `byte`, and nothing else:
+  // no byte's sum carries into the next.
+  static std::uint64_t zero_bytes(std::uint64_t word, std::uint8_t byte) {
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t x = word ^ (0x0101010101010101 * byte);
+    return ~(((x & lows) + lows) | x | lows);
   }
 
   std::uint8_t first_;
