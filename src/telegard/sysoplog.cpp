@@ -58,8 +58,8 @@ class scan_state {
     found();
   }
 
-  // A whole window matched the mark (its character after is dropped by the
-  // caller).
+  // A whole window matched the mark; the caller drops the character after
+  // it.
   void found() {
     if (today_) {
       ++hangups_;
@@ -149,8 +149,8 @@ class portable_search {
       std::uint64_t after = 0;
       std::memcpy(&after, data + q + 1, sizeof after);
       const std::uint64_t hits =
-          (zero_bytes(here, first_) & (zero_bytes(after, second_) | zero_bytes(after, carriage_return))) |
-          zero_bytes(here, ctrl_z);
+          (equal_bytes(here, first_) & (equal_bytes(after, second_) | equal_bytes(after, carriage_return))) |
+          equal_bytes(here, ctrl_z);
       if (hits == 0) continue;
       for (std::size_t i = q; i < q + 8; ++i)
         if (may_start(data, i)) return i;
@@ -165,9 +165,9 @@ class portable_search {
     return data[q] == ctrl_z || (data[q] == first_ && (data[q + 1] == second_ || data[q + 1] == carriage_return));
   }
 
-  // The top bit of each byte of the word that is `byte`, and nothing else:
-  // no byte's sum carries into the next.
-  static std::uint64_t zero_bytes(std::uint64_t word, std::uint8_t byte) {
+  // The top bit of each byte of the word that is `byte`, and no other bit:
+  // (x & 0x7F) + 0x7F never carries out of its byte.
+  static std::uint64_t equal_bytes(std::uint64_t word, std::uint8_t byte) {
     constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
     const std::uint64_t x = word ^ (0x0101010101010101 * byte);
     return ~(((x & lows) + lows) | x | lows);
@@ -240,8 +240,8 @@ bool stops_resync(std::uint8_t byte, std::uint8_t first) {
 }
 
 // The last place in [from, to] where the scan is idle whatever happened
-// before, given that it is idle at `from` and no mark starts before `to`:
-// one that follows `length` bytes that are none of those. They are that many
+// before, given that it is idle at `from` and that no mark may start in
+// [from, to): one that follows `length` bytes that are none of those. They are that many
 // characters in a row that open no window, and any window opened before them
 // has ended, its dropped character included. Without such a place, `from`.
 std::size_t resync_byte_by_byte(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t first,
