@@ -218,7 +218,8 @@ TEST(LogScanDifferential, MatchesTheReferenceOnLogsDenseWithMarkLetters) {
   for (int i = 0; i < 6000; ++i) {
     const std::string log = dense_log(random, 400);
     const auto length = static_cast<std::int64_t>(log.size());
-    const std::int64_t start = random() % 4 == 0 ? static_cast<std::int64_t>(random() % static_cast<unsigned>(length + 1)) : 0;
+    const std::int64_t start =
+        random() % 4 == 0 ? static_cast<std::int64_t>(random() % static_cast<unsigned>(length + 1)) : 0;
     const testing::reference_result want = reference_scan(log, start);
     for (const mark_search search : searches) {
       for (const auto& chunks : chunkings) {
@@ -280,8 +281,9 @@ TEST(LogScanDifferential, WindowsAcrossTheBlockBoundary) {
 // "Hung Up", at the boundary.
 TEST(LogScanDifferential, MarksWithCRsAndFailedWindowsAcrossTheBlockBoundary) {
   const std::size_t boundary = sysoplog_block_size;
-  const std::vector<std::string> texts = {"Tod\ray", "T\roday", "Today\r", "TToday", "TTTTTToday", "T\r\r\roday",
-                                          "Hung\r Up", "H\rung Up", "Hung Up\r", "HHung Up", "HHHHHHHHHung Up", "H\x1a"};
+  const std::vector<std::string> texts = {
+      "Tod\ray",  "T\roday",  "Today\r",   "TToday",   "TTTTTToday",      "T\r\r\roday",
+      "Hung\r Up", "H\rung Up", "Hung Up\r", "HHung Up", "HHHHHHHHHung Up", "H\x1a"};
   for (const bool after_the_mark : {false, true}) {
     for (std::size_t shift = 0; shift <= 16; ++shift) {
       for (const std::string& text : texts) {
@@ -290,10 +292,12 @@ TEST(LogScanDifferential, MarksWithCRsAndFailedWindowsAcrossTheBlockBoundary) {
         log += text + " Hung Up " + text + std::string(shift, 'x');
         const testing::reference_result want = reference_scan(log, 0);
         for (const mark_search search : searches) {
-          for (const std::vector<std::size_t>& chunks : {std::vector<std::size_t>{0}, {boundary - 1}, {boundary - 7, 9}}) {
+          for (const std::vector<std::size_t>& chunks :
+               {std::vector<std::size_t>{0}, {boundary - 1}, {boundary - 7, 9}}) {
             EXPECT_EQ(as_reference(scan(log, 0, chunks, search)), want)
-                << "shift " << shift << " text " << testing::identifier(text) << (after_the_mark ? " after" : " before")
-                << " the mark, first chunk " << chunks[0] << ", " << search_name(search) << " search";
+                << "shift " << shift << " text " << testing::identifier(text)
+                << (after_the_mark ? " after" : " before") << " the mark, first chunk " << chunks[0] << ", "
+                << search_name(search) << " search";
           }
         }
       }
