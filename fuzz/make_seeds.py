@@ -130,8 +130,14 @@ def main():
 
     for i, log in enumerate([logon() + HUNG_UP, b"Hung Up\r\nToday Hung Up\r\n", b"TaaaaaToday Hung\r Up\x1aToday",
                              b"abc\r\nabc\r\nabc\r\n", logon() * 3 + HUNG_UP * 2]):
-        # the log, then the resume position and the piece size from the back
-        write("sysoplog", "log%d" % i, log + struct.pack("<i", [0, 3, -1, 100, 0][i]) + bytes([0, 1, (7 * i) % 256]))
+        # the log, then from the back the piece size, the resume position, the
+        # shape (0: the bytes as they are, every read succeeds) and where a read fails
+        write("sysoplog", "log%d" % i, log + b"\0\0\0" + struct.pack("<i", [0, 3, -1, 100, 0][i]) +
+              bytes([0, 1, (7 * i) % 256]))
+    # each byte one of the pieces that matter to the scan; a read that fails
+    write("sysoplog", "pieces", bytes(range(32)) * 2 + b"\0\0\x01" + struct.pack("<i", 0) + bytes([0, 0, 5]))
+    write("sysoplog", "failing-read", logon() + HUNG_UP + struct.pack("<H", 40) + b"\x02" + struct.pack("<i", 0) +
+          bytes([0, 0, 3]))
 
     write("next_row", "fresh", fresh_screen())
     write("next_row", "rows", screen_with_rows([row(17, b"Dark Rider", 1), row(42, b"Amiga Annie <new>", 2, b"*")],
