@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Measures Quendrix against the tools a sysop already has, side by side in one
 # run, and prints the ratios of the medians:
-#   log scan  a normal run right after a reset, over a 256 MiB SYSOP.LOG,
-#             against `grep -c "Hung Up"` and `wc -l` on the same log
+#   log scan  a normal run right after a reset, over 256 MiB SYSOP.LOGs,
+#             against `wc -l` and `grep -c "Hung Up"` on the same log:
+#               calls     a board's usual calls (the sample-board tool)
+#               capitals  names in capitals, lines full of capital T and H
+#               failed    the same, every logon failed: no mark in the log
+#               one line  the calls with no line breaks
 #   one call  a normal run on a typical board whose log grew by one call,
 #             against `cat` of the files it reads to /dev/null
 #   memory    peak resident memory of the log scan over 16 and 256 MiB logs
 #   bash bench/run.sh [RUNS]      (default 10 runs a command)
-# Not a test: it reports, it does not fail. Needs about 300 MB of disk.
+# QUENDRIX_BENCH_BINARY=path measures another build of the program (say, an
+# older one) with the same boards. Not a test: it reports, it does not fail.
+# Needs about 1.1 GB of disk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10}
@@ -21,8 +27,8 @@ fi
 bash tools/install-deps.sh bench
 echo "Building the release binary..."
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" >/dev/null
-quendrix=$PWD/build/release/src/quendrix
+cmake --build --preset release -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
+quendrix=${QUENDRIX_BENCH_BINARY:-$PWD/build/release/src/quendrix}
 sampleboard=$PWD/build/release/tools/sampleboard
 
 work=$(mktemp -d "${BENCH_DIR:-/var/tmp}/quendrix-bench.XXXXXX")
@@ -34,11 +40,16 @@ median() {  # CSV from hyperfine: the median of command number $2 (from 1)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 
-# A board whose log holds N bytes of calls, and its state right after a reset.
+# A board whose log holds N bytes of calls, and its state right after a reset;
+# with a third argument, that file is the log instead.
 make_board() {
-  local dir=$1 bytes=$2
+  local dir=$1 bytes=$2 log=${3:-}
   "$sampleboard" create "$dir"
-  "$sampleboard" biglog "$dir" --bytes "$bytes"
+  if [ -n "$log" ]; then
+    mv "$log" "$dir/logs/SYSOP.LOG"
+  else
+    "$sampleboard" biglog "$dir" --bytes "$bytes"
+  fi
   (cd "$dir" && "$quendrix" LOGON1.ANS RESET >/dev/null)
   save_state "$dir"
 }
@@ -53,18 +64,34 @@ save_state() {
 }
 restore() { echo "sh $1/restore.sh"; }
 
-echo "Making boards with 256 MiB and 16 MiB logs..."
-make_board "$work/big" $((256 * 1024 * 1024))
+big=$((256 * 1024 * 1024))
+echo "Making boards with 256 MiB logs (calls, capitals, failed, one line) and a 16 MiB one..."
+make_board "$work/calls" "$big"
+bash bench/make_log.sh capitals "$big" "$work/capitals.log"
+make_board "$work/capitals" "$big" "$work/capitals.log"
+bash bench/make_log.sh capitals-failed "$big" "$work/failed.log"
+make_board "$work/failed" "$big" "$work/failed.log"
+bash bench/make_log.sh one-line "$big" "$work/one-line.log" "$work/calls/logs/SYSOP.LOG"
+make_board "$work/one-line" "$big" "$work/one-line.log"
 make_board "$work/small" $((16 * 1024 * 1024))
 
-echo "Log scan (256 MiB, $runs runs each)..."
-(cd "$work/big" && hyperfine -N --output=pipe --warmup 2 --runs "$runs" --export-csv "$work/scan.csv" \
-  --prepare "$(restore "$work/big")" "$quendrix LOGON1.ANS" \
-  --prepare true "grep -c 'Hung Up' logs/SYSOP.LOG" \
-  --prepare true "wc -l logs/SYSOP.LOG" >"$work/scan.txt")
-scan=$(median "$work/scan.csv" 1)
-grep_c=$(median "$work/scan.csv" 2)
-wc_l=$(median "$work/scan.csv" 3)
+# The scan of one board's log against wc -l and grep -c on the same file:
+# the medians in seconds go into scan_s, wc_s and grep_s under the board's name.
+declare -A scan_s wc_s grep_s
+measure_scan() {
+  local name=$1 dir=$work/$1
+  echo "Log scan, $name (256 MiB, $runs runs each)..."
+  # --output=pipe: grep stops at the first match when its output is /dev/null.
+  (cd "$dir" && hyperfine -N --output=pipe --warmup 2 --runs "$runs" --export-csv "$work/scan-$name.csv" \
+    --prepare "$(restore "$dir")" "$quendrix LOGON1.ANS" \
+    --prepare true "wc -l logs/SYSOP.LOG" \
+    --prepare true "grep -c 'Hung Up' logs/SYSOP.LOG" >"$work/scan-$name.txt")
+  scan_s[$name]=$(median "$work/scan-$name.csv" 1)
+  wc_s[$name]=$(median "$work/scan-$name.csv" 2)
+  grep_s[$name]=$(median "$work/scan-$name.csv" 3)
+}
+logs=(calls capitals failed one-line)
+for name in "${logs[@]}"; do measure_scan "$name"; done
 
 echo "One call on a typical board ($runs runs each)..."
 typical=$work/typical
@@ -90,22 +117,28 @@ peak() {  # the largest peak resident set of three scans, in KiB
   echo "$most"
 }
 mem_small=$(peak "$work/small")
-mem_big=$(peak "$work/big")
+mem_big=$(peak "$work/calls")
 
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "meets" : "MISSES" }'; }
-scan_grep=$(ratio "$scan" "$grep_c")
-scan_wc=$(ratio "$scan" "$wc_l")
 call_cat=$(ratio "$call" "$cat_baseline")
 mem_delta=$((mem_big - mem_small))
 
 echo
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 echo "Files on: $(df -T "$work" | awk 'NR == 2 { print $2 }') ($work); medians of $runs runs"
+echo "Program: $quendrix"
 echo
-printf '%-44s %10s   %s\n' "measure" "ratio" "target"
-printf '%-44s %10s   %s\n' "log scan $(ms "$scan") / grep -c $(ms "$grep_c")" "$scan_grep" "<= 1.0 ($(verdict "$scan_grep" 1.0))"
-printf '%-44s %10s   %s\n' "log scan $(ms "$scan") / wc -l $(ms "$wc_l")" "$scan_wc" "aim <= 2.0 ($(verdict "$scan_wc" 2.0))"
-printf '%-44s %10s   %s\n' "one call $(ms "$call") / cat $(ms "$cat_baseline")" "$call_cat" "<= 2.0 ($(verdict "$call_cat" 2.0))"
-printf '%-44s %10s   %s\n' "peak memory, 16 MiB log" "$mem_small KiB" "< 4096 KiB ($(verdict "$mem_small" 4095))"
-printf '%-44s %10s   %s\n' "peak memory, 256 MiB log" "$mem_big KiB" "< 4096 KiB ($(verdict "$mem_big" 4095))"
-printf '%-44s %10s   %s\n' "memory growth from 16 to 256 MiB" "$mem_delta KiB" "flat, a few hundred KiB ($(verdict "$mem_delta" 300))"
+printf '%-58s %10s   %s\n' "measure" "ratio" "target"
+for name in "${logs[@]}"; do
+  s=${scan_s[$name]} w=${wc_s[$name]} g=${grep_s[$name]}
+  r=$(ratio "$s" "$w")
+  printf '%-58s %10s   %s\n' "log scan, $name: $(ms "$s") / wc -l $(ms "$w")" "$r" "<= 1.5 ($(verdict "$r" 1.5))"
+  r=$(ratio "$s" "$g")
+  target="for comparison"
+  [ "$name" = calls ] && target="<= 1.0 ($(verdict "$r" 1.0))"
+  printf '%-58s %10s   %s\n' "log scan, $name: $(ms "$s") / grep -c $(ms "$g")" "$r" "$target"
+done
+printf '%-58s %10s   %s\n' "one call $(ms "$call") / cat $(ms "$cat_baseline")" "$call_cat" "<= 2.0 ($(verdict "$call_cat" 2.0))"
+printf '%-58s %10s   %s\n' "peak memory, 16 MiB log" "$mem_small KiB" "< 4096 KiB ($(verdict "$mem_small" 4095))"
+printf '%-58s %10s   %s\n' "peak memory, 256 MiB log" "$mem_big KiB" "< 4096 KiB ($(verdict "$mem_big" 4095))"
+printf '%-58s %10s   %s\n' "memory growth from 16 to 256 MiB" "$mem_delta KiB" "flat, a few hundred KiB ($(verdict "$mem_delta" 300))"

@@ -169,10 +169,20 @@ int main(int argc, char** argv) {
                               "abc\r\nabc\r\nabc\r\n", logon() + logon() + logon() + hung_up + hung_up};
   const std::int32_t starts[] = {0, 3, -1, 100, 0};
   for (int i = 0; i < 5; ++i) {
-    // the log, then the resume position and the piece size from the back
+    // the log, then from the back the piece size, the resume position, the
+    // shape (0: the bytes as they are, every read succeeds) and where a read
+    // fails
     write("sysoplog", "log" + std::to_string(i),
-          logs[i] + le32(starts[i]) + std::string{'\0', '\x01', static_cast<char>((7 * i) % 256)});
+          logs[i] + std::string(3, '\0') + le32(starts[i]) +
+              std::string{'\0', '\x01', static_cast<char>((7 * i) % 256)});
   }
+  // each byte one of the pieces that matter to the scan; a read that fails
+  std::string pieces;
+  for (int round = 0; round < 2; ++round)
+    for (int b = 0; b < 32; ++b) pieces += static_cast<char>(b);
+  write("sysoplog", "pieces", pieces + std::string{'\0', '\0', '\x01'} + le32(0) + std::string{'\0', '\0', '\x05'});
+  write("sysoplog", "failing-read",
+        logon() + hung_up + file_bytes(le::u16(40)) + "\x02" + le32(0) + std::string{'\0', '\0', '\x03'});
 
   write("next_row", "fresh", ansi::fresh_screen(ansi::boardinfo("Seed Board", "555-555-0100")));
   write("next_row", "rows",
