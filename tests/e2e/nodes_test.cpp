@@ -2,10 +2,12 @@
 // turns on QUENDRIX.DAT, so no row is lost and the screen stays whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "ansi/next_row.h"
@@ -16,6 +18,47 @@
 
 namespace quendrix::testing {
 namespace {
+
+// Another run holding the board's lock: a child process, since fcntl locks
+// are per process. From its construction to release() the lock is held.
+class lock_holder {
+ public:
+  explicit lock_holder(const std::string& tally) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(go_) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(tally.c_str(), O_RDWR);
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      ::fcntl(fd, F_SETLKW, &whole);
+      char c;
+      if (::write(ready[1], "x", 1) != 1 || ::read(go_[0], &c, 1) != 1) ::_exit(1);
+      ::_exit(0);
+    }
+    char c;
+    if (::read(ready[0], &c, 1) != 1) throw std::runtime_error("the lock holder did not start");
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  lock_holder(const lock_holder&) = delete;
+  lock_holder& operator=(const lock_holder&) = delete;
+  ~lock_holder() { release(); }
+
+  void release() {
+    if (pid_ <= 0) return;
+    if (::write(go_[1], "x", 1) != 1) ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    ::close(go_[0]);
+    ::close(go_[1]);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_[2] = {-1, -1};
+};
 
 TEST(Nodes, SixteenRunsAtOnceFollowOneAnother) {
   board b;
@@ -74,29 +117,11 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
   const std::string tally = b.tally();
   const std::string screen = b.screen();
 
-  // Another run holds the lock: a child process, since fcntl locks are
-  // per process.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(b.tally_path().c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ::fcntl(fd, F_SETLKW, &whole);
-    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
-    ::sleep(30);
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-
+  lock_holder holder(b.tally_path());
   const auto started = std::chrono::steady_clock::now();
   const run_result r = b.normal();
   const auto waited = std::chrono::steady_clock::now() - started;
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  holder.release();
 
   EXPECT_EQ(r.out, "\aCould not lock QUENDRIX.DAT");
   EXPECT_EQ(r.exit_code, 1);
@@ -114,24 +139,7 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
 TEST(Nodes, ARunThatWaitedForTheLockUsesTheStatisticsOfThen) {
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
-  int ready[2];
-  int go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(b.tally_path().c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ::fcntl(fd, F_SETLKW, &whole);
-    char c;
-    if (::write(ready[1], "x", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(1);
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-
+  lock_holder holder(b.tally_path());
   run_result waited;
   std::thread waiting([&] { waited = b.normal(); });
   // The waiting run has read STATUS.DAT by now; the board moves on.
@@ -139,8 +147,7 @@ TEST(Nodes, ARunThatWaitedForTheLockUsesTheStatisticsOfThen) {
   b.status.uploads = 3;
   b.status.uk = 700;
   b.logon("Uploader", 8);
-  ASSERT_EQ(::write(go[1], "x", 1), 1);
-  ::waitpid(holder, nullptr, 0);
+  holder.release();
   waiting.join();
 
   ASSERT_EQ(waited.exit_code, 0) << waited.err;

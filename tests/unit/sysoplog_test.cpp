@@ -97,7 +97,7 @@ TEST_P(LogScan, FindsTheMarkAndTheHangUpsAndWhereToResume) {
     EXPECT_EQ(got.end, c.end);
     EXPECT_FALSE(got.read_error);
   }
-  // The reference scanner agrees, so the table and the reference say the same.
+  // The reference scanner agrees, so these cases and it say the same.
   EXPECT_EQ(reference_scan(c.log, c.start), (testing::reference_result{c.today, c.hangups, c.end}));
 }
 
