@@ -235,9 +235,10 @@ int main(int argc, char** argv) {
   // The nearest rank: the smallest time that at least 99 % of the answers took at most.
   const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n)));
   const double p99 = answered[std::max<std::size_t>(rank, 1) - 1];
-  const long long idle_ns = before.nanoseconds >= 0 && after.nanoseconds >= 0 ? after.nanoseconds - before.nanoseconds : -1;
-  std::printf("requests %zu median_ms %.2f p99_ms %.2f max_ms %.2f idle_s %ld idle_ticks %lld idle_ns %lld idle_switches %lld\n",
-              n, median, p99, answered.back(), idle_seconds, after.ticks - before.ticks, idle_ns,
-              after.switches - before.switches);
+  const bool timed = before.nanoseconds >= 0 && after.nanoseconds >= 0;
+  const long long idle_ns = timed ? after.nanoseconds - before.nanoseconds : -1;
+  std::printf("requests %zu median_ms %.2f p99_ms %.2f max_ms %.2f", n, median, p99, answered.back());
+  std::printf(" idle_s %ld idle_ticks %lld idle_ns %lld idle_switches %lld\n", idle_seconds,
+              after.ticks - before.ticks, idle_ns, after.switches - before.switches);
   return 0;
 }
