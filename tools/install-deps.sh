@@ -14,7 +14,7 @@ case "${1:-build}" in
     # The runner's tests: a real DOS emulator, and systemd-analyze for the unit.
     packages+=(dosbox systemd) ;;
   package) packages+=(dpkg-dev file lintian) ;;
-  bench) packages+=(hyperfine time) ;;
+  bench) packages+=(hyperfine time strace) ;;
   *) echo "usage: $0 build|test|package|bench" >&2; exit 2 ;;
 esac
 
