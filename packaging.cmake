@@ -29,4 +29,22 @@ set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 # and C++ runtimes (which a static quendrix does not need).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+
+# The systemd unit for the runner, naming the program where this install
+# puts it. Written at install time, straight into the installed tree, since
+# the prefix is known only then (cpack installs for /usr).
+set(QUENDRIX_UNIT_IN ${CMAKE_CURRENT_SOURCE_DIR}/packaging/quendrix-watch@.service.in)
+install(CODE "
+  file(READ \"${QUENDRIX_UNIT_IN}\" unit)
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  if(DEFINED CPACK_PACKAGING_INSTALL_PREFIX)
+    set(prefix \"\${CPACK_PACKAGING_INSTALL_PREFIX}\")
+  endif()
+  string(REPLACE \"@QUENDRIX_BINARY@\" \"\${prefix}/${CMAKE_INSTALL_BINDIR}/quendrix\" unit \"\${unit}\")
+  set(dest \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/quendrix-watch@.service\")
+  message(STATUS \"Installing: \${dest}\")
+  file(WRITE \"\${dest}\" \"\${unit}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${dest}\")
+")
+
 include(CPack)

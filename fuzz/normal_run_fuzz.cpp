@@ -22,6 +22,7 @@
 #include "platform/standard_output.h"
 #include "run/driver.h"
 #include "tally/quendrixdat.h"
+#include "telegard/strtp2c.h"
 #include "telegard/systatrec.h"
 
 namespace fs = std::filesystem;
@@ -123,15 +124,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(root);
 
   if (code != 0 && code != 1) std::abort();
+  // A tally dated before STATUS.DAT's day starts the day over: the run
+  // begins from a fresh screen with the board line, as a reset would.
+  const auto systat = le::record_from<telegard::systatrec>(status);
+  const auto record = le::record_from<tally::quendrixdat>(tally);
+  const std::string today = telegard::date_text(systat.todayzlog.date);
+  const std::string tallied = telegard::date_text(record.date);
+  const bool new_day = !today.empty() && !tallied.empty() && today != tallied;
+  const std::string start =
+      new_day ? ansi::fresh_screen(ansi::boardinfo(telegard::strtp2c(systat.bbsname), telegard::strtp2c(systat.bbsphone)))
+              : screen;
   if (after != screen) {
-    const auto at = ansi::next_row_offset(screen);
-    if (code != 0 || !at) std::abort();                              // only a good run writes, and only ours
-    if (after.compare(0, *at, screen, 0, *at) != 0) std::abort();    // what was before stays
-    if (after[*at] != '\xBA') std::abort();                          // a row starts with its side
-    // A whole tail follows, 611 bytes from its corner when every total fits
-    // and more when one is wider than its field.
-    const auto next = ansi::next_row_offset(after);
-    if (!next || *next <= *at || after.size() - *next < 611) std::abort();
+    if (code != 0 || !ansi::next_row_offset(screen)) std::abort();  // only a good run writes, and only ours
+    if (after != start) {
+      const auto at = ansi::next_row_offset(start);
+      if (!at) std::abort();
+      if (after.compare(0, *at, start, 0, *at) != 0) std::abort();  // what was before stays
+      if (after[*at] != '\xBA') std::abort();                        // a row starts with its side
+      // A whole tail follows, 611 bytes from its corner when every total
+      // fits and more when one is wider than its field.
+      const auto next = ansi::next_row_offset(after);
+      if (!next || *next <= *at || after.size() - *next < 611) std::abort();
+    } else if (!new_day) {
+      std::abort();
+    }
   }
   if (code == 0 && tally_after.size() < sizeof(tally::quendrixdat)) std::abort();  // every run writes it whole
   return 0;

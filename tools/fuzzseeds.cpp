@@ -24,6 +24,7 @@
 #include "telegard/lcallers.h"
 #include "telegard/le.h"
 #include "telegard/systatrec.h"
+#include "telegard_writer.h"
 
 namespace {
 
@@ -32,18 +33,8 @@ using namespace std::string_literals;
 
 const std::string seed_date = "12/23/26";
 
-template <typename Record>
-std::string file_bytes(const Record& record) {
-  const auto b = le::bytes_of(record);
-  return {b.begin(), b.end()};
-}
-
-std::string pascal(const std::string& text, std::size_t size) {
-  std::string field(size, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
+using writer::file_bytes;
+using writer::pascal;
 
 std::string le32(std::int32_t v) { return file_bytes(le::i32(v)); }
 
@@ -53,45 +44,27 @@ struct status_counters {
 };
 
 std::string status_dat(const status_counters& c = {}) {
-  telegard::systatrec s{};
-  s.gfilepath = "GFILES\\";
-  s.afilepath = "AFILES\\";
-  s.trappath = "LOGS\\";
-  s.bbsname = "Seed Board";
-  s.bbsphone = "555-555-0100";
-  telegard::zlogrec& z = s.todayzlog;
-  z.date = seed_date;
-  z.calls = c.calls;
-  z.newusers = c.newusers;
-  z.pubpost = c.pubpost;
-  z.uploads = c.uploads;
-  z.downloads = c.downloads;
-  z.uk = c.uk;
-  z.dk = c.dk;
-  return file_bytes(s);
+  return writer::status_dat({.bbsname = pascal("Seed Board", 81),
+                             .calls = c.calls,
+                             .newusers = c.newusers,
+                             .pubpost = c.pubpost,
+                             .uploads = c.uploads,
+                             .downloads = c.downloads,
+                             .uk = c.uk,
+                             .dk = c.dk,
+                             .date = seed_date,
+                             .backsysoplogs = 0});
 }
 
-std::string laston() {
-  telegard::lcallers l{};
-  l.callernum = 1042;
-  l.name = "Dark Rider";
-  l.number = 17;
-  l.citystate = "Anytown, ST";
-  return file_bytes(l);
-}
+std::string laston() { return writer::laston_record(pascal("Dark Rider", 37), 17, 1042); }
 
 std::string tally_dat(std::int32_t loc = 0, std::int16_t hangups = 0, const std::string& date = seed_date) {
-  tally::quendrixdat q{.hangups = hangups, .loc = loc};
-  q.date = date;
-  return file_bytes(q);
+  return writer::tally_dat({.hangups = hangups, .loc = loc, .date = date});
 }
 
-std::string logon() {
-  return "\x03\x03"s + "1042" + "\x03\x04 -- \x03"s + '\0' + "Dark Rider" + "\x03\x04 -- \x03\x03Today 1\r\n" +
-         "   Read mail, scanned new messages\r\n";
-}
+std::string logon() { return writer::logon_line(1042, "Dark Rider", 1) + writer::activity_line; }
 
-const std::string hung_up = "\x03\x07>>*>*>*> Hung Up <*<*<*<<\r\n";
+const std::string& hung_up = writer::hung_up_line;
 
 std::string screen_with_rows(const std::vector<ansi::row_values>& rows, const ansi::day_totals& totals) {
   const std::string fresh = ansi::fresh_screen(ansi::boardinfo("Seed Board", "555-555-0100"));
@@ -169,10 +142,20 @@ int main(int argc, char** argv) {
                               "abc\r\nabc\r\nabc\r\n", logon() + logon() + logon() + hung_up + hung_up};
   const std::int32_t starts[] = {0, 3, -1, 100, 0};
   for (int i = 0; i < 5; ++i) {
-    // the log, then the resume position and the piece size from the back
+    // the log, then from the back the piece size, the resume position, the
+    // shape (0: the bytes as they are, every read succeeds) and where a read
+    // fails
     write("sysoplog", "log" + std::to_string(i),
-          logs[i] + le32(starts[i]) + std::string{'\0', '\x01', static_cast<char>((7 * i) % 256)});
+          logs[i] + std::string(3, '\0') + le32(starts[i]) +
+              std::string{'\0', '\x01', static_cast<char>((7 * i) % 256)});
   }
+  // each byte one of the pieces that matter to the scan; a read that fails
+  std::string pieces;
+  for (int round = 0; round < 2; ++round)
+    for (int b = 0; b < 32; ++b) pieces += static_cast<char>(b);
+  write("sysoplog", "pieces", pieces + std::string{'\0', '\0', '\x01'} + le32(0) + std::string{'\0', '\0', '\x05'});
+  write("sysoplog", "failing-read",
+        logon() + hung_up + file_bytes(le::u16(40)) + "\x02" + le32(0) + std::string{'\0', '\0', '\x03'});
 
   write("next_row", "fresh", ansi::fresh_screen(ansi::boardinfo("Seed Board", "555-555-0100")));
   write("next_row", "rows",

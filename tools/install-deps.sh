@@ -10,9 +10,11 @@ packages=(g++-12 cmake make pkg-config libvterm-dev libpng-dev)
 case "${1:-build}" in
   build) ;;
   test)
-    packages+=(libgtest-dev clang-14 libclang-rt-14-dev man-db groff-base dpkg-dev file console-data util-linux strace lintian) ;;
+    packages+=(libgtest-dev clang-14 libclang-rt-14-dev man-db groff-base dpkg-dev file console-data util-linux strace lintian)
+    # The runner's tests: a real DOS emulator, and systemd-analyze for the unit.
+    packages+=(dosbox systemd) ;;
   package) packages+=(dpkg-dev file lintian) ;;
-  bench) packages+=(hyperfine time) ;;
+  bench) packages+=(hyperfine time strace) ;;
   *) echo "usage: $0 build|test|package|bench" >&2; exit 2 ;;
 esac
 

@@ -38,6 +38,7 @@
 #include "telegard/lcallers.h"
 #include "telegard/le.h"
 #include "telegard/systatrec.h"
+#include "telegard_writer.h"
 
 namespace {
 
@@ -71,11 +72,6 @@ void append_file(const std::string& path, const std::string& text) {
   if (!out) die("cannot write " + path);
 }
 
-template <typename Record>
-std::string file_bytes(const Record& record) {
-  const auto b = le::bytes_of(record);
-  return {b.begin(), b.end()};
-}
 
 // Telegard's counters wrap at their width.
 template <typename Int>
@@ -85,24 +81,8 @@ void add(le::integer<Int>& field, long n) {
 }
 
 // Telegard's colour code: byte 3 and the colour's number as a byte.
-std::string colour(int n) { return std::string{'\x03', static_cast<char>(n)}; }
 
-// Telegard writes its logs as DOS text.
-std::string lines(std::initializer_list<std::string> texts) {
-  std::string out;
-  for (const std::string& t : texts) out += t + "\r\n";
-  return out;
-}
 
-lcallers laston_record(std::int32_t callernum, const std::string& name, std::int16_t number,
-                       const std::string& citystate) {
-  lcallers r{};
-  r.callernum = callernum;
-  r.name = name;
-  r.number = number;
-  r.citystate = citystate;
-  return r;
-}
 
 struct board {
   std::string dir;
@@ -113,7 +93,7 @@ struct board {
   std::string old_log(int days_ago) const { return logs() + "SYSOP" + std::to_string(days_ago) + ".LOG"; }
 
   systatrec read_status() const { return le::record_from<systatrec>(read_file(status())); }
-  void write_status(const systatrec& s) const { write_file(status(), file_bytes(s)); }
+  void write_status(const systatrec& s) const { write_file(status(), writer::file_bytes(s)); }
 };
 
 std::string checked_date(const std::string& date) {
@@ -139,7 +119,7 @@ void create(const board& b, const std::string& date) {
   s.lastdate = date;
   s.todayzlog.date = date;
   b.write_status(s);
-  write_file(b.laston(), file_bytes(laston_record(1000, "The SysOp", 1, "Anytown, ST")));
+  write_file(b.laston(), writer::laston_record(writer::pascal("The SysOp", 37), 1, 1000));
   write_file(b.log(), {});
 }
 
@@ -154,23 +134,20 @@ struct call {
 
 // The lines Telegard logs for one call.
 std::string log_lines(const call& c, std::int32_t callernum, long today_count) {
-  std::string log;
+  std::string log = "\r\n";
   const auto line = [&log](const std::string& text) { log += text + "\r\n"; };
-  line("");
   if (c.failed) {
-    line(colour(3) + std::to_string(callernum) + colour(4) + " -- " + colour(0) + c.name + colour(4) +
-         " -- " + colour(8) + "Logon failed: wrong password");
+    log += writer::failed_logon_line(callernum, c.name);
   } else {
-    line(colour(3) + std::to_string(callernum) + colour(4) + " -- " + colour(0) + c.name + colour(4) + " -- " +
-         colour(3) + "Today " + std::to_string(today_count));
+    log += writer::logon_line(callernum, c.name, today_count);
     if (c.new_user) line("   New user application completed");
     for (long i = 0; i < c.posts; ++i) line("   Posted \"Re: the weekend\" on General Discussion");
     if (c.uploads > 0) line("   Uploaded " + std::to_string(c.uploads) + " files, " + std::to_string(c.ulk) + "k");
     if (c.downloads > 0)
       line("   Downloaded " + std::to_string(c.downloads) + " files, " + std::to_string(c.dlk) + "k");
-    line("   Read mail, scanned new messages");
+    log += writer::activity_line;
   }
-  if (c.hangup) line(colour(7) + ">>*>*>*> Hung Up <*<*<*<<");
+  if (c.hangup) log += writer::hung_up_line;
   else line("   Logged off normally");
   return log;
 }
@@ -197,15 +174,9 @@ void play(const board& b, const call& c) {
   // The newest caller first; Telegard keeps the last ten.
   const std::string laston = read_file(b.laston());
   const std::string kept = laston.substr(0, std::min(laston.size(), sizeof(lcallers) * (laston_records - 1)));
-  write_file(b.laston(), file_bytes(laston_record(s.callernum, c.name, c.number, "Anytown, ST")) + kept);
+  write_file(b.laston(), writer::laston_record(writer::pascal(c.name.substr(0, 36), 37), c.number, s.callernum) + kept);
 }
 
-// Telegard's percentage of a part in a whole: whole percent, a point and the
-// rounded tenth ("6.3%").
-std::string percent(long part, long whole) {
-  const long tenths = (part * 2000 / whole + 1) / 2;
-  return std::to_string(part * 100 / whole) + "." + std::to_string(tenths % 10) + "%";
-}
 
 // What Telegard does at the first logon of a day whose date differs from
 // the one it last started a day on (STATUS.DAT's lastdate), before that
@@ -230,24 +201,7 @@ std::string percent(long part, long whole) {
 //   posts, mail, errors, uploads, downloads and their kilobytes.
 // - Only then does it run DAYSTART.BAT, log the caller's logon line in the
 //   new log, and later save STATUS.DAT.
-std::string day_summary(const telegard::zlogrec& z) {
-  const auto n = [](long v) { return std::to_string(v); };
-  return lines({"",
-                "Total time on........: " + n(z.active),
-                "Percent of activity..: " + percent(z.active, 1440) + " (" + n(z.calls) + " calls)",
-                "New users............: " + n(z.newusers),
-                "Public posts.........: " + n(z.pubpost),
-                "Private mail sent....: " + n(z.privpost),
-                "Feedback sent........: " + n(z.netpost),
-                "Critical Errors......: " + n(z.criterr),
-                "Downloads today......: " + n(z.downloads) + "-" + n(z.dk) + "k",
-                "Uploads today........: " + n(z.uploads) + "-" + n(z.uk) + "k"});
-}
 
-std::string day_heading(const std::string& date) {
-  return lines({"", " ____________________________________", "/                                    \\",
-                "\\  Coyote BBS log For     " + date + ":  /", " \\__________________________________/", "", ""});
-}
 
 void new_day(const board& b, const std::string& date) {
   systatrec s = b.read_status();
@@ -258,9 +212,9 @@ void new_day(const board& b, const std::string& date) {
     if (::stat(b.old_log(n).c_str(), &st) == 0 && std::rename(b.old_log(n).c_str(), b.old_log(n + 1).c_str()) != 0)
       die("cannot rename " + b.old_log(n));
   }
-  append_file(b.log(), day_summary(s.todayzlog));
+  append_file(b.log(), writer::day_summary(s.todayzlog));
   if (std::rename(b.log().c_str(), b.old_log(1).c_str()) != 0) die("cannot rename " + b.log());
-  write_file(b.log(), day_heading(date));
+  write_file(b.log(), writer::day_heading(date));
 
   s.lastdate = date;
   s.todayzlog = telegard::zlogrec{};

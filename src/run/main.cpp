@@ -15,6 +15,7 @@
 #include "platform/write_all.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
+#include "run/watch.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
     return platform::write_all(platform::standard_file(platform::standard_stream::output), *answer, {}) ? 1 : 0;
   }
   try {
+    // The runner answers an emulated board's requests; it takes the
+    // interrupt signals for its own way of stopping.
+    if (!args.empty() && args[0] == "--watch") return run::watch_command(args);
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.

@@ -23,6 +23,51 @@ std::optional<std::string_view> argument(std::span<const std::string> args, std:
   return std::nullopt;
 }
 
+// What the log scan found, shown on the console and counted in the tally.
+void take_in(run_io& io, const telegard::log_scan& scan, tally::quendrixdat& record) {
+  hung_up(io.con, io.out, scan.hangups);
+  tally::add_hangups(record, scan.hangups);
+  if (scan.today && scan.hangups == 0) did_not_hang_up(io.con);
+  clear_small_window(io.con);
+  record.loc = static_cast<std::int32_t>(scan.end);
+}
+
+struct recorded_caller {
+  std::string bytes;  // the caller's row and the tail with the day's totals
+  std::string said;
+};
+
+// The latest caller, what the call did since the last run, and the row that
+// shows it. A local run (`syson`) names the caller on the command line.
+step<recorded_caller> record_the_caller(run_io& io, const board_paths& paths, std::span<const std::string> args,
+                                        bool syson, const telegard::today_stats& today,
+                                        const tally::quendrixdat& record, bool hung_up) {
+  auto lcall = read_last_caller(paths.laston(), io.env);
+  if (!lcall) return lcall.error();
+  const tally::caller_values did = tally::differences(today, record);
+  const bool new_user = tally::is_new_user(today, record);
+
+  tally::caller who = *lcall;
+  tally::caller shown = *lcall;
+  if (new_user) shown.lname += tally::new_user_mark;
+  if (syson) {
+    tally::apply_local(who, argument(args, 2), argument(args, 3));
+    tally::apply_local(shown, argument(args, 2), argument(args, 3));
+  }
+  const ansi::row_values row{shown.cnumber, shown.lname, today.calls, hung_up ? '*' : ' ', did};
+  const ansi::day_totals totals{today.newusers, record.hangups, today.pubpost, today.uploads,
+                                today.uk,       today.downloads, today.dk};
+  return recorded_caller{ansi::caller_row(row) + ansi::tail(totals),
+                         added({who, today.calls, hung_up, new_user, syson})};
+}
+
+// What the new screen starts with: the old screen up to its next row, or on
+// a new day a fresh screen, up to its first row when a caller follows.
+screen_start start_of_new_screen(const old_screen& old, const std::optional<day_start>& day, bool with_caller) {
+  if (!day) return {&old, {}, 0};
+  return {nullptr, day->screen, with_caller ? day->next_row : day->screen.size()};
+}
+
 }  // namespace
 
 int normal_run(run_io& io, const board_paths& paths, std::span<const std::string> args, bool syson) {
@@ -36,59 +81,38 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   if (!record) return report(io, cannot(messages::no_tally, "cannot read", tally->where.failed(record.error())));
   auto screen = open_callers_screen(paths.screen(args[0]), args[0], io.env);
   if (!screen) return report(io, screen.error());
+
   const std::optional<day_start> day = new_day(*record, *systat);
   if (day) *record = day->tally;
 
   auto scan = scan_log(paths.log(), record->loc, io.env);
   if (!scan) return report(io, scan.error());
-  hung_up(io.con, io.out, scan->hangups);
-  tally::add_hangups(*record, scan->hangups);
-  if (scan->today && scan->hangups == 0) did_not_hang_up(io.con);
-  clear_small_window(io.con);
-  record->loc = static_cast<std::int32_t>(scan->end);
+  take_in(io, *scan, *record);
 
   const telegard::today_stats today = telegard::today_from(systat->todayzlog);
-  std::optional<new_screen> written;
-  std::string said;
+  recorded_caller call{{}, no_logon()};
   if (scan->today) {
-    auto caller = read_last_caller(paths.laston(), io.env);
-    if (!caller) return report(io, caller.error());
-    const tally::caller_values did = tally::differences(today, *record);
-    const bool new_user = tally::is_new_user(today, *record);
-    tally::caller shown = *caller;
-    if (new_user) shown.lname += tally::new_user_mark;
-    if (syson) tally::apply_local(shown, argument(args, 2), argument(args, 3));
-    tally::caller who = *caller;
-    if (syson) tally::apply_local(who, argument(args, 2), argument(args, 3));
-    said = added({who, today.calls, scan->hangups > 0, new_user, syson});
+    auto recorded = record_the_caller(io, paths, args, syson, today, *record, scan->hangups > 0);
+    if (!recorded) return report(io, recorded.error());
+    call = std::move(*recorded);
+  } else {
+    failed_logon(io.con, io.out);
+  }
 
-    const ansi::row_values row{shown.cnumber, shown.lname, today.calls, scan->hangups > 0 ? '*' : ' ', did};
-    const ansi::day_totals totals{today.newusers, record->hangups, today.pubpost, today.uploads,
-                                  today.uk,       today.downloads, today.dk};
-    const screen_start start = day ? screen_start{nullptr, day->screen, day->next_row}
-                                     : screen_start{&*screen, {}, 0};
-    auto made = write_new_screen(screen->where, start, ansi::caller_row(row) + ansi::tail(totals),
+  std::optional<new_screen> written;
+  if (scan->today || day) {
+    auto made = write_new_screen(screen->where, start_of_new_screen(*screen, day, scan->today), call.bytes,
                                  messages::screen_not_written);
     if (!made) return report(io, made.error());
     written.emplace(std::move(*made));
-  } else {
-    failed_logon(io.con, io.out);
-    said = no_logon();
-    if (day) {
-      auto made = write_new_screen(screen->where, {nullptr, day->screen, day->screen.size()}, "",
-                                   messages::screen_not_written);
-      if (!made) return report(io, made.error());
-      written.emplace(std::move(*made));
-    }
   }
-  if (day) said = new_day_then(day->date, said);
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();
 
   tally::refresh(*record, today);
   if (auto stopped = commit(*tally, *record, false, written ? &*written : nullptr)) return report(io, *stopped);
   closing_sweep(io.con, io.out);
-  io.err.summary(said);
+  io.err.summary(day ? new_day_then(day->date, call.said) : call.said);
   return 0;
 }
 

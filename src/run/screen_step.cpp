@@ -26,6 +26,16 @@ platform::result<std::optional<std::int64_t>> find_next_row(const platform::file
   return std::optional<std::int64_t>(from + static_cast<std::int64_t>(*at));
 }
 
+// Where the next row goes in an open screen; a file that is not a callers
+// screen is refused in the words of `not_ours`.
+step<std::int64_t> next_row_in(const board_file& where, const platform::file& f, std::string_view message,
+                               std::string_view verb, const std::string& not_ours) {
+  auto next_row = find_next_row(f);
+  if (!next_row) return cannot(message, "cannot read", where.failed(next_row.error()));
+  if (!*next_row) return cannot(messages::not_a_callers_screen, verb, where.failed(not_ours));
+  return **next_row;
+}
+
 }  // namespace
 
 step<old_screen> open_callers_screen(const std::string& dos_path, std::string_view name,
@@ -36,15 +46,11 @@ step<old_screen> open_callers_screen(const std::string& dos_path, std::string_vi
   // refused before anything is done.
   auto f = platform::open_for_update(where->host_path);
   if (!f) return cannot(messages::no_screen, "cannot open", where->failed(f.error()));
-  auto next_row = find_next_row(*f);
-  if (!next_row) return cannot(messages::no_screen, "cannot read", where->failed(next_row.error()));
-  if (!*next_row) {
-    return cannot(messages::not_a_callers_screen, "will not write into",
-                  where->failed("its end is not a Quendrix callers screen; check the name, or start a new "
-                                "screen with a reset run: quendrix " +
-                                std::string(name) + " RESET"));
-  }
-  return old_screen{*where, std::move(*f), **next_row};
+  auto next_row = next_row_in(*where, *f, messages::no_screen, "will not write into",
+                              "its end is not a Quendrix callers screen; check the name, or start a new screen "
+                              "with a reset run: quendrix " + std::string(name) + " RESET");
+  if (!next_row) return next_row.error();
+  return old_screen{*where, std::move(*f), *next_row};
 }
 
 step<reset_screen> reset_target(const std::string& dos_path, const platform::environment& env) {
@@ -55,13 +61,10 @@ step<reset_screen> reset_target(const std::string& dos_path, const platform::env
   if (!*exists) return reset_screen{*where, false};
   auto f = platform::open_for_reading(where->host_path);
   if (!f) return cannot(messages::no_output, "cannot open", where->failed(f.error()));
-  auto next_row = find_next_row(*f);
-  if (!next_row) return cannot(messages::no_output, "cannot read", where->failed(next_row.error()));
-  if (!*next_row) {
-    return cannot(messages::not_a_callers_screen, "will not replace",
-                  where->failed("it is not a Quendrix callers screen, and a reset replaces nothing else; "
-                                "choose an unused name, or delete the file if it is no longer wanted"));
-  }
+  auto next_row = next_row_in(*where, *f, messages::no_output, "will not replace",
+                              "it is not a Quendrix callers screen, and a reset replaces nothing else; choose an "
+                              "unused name, or delete the file if it is no longer wanted");
+  if (!next_row) return next_row.error();
   return reset_screen{*where, true};
 }
 

@@ -29,8 +29,11 @@ step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, co
 
   if (auto why = held.file.lock()) return cannot(messages::tally_busy, "cannot lock", held.where.failed(*why));
   if (auto why = tally::finish_pending_change(held.file, held.journal.host_path)) {
-    return cannot(messages::tally_not_written, "cannot finish the change a stopped run left in " + held.journal.dos_path + ":",
-                  in_board_terms(held, nullptr, *why));
+    const platform::failure told = in_board_terms(held, nullptr, *why);
+    // Which file stopped it, when it was not the journal itself.
+    const std::string what = "cannot finish the change a stopped run left in";
+    if (why->host_path == held.journal.host_path) return cannot(messages::tally_not_written, what, told);
+    return cannot(messages::tally_not_written, what + " " + held.journal.dos_path + ":", told);
   }
 
   if (use == tally_use::normal_run) {

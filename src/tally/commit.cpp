@@ -31,7 +31,19 @@ std::optional<commit_failure> commit_change(tally_file& tally, const std::string
     if (auto why = tally.overwrite_or_put_back(c.tally, c.exact_size)) return commit_failure{*why, false};
     return std::nullopt;
   }
-  if (auto why = new_screen->make_durable()) return commit_failure{*why, false};
+  // Five flushes, each keeping a power cut from leaving the tally and the
+  // screen half old and half new:
+  //   1. the new screen's bytes before the journal that names it can be on
+  //      disk; its caller has flushed them (commit.h), so not again here;
+  //   2. the journal's bytes before its name, so that a journal on disk is
+  //      always whole;
+  //   3. its directory after the rename: the decision, on disk before
+  //      either file is changed;
+  //   4. the directory after the screen's rename, and
+  //   5. the tally after its write, both on disk before the journal's
+  //      removal can be (it is not flushed; see apply).
+  // Not one may go: the disk may write what it was given in any order
+  // between two flushes.
   auto written = platform::replacement::beside(journal);
   if (!written) return commit_failure{written.error(), false};
   if (auto why = written->write(journal_bytes(c))) return commit_failure{*why, false};

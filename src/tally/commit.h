@@ -25,9 +25,12 @@ struct commit_failure {
   bool decided = false;
 };
 
-// `new_screen`, when the screen changes, is written and not yet in place;
-// `c.screen` and `c.new_screen` name it and its target. Interrupt signals
-// wait from just before the journal takes its name to the end.
+// `new_screen`, when the screen changes, is written whole, made durable
+// (replacement::make_durable) and not yet in place; `c.screen` and
+// `c.new_screen` name its target and it. It must be durable before it is
+// called: the journal names it, and a journal on disk must never name a
+// file whose bytes could still be lost. Interrupt signals wait from just
+// before the journal takes its name to the end.
 std::optional<commit_failure> commit_change(tally_file& tally, const std::string& journal, const change& c,
                                             platform::replacement* new_screen);
 

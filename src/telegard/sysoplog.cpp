@@ -1,8 +1,13 @@
 #include "telegard/sysoplog.h"
 
-#include <array>
+#include <bit>
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quendrix::telegard {
 
@@ -10,142 +15,354 @@ namespace {
 
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t ctrl_z = 26;
-// A read that finds no more data leaves the low byte of EOF in the character.
-constexpr std::uint8_t end_of_file_char = 0xFF;
 
-constexpr std::array<std::uint8_t, 5> tday{'T', 'o', 'd', 'a', 'y'};
-constexpr std::array<std::uint8_t, 7> hungstr{'H', 'u', 'n', 'g', ' ', 'U', 'p'};
+constexpr std::string_view tday = "Today";
+constexpr std::string_view hungstr = "Hung Up";
 
-// The log as the scan sees it: one character at a time, CRs dropped, ending
-// at the first Ctrl-Z or the end of the file, and staying ended. Blocks are
-// read whole and skipped through with memchr where the scan only looks for
-// the first letter of a window.
-class dos_text_reader {
+// The vector search reads up to this many bytes past the end of a block's
+// data; they are never taken as data.
+constexpr std::size_t search_overread = 16;
+
+// The scan one character of DOS text at a time, as the reference scanner
+// runs it. Looking for "Today" until it is found, then counting "Hung Up".
+// Only an examined character can open a window; a window that does not match
+// is dropped whole, and so is the character after every window, so that the
+// next examined character is the one after that.
+class scan_state {
  public:
-  dos_text_reader(log_source& source, std::int64_t start)
-      : source_(source), buffer_(sysoplog_block_size), block_start_(start) {}
+  [[nodiscard]] bool today() const { return today_; }
+  [[nodiscard]] std::uint64_t hangups() const { return hangups_; }
+  [[nodiscard]] std::string_view mark() const { return today_ ? hungstr : tday; }
+  // The next character will be examined: no window open, nothing to drop.
+  [[nodiscard]] bool idle() const { return matched_ == 0 && dropping_ == 0; }
 
-  // The next character into `ch`; at the end, 0xFF and false.
-  bool read(std::uint8_t& ch) {
-    for (;;) {
-      while (pos_ < limit_) {
-        const std::uint8_t byte = buffer_[pos_++];
-        if (byte != carriage_return) {
-          ch = byte;
-          return true;
-        }
-      }
-      if (!refill()) {
-        ch = end_of_file_char;
-        return false;
-      }
+  void take(std::uint8_t ch) {
+    if (dropping_ > 0) {
+      --dropping_;
+      return;
+    }
+    const std::string_view text = mark();
+    if (matched_ == 0) {
+      if (ch == static_cast<std::uint8_t>(text[0])) matched_ = 1;
+      return;
+    }
+    if (ch != static_cast<std::uint8_t>(text[matched_])) {
+      // The rest of the window and the character after it.
+      dropping_ = text.size() - matched_;
+      matched_ = 0;
+      return;
+    }
+    if (++matched_ < text.size()) return;
+    matched_ = 0;
+    dropping_ = 1;
+    found();
+  }
+
+  // A whole window matched the mark; the caller drops the character after
+  // it.
+  void found() {
+    if (today_) {
+      ++hangups_;
+    } else {
+      today_ = true;
     }
   }
 
-  // Reads until `wanted` is read (true, `ch` holds it) or the data ends
-  // (false, `ch` is 0xFF). The same as calling read() until either happens.
-  bool read_until(std::uint8_t wanted, std::uint8_t& ch) {
-    for (;;) {
-      const auto* from = buffer_.data() + pos_;
-      if (const void* hit = std::memchr(from, wanted, limit_ - pos_)) {
-        pos_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buffer_.data()) + 1;
-        ch = wanted;
-        return true;
-      }
-      pos_ = limit_;
-      if (!refill()) {
-        ch = end_of_file_char;
-        return false;
-      }
+ private:
+  bool today_ = false;
+  std::uint64_t hangups_ = 0;
+  std::size_t matched_ = 0;   // characters of the open window that matched
+  std::size_t dropping_ = 0;  // characters still to drop unexamined
+};
+
+// The log's raw bytes one block at a time, from the start position to the end
+// of the data, which stays ended once found.
+class block_reader {
+ public:
+  block_reader(log_source& source, std::int64_t start)
+      : source_(source), buffer_(sysoplog_block_size + search_overread), block_start_(start) {}
+
+  [[nodiscard]] const std::uint8_t* data() const { return buffer_.data(); }
+  [[nodiscard]] std::size_t limit() const { return limit_; }
+
+  // The next block; false at the end of the data.
+  bool refill() {
+    if (ended_) return false;
+    block_start_ += static_cast<std::int64_t>(limit_);
+    limit_ = 0;
+    const std::ptrdiff_t got = source_.read(std::span(buffer_).first(sysoplog_block_size));
+    if (got <= 0) {
+      failed_ = got < 0;
+      ended_ = true;
+      return false;
     }
+    limit_ = static_cast<std::size_t>(got);
+    return true;
   }
 
-  [[nodiscard]] bool at_end() const { return ended_; }
+  // A Ctrl-Z at `pos` of this block: the data ends there, and no more is read.
+  void end_at(std::size_t pos) {
+    limit_ = pos;
+    ended_ = true;
+  }
+
   [[nodiscard]] bool failed() const { return failed_; }
   // Raw offset of the end of the data: the Ctrl-Z, the end of the file or
   // the first byte a failed read did not deliver.
   [[nodiscard]] std::int64_t end_offset() const { return block_start_ + static_cast<std::int64_t>(limit_); }
 
  private:
-  bool refill() {
-    if (ended_) return false;
-    if (saw_ctrl_z_) return end();
-    block_start_ += static_cast<std::int64_t>(limit_);
-    pos_ = limit_ = 0;
-    std::ptrdiff_t got = source_.read(buffer_);
-    if (got < 0) {
-      failed_ = true;
-      return end();
-    }
-    if (got == 0) return end();
-    limit_ = static_cast<std::size_t>(got);
-    if (const void* z = std::memchr(buffer_.data(), ctrl_z, limit_)) {
-      limit_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(z) - buffer_.data());
-      saw_ctrl_z_ = true;
-    }
-    return true;
-  }
-
-  bool end() {
-    ended_ = true;
-    return false;
-  }
-
   log_source& source_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t block_start_;
-  std::size_t pos_ = 0;
   std::size_t limit_ = 0;
-  bool saw_ctrl_z_ = false;
   bool ended_ = false;
   bool failed_ = false;
 };
 
-// Stores the examined character and the ones after it into `window`,
-// reading once per character with no end test: past the end the window takes
-// 0xFF. Afterwards `ch` holds the character that follows the window.
-template <std::size_t N>
-bool window_matches(dos_text_reader& log, std::uint8_t& ch, const std::array<std::uint8_t, N>& text) {
-  std::array<std::uint8_t, N> window{};
-  for (std::size_t x = 0; x < N; ++x) {
-    window[x] = ch;
-    log.read(ch);
+// Whether any of the word's eight bytes is `byte`, in any byte order.
+bool has_byte(std::uint64_t word, std::uint8_t byte) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  const std::uint64_t x = word ^ (ones * byte);
+  return ((x - ones) & ~x & highs) != 0;
+}
+
+// Where a mark may start: its first letter followed by its second or by a
+// CR (which drops out); and every Ctrl-Z, which ends the data. Any other
+// first letter opens a window that fails at its second character.
+//
+// A search finds the first such q in [from, to) (reading data[q + 1] too),
+// or gives `to`.
+class portable_search {
+ public:
+  portable_search(std::uint8_t first, std::uint8_t second) : first_(first), second_(second) {}
+
+  [[nodiscard]] std::size_t find(const std::uint8_t* data, std::size_t from, std::size_t to) const {
+    std::size_t q = from;
+    // Eight places a turn (reading nine bytes): first only for the first
+    // letter and Ctrl-Z, then for the places where a mark may start.
+    for (; to - q >= 8; q += 8) {
+      std::uint64_t here = 0;
+      std::memcpy(&here, data + q, sizeof here);
+      if (!has_byte(here, first_) && !has_byte(here, ctrl_z)) continue;
+      std::uint64_t after = 0;
+      std::memcpy(&after, data + q + 1, sizeof after);
+      const std::uint64_t hits =
+          (equal_bytes(here, first_) & (equal_bytes(after, second_) | equal_bytes(after, carriage_return))) |
+          equal_bytes(here, ctrl_z);
+      if (hits == 0) continue;
+      for (std::size_t i = q; i < q + 8; ++i)
+        if (may_start(data, i)) return i;
+    }
+    for (; q < to; ++q)
+      if (may_start(data, q)) return q;
+    return to;
   }
-  return window == text;
+
+ private:
+  [[nodiscard]] bool may_start(const std::uint8_t* data, std::size_t q) const {
+    return data[q] == ctrl_z || (data[q] == first_ && (data[q + 1] == second_ || data[q + 1] == carriage_return));
+  }
+
+  // The top bit of each byte of the word that is `byte`, and no other bit:
+  // (x & 0x7F) + 0x7F never carries out of its byte.
+  static std::uint64_t equal_bytes(std::uint64_t word, std::uint8_t byte) {
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t x = word ^ (0x0101010101010101 * byte);
+    return ~(((x & lows) + lows) | x | lows);
+  }
+
+  std::uint8_t first_;
+  std::uint8_t second_;
+};
+
+#if defined(__SSE2__)
+// The same, sixteen places per compare; reads up to `search_overread` bytes
+// past `to`, and ignores what it finds there.
+class vector_search {
+ public:
+  vector_search(std::uint8_t first, std::uint8_t second)
+      : firsts_(_mm_set1_epi8(static_cast<char>(first))),
+        seconds_(_mm_set1_epi8(static_cast<char>(second))),
+        crs_(_mm_set1_epi8(static_cast<char>(carriage_return))),
+        ctrl_zs_(_mm_set1_epi8(static_cast<char>(ctrl_z))) {}
+
+  [[nodiscard]] std::size_t find(const std::uint8_t* data, std::size_t from, std::size_t to) const {
+    std::size_t q = from;
+    // Four vectors a turn: first only for the first letter and Ctrl-Z, which
+    // most turns lack, then for the places where a mark may start.
+    for (; to - q >= 64; q += 64) {
+      const __m128i any = _mm_or_si128(_mm_or_si128(letters(data + q), letters(data + q + 16)),
+                                       _mm_or_si128(letters(data + q + 32), letters(data + q + 48)));
+      if (_mm_movemask_epi8(any) == 0) continue;
+      const std::uint64_t bits = mask(hits(data + q)) | mask(hits(data + q + 16)) << 16 |
+                                 mask(hits(data + q + 32)) << 32 | mask(hits(data + q + 48)) << 48;
+      if (bits != 0) return q + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    for (; q < to; q += 16) {
+      std::uint64_t bits = mask(hits(data + q));
+      if (to - q < 16) bits &= (std::uint64_t{1} << (to - q)) - 1;
+      if (bits != 0) return q + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    return to;
+  }
+
+ private:
+  // A set byte for each of the sixteen bytes from `at` that is the first
+  // letter or a Ctrl-Z.
+  [[nodiscard]] __m128i letters(const std::uint8_t* at) const {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi8(here, firsts_), _mm_cmpeq_epi8(here, ctrl_zs_));
+  }
+
+  // A set byte for each of the sixteen places from `at` where a mark may start.
+  [[nodiscard]] __m128i hits(const std::uint8_t* at) const {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i next_fits = _mm_or_si128(_mm_cmpeq_epi8(after, seconds_), _mm_cmpeq_epi8(after, crs_));
+    return _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(here, firsts_), next_fits), _mm_cmpeq_epi8(here, ctrl_zs_));
+  }
+
+  static std::uint64_t mask(__m128i hits) { return static_cast<std::uint16_t>(_mm_movemask_epi8(hits)); }
+
+  __m128i firsts_, seconds_, crs_, ctrl_zs_;
+};
+#else
+using vector_search = portable_search;
+#endif
+
+// Whether `byte` stops a run of bytes that lets the scan settle: the mark's
+// first letter opens a window, a CR shifts the characters against the bytes
+// and a Ctrl-Z ends the data.
+bool stops_resync(std::uint8_t byte, std::uint8_t first) {
+  return byte == first || byte == carriage_return || byte == ctrl_z;
+}
+
+// The last place in [from, to] where the scan is idle whatever happened
+// before, given that it is idle at `from` and that no mark may start in
+// [from, to): one that follows `length` bytes that are none of those. They are that many
+// characters in a row that open no window, and any window opened before them
+// has ended, its dropped character included. Without such a place, `from`.
+std::size_t resync_byte_by_byte(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t first,
+                                std::size_t length) {
+  std::size_t clean = 0;
+  for (std::size_t i = to; i > from; --i) {
+    if (stops_resync(data[i - 1], first)) {
+      clean = 0;
+    } else if (++clean == length) {
+      return i - 1 + length;
+    }
+  }
+  return from;
+}
+
+template <std::size_t length>
+std::size_t resync(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t first) {
+  static_assert(length <= 8);
+  // Eight such bytes right before `to`, as in most text: `to` itself.
+  if (to - from >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + to - 8, sizeof word);
+    if (!has_byte(word, first) && !has_byte(word, carriage_return) && !has_byte(word, ctrl_z)) return to;
+  }
+  return resync_byte_by_byte(data, from, to, first, length);
+}
+
+// Bytes [from, to) one at a time: CRs drop out, a Ctrl-Z ends the data.
+// Returns where it stopped.
+std::size_t step_through(block_reader& log, scan_state& state, std::size_t from, std::size_t to) {
+  const std::uint8_t* data = log.data();
+  for (std::size_t i = from; i < to; ++i) {
+    const std::uint8_t byte = data[i];
+    if (byte == carriage_return) continue;
+    if (byte == ctrl_z) {
+      log.end_at(i);
+      return i;
+    }
+    state.take(byte);
+  }
+  return to;
+}
+
+enum class window { matches, fails, byte_by_byte };
+
+// The window of an examined first letter at `q`: settled at once when it and
+// its dropped character lie in the block with no CR or Ctrl-Z among them.
+template <const std::string_view& text>
+window settle(const std::uint8_t* data, std::size_t limit, std::size_t q) {
+  constexpr std::size_t length = text.size();
+  static_assert(length + 1 <= 8);
+  if (limit - q < length + 1) return window::byte_by_byte;
+  std::uint64_t word = 0;
+  std::memcpy(&word, data + q, length + 1);
+  if (has_byte(word, carriage_return) || has_byte(word, ctrl_z)) return window::byte_by_byte;
+  return std::memcmp(data + q, text.data(), length) == 0 ? window::matches : window::fails;
+}
+
+// Skims the block from `pos`, where the scan is idle, for `text`; returns
+// where it stopped: at the end of the block, at a window it must take byte by
+// byte, after the "Today" mark, or at the end of the data.
+template <class search, const std::string_view& text>
+std::size_t skim(block_reader& log, scan_state& state, std::size_t pos) {
+  constexpr std::size_t length = text.size();
+  constexpr auto first = static_cast<std::uint8_t>(text[0]);
+  const search finder(first, static_cast<std::uint8_t>(text[1]));
+  const std::uint8_t* data = log.data();
+  const std::size_t limit = log.limit();
+  const std::size_t last = limit - 1;  // its next byte is in the next block
+  while (pos < limit) {
+    const std::size_t q = finder.find(data, pos, last);
+    if (q == last) {
+      // Nothing can start before the block's last byte; the end of the block
+      // goes byte by byte so that a window open there carries on.
+      return step_through(log, state, resync<length>(data, pos, limit, first), limit);
+    }
+    const std::size_t from = resync<length>(data, pos, q, first);
+    if (from != q || data[q] != first) return step_through(log, state, from, q + 1);
+    const window w = settle<text>(data, limit, q);
+    if (w == window::byte_by_byte) return step_through(log, state, q, q + 1);
+    pos = q + length + 1;
+    if (w == window::matches) {
+      state.found();
+      if constexpr (text == tday) return pos;  // from here on it looks for "Hung Up"
+    }
+  }
+  return pos;
+}
+
+template <class search>
+log_scan scan_with(log_source& source, std::int64_t start) {
+  block_reader log(source, start);
+  scan_state state;
+  std::size_t pos = 0;
+  for (;;) {
+    if (pos >= log.limit()) {
+      if (!log.refill()) break;
+      pos = 0;
+    } else if (!state.idle()) {
+      // A window open across a block boundary, or at a CR: byte by byte.
+      pos = step_through(log, state, pos, pos + 1);
+    } else if (state.today()) {
+      pos = skim<search, hungstr>(log, state, pos);
+    } else {
+      pos = skim<search, tday>(log, state, pos);
+    }
+  }
+
+  log_scan result;
+  result.today = state.today();
+  result.hangups = state.hangups();
+  result.end = log.end_offset();
+  result.read_error = log.failed();
+  return result;
 }
 
 }  // namespace
 
-log_scan scan_sysoplog(log_source& source, std::int64_t start) {
-  dos_text_reader log(source, start);
-  log_scan result;
-  std::uint8_t ch = 0;
-
-  // Looking for the mark. A window that does not match is abandoned whole:
-  // neither its characters nor the one after it can start a new window.
-  while (!result.today) {
-    if (!log.read_until('T', ch)) break;
-    if (window_matches(log, ch, tday)) {
-      log.read(ch);  // the character after "Today" is dropped unexamined
-      result.today = true;
-    }
-  }
-
-  // Counting hang-ups to the end of the data; a later "Today" changes nothing.
-  if (result.today) {
-    while (!log.at_end()) {
-      if (ch != 'H') {
-        log.read_until('H', ch);
-        continue;
-      }
-      if (window_matches(log, ch, hungstr)) ++result.hangups;
-      log.read(ch);  // the character after the window is dropped unexamined
-    }
-  }
-
-  result.end = log.end_offset();
-  result.read_error = log.failed();
-  return result;
+log_scan scan_sysoplog(log_source& source, std::int64_t start, mark_search search) {
+  if (search == mark_search::vector) return scan_with<vector_search>(source, start);
+  return scan_with<portable_search>(source, start);
 }
 
 }  // namespace quendrix::telegard

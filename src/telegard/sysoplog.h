@@ -28,6 +28,19 @@ struct log_scan {
   bool read_error = false;    // the scan ended on a failed read
 };
 
+// How the scan finds, in a block, the next place where a mark could start:
+// sixteen bytes at a time with SSE2 compares, or eight at a time in plain
+// C++ for machines without them. Both give the same scan.
+enum class mark_search { vector, portable };
+
+// Whether `mark_search::vector` is built in; without it, asking for it gives
+// the portable search.
+#if defined(__SSE2__)
+inline constexpr bool vector_mark_search_built = true;
+#else
+inline constexpr bool vector_mark_search_built = false;
+#endif
+
 // Scans from raw offset `start` (where `source` stands) to the end of the
 // log's data: the end of the file, or its first Ctrl-Z. The log is DOS text:
 // carriage returns never reach the scan, but every offset counts them.
@@ -35,6 +48,6 @@ struct log_scan {
 // A read error ends the scan like the end of the data; the resume position is
 // then the first byte that could not be read, so the next run tries again
 // from there and nothing before it is scanned twice.
-log_scan scan_sysoplog(log_source& source, std::int64_t start);
+log_scan scan_sysoplog(log_source& source, std::int64_t start, mark_search search = mark_search::vector);
 
 }  // namespace quendrix::telegard

@@ -8,6 +8,7 @@
 
 #include "support/board.h"
 #include "support/case_name.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -15,15 +16,6 @@
 
 namespace quendrix::testing {
 namespace {
-
-const std::string BEL = "\a";
-const std::string CRLF = "\r\n";
-std::string line_breaks(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += CRLF;
-  return s;
-}
-const std::string sweep = line_breaks(2);  // the closing sweep's two line breaks
 
 // What a run is expected to leave of a file: nothing, what was there before
 // the run, or a given content.
@@ -41,8 +33,6 @@ std::string fresh_tally(const status_fields& s) {
                     .newusers = s.newusers, .loc = 0});
 }
 
-const std::string board_text = "The Test Board 555-555-0100";
-
 struct run_case {
   const char* what;
   std::function<void(board&)> setup;
@@ -59,19 +49,19 @@ void after_reset(board& b) {
   b.logon("Dark Rider", 17);
 }
 
-void no_status(board& b) { std::filesystem::remove(b.path("STATUS.DAT")); }
+void no_status(board& b) { std::filesystem::remove(b.status_path()); }
 
 class RunTable : public ::testing::TestWithParam<run_case> {};
 
-TEST_P(RunTable, EndsAsTheTablesSay) {
+TEST_P(RunTable, EndsWithTheExpectedOutputExitCodeAndFiles) {
   const run_case& c = GetParam();
   board b;
   if (c.setup) c.setup(b);
   const auto read_or_absent = [](const std::string& path) {
     return file_exists(path) ? std::optional(read_bytes(path)) : std::nullopt;
   };
-  const auto tally_before = read_or_absent(b.path("GFILES/QUENDRIX.DAT"));
-  const auto screen_before = read_or_absent(b.path("AFILES/LOGON1.ANS"));
+  const auto tally_before = read_or_absent(b.tally_path());
+  const auto screen_before = read_or_absent(b.screen_path());
 
   const run_result r = b.run(c.args);
   EXPECT_EQ(r.out, c.out);
@@ -91,74 +81,74 @@ TEST_P(RunTable, EndsAsTheTablesSay) {
         break;
     }
   };
-  check(c.tally, tally_before, b.path("GFILES/QUENDRIX.DAT"));
-  check(c.screen, screen_before, b.path("AFILES/LOGON1.ANS"));
+  check(c.tally, tally_before, b.tally_path());
+  check(c.screen, screen_before, b.screen_path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunTable,
     ::testing::Values(
-        run_case{"no argument shows the usage box without STATUS.DAT", no_status, {}, BEL + line_breaks(10), 0,
-                 absent(), absent()},
-        run_case{"no STATUS.DAT", no_status, {"LOGON1.ANS"}, BEL + "Could not open STATUS.DAT", 1, absent(),
+        run_case{"no argument shows the usage box without STATUS.DAT", no_status, {},
+                 "\a" + expected::line_breaks(10), 0, absent(), absent()},
+        run_case{"no STATUS.DAT", no_status, {"LOGON1.ANS"}, expected::could_not_open_status(), 1, absent(),
                  absent()},
         run_case{"five arguments without STATUS.DAT report STATUS.DAT first", no_status,
-                 {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, BEL + "Could not open STATUS.DAT", 1, absent(),
+                 {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, expected::could_not_open_status(), 1, absent(),
                  absent()},
-        run_case{"five arguments are too many", nullptr, {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, BEL, 2,
+        run_case{"five arguments are too many", nullptr, {"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, "\a", 2,
                  absent(), absent()},
-        run_case{"Reset is not RESET", nullptr, {"LOGON1.ANS", "Reset"}, BEL, 2, absent(), absent()},
-        run_case{"abc is not a parameter", nullptr, {"LOGON1.ANS", "abc"}, BEL, 2, absent(), absent()},
-        run_case{"RESET starts a day", nullptr, {"LOGON1.ANS", "RESET"}, sweep, 0, holds(fresh_tally({})),
-                 holds(expected::fresh(board_text))},
-        run_case{"reset starts a day", nullptr, {"LOGON1.ANS", "reset"}, sweep, 0, holds(fresh_tally({})),
-                 holds(expected::fresh(board_text))},
-        run_case{"a reset run ignores further arguments", nullptr, {"LOGON1.ANS", "reset", "1", "x"}, sweep, 0,
-                 holds(fresh_tally({})), holds(expected::fresh(board_text))},
+        run_case{"Reset is not RESET", nullptr, {"LOGON1.ANS", "Reset"}, "\a", 2, absent(), absent()},
+        run_case{"abc is not a parameter", nullptr, {"LOGON1.ANS", "abc"}, "\a", 2, absent(), absent()},
+        run_case{"RESET starts a day", nullptr, {"LOGON1.ANS", "RESET"}, expected::sweep(), 0,
+                 holds(fresh_tally({})), holds(expected::fresh())},
+        run_case{"reset starts a day", nullptr, {"LOGON1.ANS", "reset"}, expected::sweep(), 0,
+                 holds(fresh_tally({})), holds(expected::fresh())},
+        run_case{"a reset run ignores further arguments", nullptr, {"LOGON1.ANS", "reset", "1", "x"},
+                 expected::sweep(), 0, holds(fresh_tally({})), holds(expected::fresh())},
         run_case{"a normal run before the first reset", nullptr, {"LOGON1.ANS"},
-                 BEL + "Could not open QUENDRIX.DAT", 1, absent(), absent()},
+                 expected::could_not_open_tally(), 1, absent(), absent()},
         run_case{"a local run before the first reset", nullptr, {"LOGON1.ANS", "local"},
-                 BEL + "Could not open QUENDRIX.DAT", 1, absent(), absent()},
+                 expected::could_not_open_tally(), 1, absent(), absent()},
         run_case{"a normal run never creates the ANSI file",
-                 [](board& b) { b.set_tally({}); }, {"LOGON1.ANS"}, BEL + "Could not open the ANSI file.", 1,
+                 [](board& b) { b.set_tally({}); }, {"LOGON1.ANS"}, expected::could_not_open_screen(), 1,
                  unchanged(), absent()},
         run_case{"a reset run that cannot create the tally file",
-                 [](board& b) { std::filesystem::remove_all(b.path("GFILES")); }, {"LOGON1.ANS", "RESET"},
-                 BEL + "Could not open QUENDRIX.DAT", 1, absent(), absent()},
+                 [](board& b) { std::filesystem::remove_all(b.gfiles()); }, {"LOGON1.ANS", "RESET"},
+                 expected::could_not_open_tally(), 1, absent(), absent()},
         run_case{"a reset run that cannot create the ANSI file still starts the day",
-                 [](board& b) { std::filesystem::remove_all(b.path("AFILES")); }, {"LOGON1.ANS", "RESET"},
-                 BEL + "Cannot open Output file.", 1, holds(fresh_tally({})), absent()},
+                 [](board& b) { std::filesystem::remove_all(b.afiles()); }, {"LOGON1.ANS", "RESET"},
+                 expected::cannot_open_output(), 1, holds(fresh_tally({})), absent()},
         run_case{"no SYSOP.LOG",
                  [](board& b) {
                    after_reset(b);
-                   std::filesystem::remove(b.path("LOGS/SYSOP.LOG"));
+                   std::filesystem::remove(b.log_path());
                  },
-                 {"LOGON1.ANS"}, BEL + "Could not open SYSOP.LOG", 1, unchanged(), unchanged()},
+                 {"LOGON1.ANS"}, expected::could_not_open_log(), 1, unchanged(), unchanged()},
         run_case{"no LASTON.DAT after a logon",
                  [](board& b) {
                    after_reset(b);
-                   std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+                   std::filesystem::remove(b.laston_path());
                  },
-                 {"LOGON1.ANS"}, "Could not open LASTON.DAT" + CRLF, 1, unchanged(), unchanged()},
+                 {"LOGON1.ANS"}, expected::could_not_open_laston(), 1, unchanged(), unchanged()},
         run_case{"a local run needs LASTON.DAT too",
                  [](board& b) {
                    after_reset(b);
-                   std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+                   std::filesystem::remove(b.laston_path());
                  },
-                 {"LOGON1.ANS", "LOCAL", "1", "Sysop"}, "Could not open LASTON.DAT" + CRLF, 1, unchanged(),
+                 {"LOGON1.ANS", "LOCAL", "1", "Sysop"}, expected::could_not_open_laston(), 1, unchanged(),
                  unchanged()},
         run_case{"no LASTON.DAT and no logon: a failed logon",
                  [](board& b) {
                    ASSERT_EQ(b.reset().exit_code, 0);
                    b.log("   Logon failed: wrong password\r\n");
-                   std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+                   std::filesystem::remove(b.laston_path());
                  },
-                 {"LOGON1.ANS"}, line_breaks(11) + sweep, 0,
+                 {"LOGON1.ANS"}, expected::failed_logon(), 0,
                  holds(tally_dat({.loc = 33})), unchanged()},
-        run_case{"a local run with four arguments", after_reset, {"LOGON1.ANS", "Local", "5", "Sysop"}, sweep, 0,
+        run_case{"a local run with four arguments", after_reset, {"LOGON1.ANS", "Local", "5", "Sysop"},
+                 expected::sweep(), 0,
                  holds(tally_dat({.calls = 1, .loc = 77})),
-                 holds(expected::fresh(board_text).substr(0, 772) +
-                       expected::row({5, "Sysop", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}))}),
+                 holds(expected::day({{5, "Sysop", 1, ' ', 0, 0, 0, 0, 0}}))}),
     case_name());
 
 struct number_case {
@@ -172,7 +162,7 @@ TEST_P(LocalUserNumber, IsArgumentThreeReadLikeAtoi) {
   board b;
   after_reset(b);
   ASSERT_EQ(b.run({"LOGON1.ANS", "LOCAL", GetParam().arg, "Sysop"}).exit_code, 0);
-  EXPECT_EQ(b.screen().substr(772, 114), expected::row({GetParam().number, "Sysop", 1, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({GetParam().number, "Sysop", 1, ' ', 0, 0, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, LocalUserNumber,
@@ -183,10 +173,10 @@ TEST(LocalRun, WithoutANumberOrNameKeepsLastonsValues) {
   board b;
   after_reset(b);
   ASSERT_EQ(b.run({"LOGON1.ANS", "LOCAL"}).exit_code, 0);
-  EXPECT_EQ(b.screen().substr(772, 114), expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}));
   b.logon("Second", 18);
   ASSERT_EQ(b.run({"LOGON1.ANS", "local", "3"}).exit_code, 0);
-  EXPECT_EQ(b.screen().substr(900, 114), expected::row({3, "Second", 2, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 2), expected::row({3, "Second", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
 TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
@@ -195,7 +185,7 @@ TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
   b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
   b.save_status();
   const run_result r = b.run({"LOGON1.ANS", "RESET"});
-  EXPECT_EQ(r.out, BEL + "Could not open QUENDRIX.DAT");
+  EXPECT_EQ(r.out, expected::could_not_open_tally());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("C:\\TG\\GFILES\\QUENDRIX.DAT: drive C: is not mapped; set QUENDRIX_DRIVE_C"),
             std::string::npos)
@@ -205,8 +195,8 @@ TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
 TEST(DosDrives, AMappedDriveFindsTheBoardWhateverTheCase) {
   board b;
   std::filesystem::create_directories(b.path("drive/tg"));
-  std::filesystem::rename(b.path("GFILES"), b.path("drive/tg/gfiles"));
-  std::filesystem::rename(b.path("AFILES"), b.path("drive/tg/Afiles"));
+  std::filesystem::rename(b.gfiles(), b.path("drive/tg/gfiles"));
+  std::filesystem::rename(b.afiles(), b.path("drive/tg/Afiles"));
   b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
   b.status.afilepath = pascal("c:\\tg\\afiles\\", 80);
   b.save_status();
@@ -214,7 +204,7 @@ TEST(DosDrives, AMappedDriveFindsTheBoardWhateverTheCase) {
   o.env["QUENDRIX_DRIVE_C"] = b.path("drive");
   const run_result r = b.run({"LOGON1.ANS", "RESET"}, o);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(read_bytes(b.path("drive/tg/Afiles/LOGON1.ANS")), expected::fresh(board_text));
+  EXPECT_EQ(read_bytes(b.path("drive/tg/Afiles/LOGON1.ANS")), expected::fresh());
   EXPECT_EQ(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({}));
 }
 
@@ -235,15 +225,15 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(run::build_date) + ")\n");
   EXPECT_TRUE(std::filesystem::is_empty(nowhere.path()));
   const run_result more = run_program(quendrix_binary(), {"--help", "RESET"}, o);
-  EXPECT_EQ(more.out, BEL + "Could not open STATUS.DAT");
+  EXPECT_EQ(more.out, expected::could_not_open_status());
   EXPECT_EQ(more.exit_code, 1);
 }
 
 TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForAndWhy) {
   board b;
-  std::filesystem::remove(b.path("STATUS.DAT"));
+  std::filesystem::remove(b.status_path());
   const run_result r = b.run({"LOGON1.ANS"});
-  EXPECT_EQ(r.err, "quendrix: cannot open STATUS.DAT: No such file or directory\n");
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT: No such file or directory"));
 }
 
 }  // namespace

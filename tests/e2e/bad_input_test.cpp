@@ -1,5 +1,5 @@
-// Damaged input files, run end to end: every one gives defined output or a
-// clear error, and nothing of the board is lost.
+// Damaged input files, run end to end: every one gives the output its case
+// expects (at worst a clear error), and nothing of the board is lost.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 
 #include "support/board.h"
 #include "support/case_name.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
@@ -15,20 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-const std::string sweep = "\r\n\r\n";
-const std::string failed_logon = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep;
-const std::string usual_board = "The Test Board 555-555-0100";
-
-std::int32_t log_size(const board& b) {
-  return static_cast<std::int32_t>(fs::file_size(b.path("LOGS/SYSOP.LOG")));
-}
-
-// The screen after a reset and one recorded caller.
-std::string one_row(const expected::row_fields& row, const expected::totals_fields& totals,
-                    const std::string& board_text = usual_board) {
-  return expected::fresh(board_text).substr(0, 772) + expected::row(row) + expected::tail(totals);
-}
 
 struct bad_input {
   const char* what;
@@ -42,7 +29,7 @@ struct bad_input {
 
 class BadInput : public ::testing::TestWithParam<bad_input> {};
 
-TEST_P(BadInput, GivesDefinedOutputAndLosesNothing) {
+TEST_P(BadInput, GivesTheExpectedOutputAndLosesNothing) {
   const bad_input& c = GetParam();
   board b;
   if (!c.before_reset) {
@@ -59,7 +46,7 @@ TEST_P(BadInput, GivesDefinedOutputAndLosesNothing) {
 const std::vector<std::string> reset_args{"LOGON1.ANS", "RESET"};
 const std::vector<std::string> normal_args{"LOGON1.ANS"};
 
-void status_bytes(board& b, const std::string& bytes) { write_bytes(b.path("STATUS.DAT"), bytes); }
+void status_bytes(board& b, const std::string& bytes) { write_bytes(b.status_path(), bytes); }
 
 // A STATUS.DAT whose paths are all empty names every file in the current
 // directory, and its board text is the blank between name and phone.
@@ -71,33 +58,33 @@ void expect_reset_in_current_directory(const board& b, const run_result& r) {
 
 void expect_usual_reset(const board& b, const run_result& r) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, sweep);
-  EXPECT_EQ(b.screen(), expected::fresh(usual_board));
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(b.screen(), expected::fresh());
 }
 
 void expect_dark_rider(const board& b, const run_result& r) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, sweep);
-  EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {}));
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
 }
 
 std::function<void(const board&, const run_result&)> expect_caller(const std::string& name, int number) {
   return [name, number](const board& b, const run_result& r) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(b.screen(), one_row({number, name, 1, ' ', 0, 0, 0, 0, 0}, {}));
+    EXPECT_EQ(b.screen(), expected::day({{number, name, 1, ' ', 0, 0, 0, 0, 0}}));
   };
 }
 
 std::function<void(const board&, const run_result&)> expect_failed_logon(std::function<std::int32_t(const board&)> loc) {
   return [loc](const board& b, const run_result& r) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, failed_logon);
-    EXPECT_EQ(b.screen(), expected::fresh(usual_board));
+    EXPECT_EQ(r.out, expected::failed_logon());
+    EXPECT_EQ(b.screen(), expected::fresh());
     EXPECT_EQ(tally_from(b.tally()).loc, loc(b));
   };
 }
 
-void replace_log(board& b, const std::string& bytes) { write_bytes(b.path("LOGS/SYSOP.LOG"), bytes); }
+void replace_log(board& b, const std::string& bytes) { write_bytes(b.log_path(), bytes); }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
@@ -121,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                   reset_args,
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0);
-                    EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh(usual_board));
+                    EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh());
                     EXPECT_TRUE(file_exists(b.path("QUENDRIX.DAT")));
                   },
                   true},
@@ -134,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                   reset_args,
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0);
-                    EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh(usual_board));
+                    EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh());
                   },
                   true},
         bad_input{"path length byte 127, larger than the field",
@@ -160,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0) << r.err;
                     EXPECT_EQ(read_bytes(b.path(std::string(78, 'd') + "/A-LONGER-NAME-THAN-DOS-ALLOWS.ANS")),
-                              expected::fresh(usual_board));
+                              expected::fresh());
                   },
                   true},
         bad_input{"a board name of 80 characters and a length byte past its field",
@@ -212,42 +199,42 @@ INSTANTIATE_TEST_SUITE_P(
         // QUENDRIX.DAT
         // What a first reset stopped before its change leaves: no reset has
         // happened, and the run says so as when there is no tally at all.
-        bad_input{"QUENDRIX.DAT empty", [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), ""); },
+        bad_input{"QUENDRIX.DAT empty", [](board& b) { write_bytes(b.tally_path(), ""); },
                   normal_args,
                   [](const board& b, const run_result& r) {
-                    EXPECT_EQ(r.out, "\aCould not open QUENDRIX.DAT");
+                    EXPECT_EQ(r.out, expected::could_not_open_tally());
                     EXPECT_EQ(r.exit_code, 1);
                     EXPECT_NE(r.err.find("no reset run has finished"), std::string::npos) << r.err;
                     EXPECT_EQ(b.tally(), "");
-                    EXPECT_EQ(b.screen(), expected::fresh(usual_board));
+                    EXPECT_EQ(b.screen(), expected::fresh());
                   }},
-        bad_input{"QUENDRIX.DAT one byte", [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), "\x07"); },
+        bad_input{"QUENDRIX.DAT one byte", [](board& b) { write_bytes(b.tally_path(), "\x07"); },
                   normal_args, expect_dark_rider},
         bad_input{"QUENDRIX.DAT one byte short",
-                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally().substr(0, 28)); },
+                  [](board& b) { write_bytes(b.tally_path(), b.tally().substr(0, 28)); },
                   normal_args, expect_dark_rider},
         bad_input{"QUENDRIX.DAT of 20 bytes, from before the date was kept",
-                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally().substr(0, 20)); },
+                  [](board& b) { write_bytes(b.tally_path(), b.tally().substr(0, 20)); },
                   normal_args,
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);
-                    EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_size(b)}));
+                    EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
                   }},
         bad_input{"QUENDRIX.DAT much longer than its record",
-                  [](board& b) { write_bytes(b.path("GFILES/QUENDRIX.DAT"), b.tally() + std::string(1000, 'x')); },
+                  [](board& b) { write_bytes(b.tally_path(), b.tally() + std::string(1000, 'x')); },
                   normal_args,
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);
-                    const std::string t = read_bytes(b.path("GFILES/QUENDRIX.DAT"));
+                    const std::string t = b.tally();
                     EXPECT_EQ(t.size(), 1029U);  // written in place, its size kept
-                    EXPECT_EQ(t.substr(0, 29), tally_dat({.calls = 1, .loc = log_size(b)}));
+                    EXPECT_EQ(t.substr(0, 29), tally_dat({.calls = 1, .loc = b.log_end()}));
                   }},
         bad_input{"a resume position past the end", [](board& b) { b.set_tally({.loc = 1000000}); }, normal_args,
                   expect_failed_logon([](const board&) { return 1000000; })},
         bad_input{"a negative resume position", [](board& b) { b.set_tally({.loc = -5}); }, normal_args,
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);
-                    EXPECT_EQ(tally_from(b.tally()).loc, log_size(b));
+                    EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
                   }},
         bad_input{"hang-ups at 32767",
                   [](board& b) {
@@ -256,8 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   normal_args,
                   [](const board& b, const run_result& r) {
-                    EXPECT_EQ(r.out, "\a" + sweep);
-                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, -32768, 0, 0, 0, 0, 0}));
+                    EXPECT_EQ(r.out, "\a" + expected::sweep());
+                    EXPECT_EQ(b.screen(),
+                              expected::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}}, {0, -32768, 0, 0, 0, 0, 0}));
                     EXPECT_EQ(tally_from(b.tally()).hangups, -32768);
                   }},
         // SYSOP.LOG
@@ -286,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                   normal_args,
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0);
-                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0},
-                                                  {-32768, 0, -32768, -32768, -32768, -32768, -32768}));
+                    EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}},
+                                                        {-32768, 0, -32768, -32768, -32768, -32768, -32768}));
                   }},
         bad_input{"counters at 32767",
                   [](board& b) {
@@ -298,8 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
                   normal_args,
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0);
-                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider <new>", 1, ' ', 32767, 32767, 32767, 32767, 32767},
-                                                  {32767, 0, 32767, 32767, 32767, 32767, 32767}));
+                    EXPECT_EQ(b.screen(),
+                              expected::day({{17, "Dark Rider <new>", 1, ' ', 32767, 32767, 32767, 32767, 32767}},
+                                            {32767, 0, 32767, 32767, 32767, 32767, 32767}));
                   }},
         bad_input{"counters that wrap around",
                   [](board& b) {
@@ -311,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
                   normal_args,
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0);
-                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', -1, -1, -1, -1, -1},
-                                                  {0, 0, 32767, 32767, 32767, 32767, 32767}));
+                    EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', -1, -1, -1, -1, -1}},
+                                                        {0, 0, 32767, 32767, 32767, 32767, 32767}));
                   }},
         bad_input{"kilobytes past 65535 keep their low 16 bits",
                   [](board& b) {
@@ -323,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
                   normal_args,
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0);
-                    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 100, 0, 0}, {0, 0, 0, 0, 100, 0, -1}));
+                    EXPECT_EQ(b.screen(),
+                              expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 100, 0, 0}}, {0, 0, 0, 0, 100, 0, -1}));
                   }},
         // The command line
         bad_input{"a local run's number of 12 digits and a name past 36 characters", [](board&) {},
@@ -337,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                   normal_args,
                   [](const board& b, const run_result& r) {
                     EXPECT_EQ(r.exit_code, 0);
-                    EXPECT_EQ(b.screen(), one_row({17, std::string(36, 'L') + " <new>", 1, ' ', 0, 0, 0, 0, 0},
-                                                  {1, 0, 0, 0, 0, 0, 0}));
+                    EXPECT_EQ(b.screen(), expected::day({{17, std::string(36, 'L') + " <new>", 1, ' ', 0, 0, 0, 0, 0}},
+                                                        {1, 0, 0, 0, 0, 0, 0}));
                   }}),
     case_name());
 
@@ -359,13 +349,13 @@ TEST(DosPaths, AreResolvedAsDosResolvesThemOnTheBoardsDrive) {
   b.logon("Dark Rider", 17);
   const run_result r = b.run(normal_args, o);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, sweep);
-  EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {}));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_size(b)}));
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
   // Without the mapping the board has no drive C: to find its files on.
   const run_result unmapped = b.run(normal_args);
   EXPECT_EQ(unmapped.exit_code, 1);
-  EXPECT_EQ(unmapped.out, "\aCould not open QUENDRIX.DAT");
+  EXPECT_EQ(unmapped.out, expected::could_not_open_tally());
 }
 
 // The longest name the host allows: the new screen is written beside it
@@ -376,18 +366,18 @@ TEST(LongNames, AnAnsiFileNameOf255BytesWorks) {
   ASSERT_EQ(name.size(), 255U);
   const run_result reset = b.run({name, "RESET"});
   ASSERT_EQ(reset.exit_code, 0) << reset.err;
-  EXPECT_EQ(read_bytes(b.path("AFILES/" + name)), expected::fresh(usual_board));
+  EXPECT_EQ(b.screen(name), expected::fresh());
   b.logon("Dark Rider", 17);
   const run_result r = b.run({name});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(read_bytes(b.path("AFILES/" + name)), one_row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {}));
+  EXPECT_EQ(b.screen(name), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
   std::size_t in_afiles = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.path("AFILES"))) ++in_afiles;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.afiles())) ++in_afiles;
   EXPECT_EQ(in_afiles, 1U);
   // One byte more is a name the host cannot hold.
   const run_result longer = b.run({name + "X", "RESET"});
   EXPECT_EQ(longer.exit_code, 1);
-  EXPECT_EQ(longer.out, "\aCannot open Output file.");
+  EXPECT_EQ(longer.out, expected::cannot_open_output());
   EXPECT_NE(longer.err.find("File name too long"), std::string::npos) << longer.err;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/board.h"
+#include "support/expected_screen.h"
 #include "support/vterm_screen.h"
 
 namespace quendrix::testing {
@@ -51,10 +52,10 @@ class CallersTerminal : public ::testing::Test {
     expect_box_line(row + 3, "║", "║");
     EXPECT_EQ(term.fg(3, row + 3), bright_green);
     EXPECT_EQ(term.bg(4, row + 3), red);
-    EXPECT_EQ(term.text(row + 3, 4, 36), " Today's Callers - Quendrix v1.0 ");
+    EXPECT_EQ(term.text(row + 3, 4, 36), expected::credit_first);
     EXPECT_EQ(term.text(row + 3, 37, 40), "░▒▓█");
-    EXPECT_EQ(term.text(row + 3, 41, 58), " Quendrix Project ");
-    EXPECT_EQ(term.text(row + 3, 63, 77), " Telegard v2.7 ");
+    EXPECT_EQ(term.text(row + 3, 41, 58), expected::credit_middle);
+    EXPECT_EQ(term.text(row + 3, 63, 77), expected::credit_last);
     expect_box_line(row + 4, "╙", "╜");
   }
 
@@ -63,7 +64,7 @@ class CallersTerminal : public ::testing::Test {
     EXPECT_EQ(term.fg(3, top_border), bright_cyan);
     EXPECT_EQ(term.bg(3, top_border), blue);
     expect_box_line(board_line, "║", "║");
-    EXPECT_EQ(term.text(board_line, 5, 31), "The Test Board 555-555-0100");
+    EXPECT_EQ(term.text(board_line, 5, 31), expected::test_board_line);
     EXPECT_EQ(term.fg(5, board_line), bright_yellow);
     EXPECT_EQ(term.text(title_line, 33, 48), " Quendrix v1.0 ▄");
     EXPECT_EQ(term.text(shadow_line, 34, 48), "▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀");
@@ -117,7 +118,7 @@ TEST_F(CallersTerminal, AFreshScreen) {
   EXPECT_EQ(term.fg(26, first_row), bright_yellow);
   EXPECT_EQ(term.text(first_row + 1, 3, 3), "╙");
   expect_box_line(first_row + 2, "╓", "╖");
-  EXPECT_EQ(term.text(first_row + 3, 4, 36), " Today's Callers - Quendrix v1.0 ");
+  EXPECT_EQ(term.text(first_row + 3, 4, 36), expected::credit_first);
   expect_box_line(first_row + 4, "╙", "╜");
 }
 

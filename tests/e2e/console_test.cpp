@@ -17,6 +17,7 @@
 #include "run/build_info.h"
 #include "support/board.h"
 #include "support/case_name.h"
+#include "support/expected_output.h"
 #include "support/files.h"
 #include "support/pty_run.h"
 #include "support/vterm_screen.h"
@@ -33,6 +34,12 @@ constexpr int blue = 4;
 constexpr int magenta = 5;
 constexpr int light_grey = 7;
 constexpr int yellow = 11;
+
+// The banner's lines each fit a row of their own.
+static_assert(run::banner_line_1.size() <= 80);
+static_assert(run::banner_line_1.starts_with("Quendrix v1.0"));
+static_assert(run::banner_line_1.find(run::build_date) != std::string_view::npos);
+static_assert(run::banner_line_3.size() <= 80);
 
 const std::string line_1 = std::string(run::banner_line_1);
 const std::string line_3 = std::string(run::banner_line_3);
@@ -51,7 +58,7 @@ class Console : public ::testing::Test {
   }
 
   // `text` from column `col` of `row`, every character in `fg` on `bg`.
-  void expect_text(int col, int row, const std::string& text, int fg, int bg = black) {
+  void expect_text(int col, int row, std::string_view text, int fg, int bg = black) {
     EXPECT_EQ(term.text(row, col, col + static_cast<int>(text.size()) - 1), text) << "\n" << term.dump();
     for (int c = col; c < col + static_cast<int>(text.size()); ++c) {
       EXPECT_EQ(term.fg(c, row), fg) << "column " << c << " row " << row;
@@ -99,7 +106,7 @@ class Console : public ::testing::Test {
   void expect_sweep(const std::string& status, int status_colour) {
     expect_text(1, 5, status, status_colour);
     expect_text(11, 5, std::string(14, '.'), green);
-    expect_text(25, 5, "Damn this is fast....!", cyan);
+    expect_text(25, 5, expected::fast_text, cyan);
     expect_blank(5, 47);
   }
 
@@ -108,15 +115,8 @@ class Console : public ::testing::Test {
   terminal_run result;
 };
 
-TEST_F(Console, TheBannerFitsItsRows) {
-  EXPECT_LE(line_1.size(), 80U);
-  EXPECT_EQ(line_1.rfind("Quendrix v1.0", 0), 0U);
-  EXPECT_NE(line_1.find(run::build_date), std::string::npos);
-  EXPECT_LE(line_3.size(), 80U);
-}
-
 TEST_F(Console, TheUsageBox) {
-  std::filesystem::remove(b.path("STATUS.DAT"));
+  std::filesystem::remove(b.status_path());
   run({});
   EXPECT_EQ(result.exit_code, 0);
   expect_banner();
@@ -165,7 +165,7 @@ TEST_F(Console, AResetRun) {
   expect_banner();
   expect_sweep("Resetting", yellow);
   expect_blank(15);
-  expect_said_below(7, "quendrix: reset: started a new screen");  // below the sweep's two line breaks
+  expect_said_below(7, expected::said(expected::reset_done));  // below the sweep's two line breaks
   EXPECT_EQ(term.bells(), 0);
 }
 
@@ -177,9 +177,9 @@ TEST_F(Console, ANormalRunWithAHangUp) {
   EXPECT_EQ(result.exit_code, 0);
   expect_banner();
   expect_sweep("Processing", blue);
-  expect_text(4, 15, "This User hung up.....!!!!", blue);
+  expect_text(4, 15, expected::hung_up_text, blue);
   expect_blank(7);
-  expect_said_below(16, "quendrix: added caller 5 Dropped (call 1, hung up)");  // below the message on row 15
+  expect_said_below(16, expected::said(expected::added_caller(5, "Dropped", "call 1, hung up")));  // below row 15
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Console, ANormalRunWithoutAHangUp) {
   EXPECT_EQ(result.exit_code, 0);
   expect_sweep("Processing", blue);
   expect_text(4, 15, "This User did not Hang Up on the System...!  GREAT...!", cyan);
-  expect_said_below(16, "quendrix: added caller 5 Calm (call 1)");
+  expect_said_below(16, expected::said(expected::added_caller(5, "Calm", "call 1")));
   EXPECT_EQ(term.bells(), 0);
 }
 
@@ -200,14 +200,14 @@ TEST_F(Console, AFailedLogon) {
   run({"LOGON1.ANS"});
   EXPECT_EQ(result.exit_code, 0);
   expect_sweep("Processing", blue);
-  expect_text(4, 7, "Failed Logon", magenta);
+  expect_text(4, 7, expected::failed_logon_text, magenta);
   expect_blank(15);
-  expect_said_below(8, "quendrix: no logon since the last run");  // never on "Failed Logon"
+  expect_said_below(8, expected::said(expected::no_logon));  // never on "Failed Logon"
   EXPECT_EQ(term.bells(), 1);
 }
 
 TEST_F(Console, NoStatusDatIsReportedRightBehindBannerLine3) {
-  std::filesystem::remove(b.path("STATUS.DAT"));
+  std::filesystem::remove(b.status_path());
   run({"LOGON1.ANS"});
   EXPECT_EQ(result.exit_code, 1);
   expect_banner();
@@ -230,7 +230,7 @@ TEST_F(Console, NoTallyIsReportedBehindTheStatusLine) {
 TEST_F(Console, NoLastonIsReportedAtTheTopLeft) {
   ASSERT_EQ(b.reset().exit_code, 0);
   b.logon("Dark Rider", 17);
-  std::filesystem::remove(b.path("GFILES/LASTON.DAT"));
+  std::filesystem::remove(b.laston_path());
   run({"LOGON1.ANS"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(term.text(1, 1, 25), "Could not open LASTON.DAT");
@@ -246,23 +246,24 @@ TEST_F(Console, WithStandardOutputRedirectedTheScreenStillShowsTheRun) {
   run({"LOGON1.ANS"}, out);
   EXPECT_EQ(result.exit_code, 0);
   expect_sweep("Processing", blue);
-  expect_text(4, 15, "This User hung up.....!!!!", blue);
+  expect_text(4, 15, expected::hung_up_text, blue);
   // the line breaks went to the file; below row 15
-  expect_said_below(16, "quendrix: added caller 5 Dropped (call 1, hung up)");
+  expect_said_below(16, expected::said(expected::added_caller(5, "Dropped", "call 1, hung up")));
   EXPECT_EQ(term.bells(), 0);
-  EXPECT_EQ(read_bytes(out), "\a\r\n\r\n");
+  EXPECT_EQ(read_bytes(out), "\a" + expected::sweep());
 }
 
 TEST_F(Console, ATerminalLargerThan80By25ShowsTheScreenInItsCorner) {
   const auto big = shown_on(132, 50, {"LOGON1.ANS", "RESET"});
-  EXPECT_EQ(big->text(5, 1, 46), "Resetting " + std::string(14, '.') + "Damn this is fast....!");
+  EXPECT_EQ(big->text(5, 1, 46), "Resetting " + std::string(14, '.') + std::string(expected::fast_text));
   EXPECT_EQ(big->text(1, 1, static_cast<int>(line_1.size())), line_1);
 }
 
 TEST_F(Console, ASmallerTerminalShowsWhatFits) {
   const auto small = shown_on(40, 12, {"LOGON1.ANS", "RESET"});
   EXPECT_EQ(small->text(1), line_1.substr(0, 40));
-  EXPECT_EQ(small->text(5, 1, 40), ("Resetting " + std::string(14, '.') + "Damn this is fast....!").substr(0, 40));
+  EXPECT_EQ(small->text(5, 1, 40),
+            ("Resetting " + std::string(14, '.') + std::string(expected::fast_text)).substr(0, 40));
   EXPECT_EQ(small->text(12), std::string(40, ' '));
 }
 
@@ -326,7 +327,7 @@ TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the console is drawn on a pseudo-terminal";
   const console_off& c = GetParam();
   board b;
-  if (c.without_status) std::filesystem::remove(b.path("STATUS.DAT"));
+  if (c.without_status) std::filesystem::remove(b.status_path());
   terminal_options o;
   o.directory = b.root();
   o.env["QUENDRIX_CONSOLE"] = c.setting;
@@ -337,12 +338,13 @@ TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ConsoleOff,
-    ::testing::Values(console_off{"a reset", "off", false, "\r\n\r\nquendrix: reset: started a new screen\n"},
+    ::testing::Values(console_off{"a reset", "off", false,
+                                  expected::sweep() + expected::said_line(expected::reset_done)},
                       console_off{"a reset with the setting in capitals", "OFF", false,
-                                  "\r\n\r\nquendrix: reset: started a new screen\n"},
+                                  expected::sweep() + expected::said_line(expected::reset_done)},
                       console_off{"a failing run", "off", true,
-                                  "\aCould not open STATUS.DAT"
-                                  "quendrix: cannot open STATUS.DAT: No such file or directory\n"}),
+                                  expected::could_not_open_status() +
+                                      expected::said_line("cannot open STATUS.DAT: No such file or directory")}),
     testing::case_name());
 
 TEST_F(Console, AnyOtherConsoleSettingDraws) {
@@ -404,17 +406,17 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, PromptLine,
     ::testing::Values(
         prompt_case{"a failed logon", [](board& b) { reset_and(b, "   Logon failed\r\n"); }, {"LOGON1.ANS"}, 9,
-                    "quendrix: no logon since the last run", 7, "Failed Logon", 4},
+                    expected::said(expected::no_logon), 7, std::string(expected::failed_logon_text), 4},
         prompt_case{"a hang-up",
                     [](board& b) {
                       reset_and(b, "");
                       b.logon("Dropped", 5);
                       b.log(hung_up_line);
                     },
-                    {"LOGON1.ANS"}, 17, "quendrix: added caller 5 Dropped (call 1, hung up)", 15,
-                    "This User hung up.....!!!!", 4},
-        prompt_case{"a reset", [](board&) {}, {"LOGON1.ANS", "RESET"}, 8, "quendrix: reset: started a new screen", 5,
-                    "Damn this is fast....!", 25},
+                    {"LOGON1.ANS"}, 17, expected::said(expected::added_caller(5, "Dropped", "call 1, hung up")), 15,
+                    std::string(expected::hung_up_text), 4},
+        prompt_case{"a reset", [](board&) {}, {"LOGON1.ANS", "RESET"}, 8, expected::said(expected::reset_done), 5,
+                    std::string(expected::fast_text), 25},
         prompt_case{"the usage box", [](board&) {}, {}, 11, "", 7,
                     "ex. Quendrix LOGON1.ANS [<reset>,<local>] [<#>] [logon name]", 7},
         prompt_case{"an unrecognized parameter", [](board&) {}, {"LOGON1.ANS", "abc"}, 7, "", 6,
@@ -438,8 +440,8 @@ TEST(PromptLineOnASmallTerminal, ScrollsForAFreshLine) {
   EXPECT_EQ(term.cursor_col(), 1);
   EXPECT_EQ(term.cursor_row(), 15);
   EXPECT_EQ(term.text(15), std::string(80, ' '));
-  EXPECT_EQ(term.text(14, 1, 50), "quendrix: added caller 5 Dropped (call 1, hung up)");
-  EXPECT_EQ(term.text(13, 4, 29), "This User hung up.....!!!!");
+  EXPECT_EQ(term.text(14, 1, 50), expected::said(expected::added_caller(5, "Dropped", "call 1, hung up")));
+  EXPECT_EQ(term.text(13, 4, 29), expected::hung_up_text);
 }
 
 }  // namespace

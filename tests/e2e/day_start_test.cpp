@@ -107,19 +107,19 @@ TEST(BoardNewDay, ClosesTheDaysLogAndZeroesTheDay) {
   t.status.uploads = 2;
   t.status.uk = 300;
   t.save_status();
-  write_bytes(t.path("LOGS/SYSOP1.LOG"), "yesterday");
-  const std::string days_log = read_bytes(t.path("LOGS/SYSOP.LOG"));
+  write_bytes(t.log_path(1), "yesterday");
+  const std::string days_log = read_bytes(t.log_path());
   const status_fields day = t.status;
 
   t.new_day("12/24/26");
 
-  EXPECT_EQ(read_bytes(t.path("LOGS/SYSOP2.LOG")), "yesterday");
-  EXPECT_EQ(read_bytes(t.path("LOGS/SYSOP1.LOG")), days_log + day_summary(day));
-  EXPECT_EQ(read_bytes(t.path("LOGS/SYSOP.LOG")), day_heading("12/24/26"));
-  const std::string status = read_bytes(t.path("STATUS.DAT"));
+  EXPECT_EQ(read_bytes(t.log_path(2)), "yesterday");
+  EXPECT_EQ(read_bytes(t.log_path(1)), days_log + day_summary(day));
+  EXPECT_EQ(read_bytes(t.log_path()), day_heading("12/24/26"));
+  const std::string status = read_bytes(t.status_path());
   const std::size_t day_at = offsetof(telegard::systatrec, todayzlog);
   EXPECT_EQ(status.substr(0, day_at), status_dat(day).substr(0, day_at)) << "only the day changes";
-  const telegard::zlogrec today = status_of(t.path("STATUS.DAT")).todayzlog;
+  const telegard::zlogrec today = status_of(t.status_path()).todayzlog;
   EXPECT_EQ(telegard::date_text(today.date), "12/24/26");
   const telegard::today_stats zero = telegard::today_from(today);
   EXPECT_EQ(std::vector<int>({zero.calls, zero.newusers, zero.pubpost, zero.uploads, zero.downloads, zero.uk, zero.dk}),

@@ -16,6 +16,7 @@
 
 #include "support/board.h"
 #include "support/case_name.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
@@ -72,12 +73,6 @@ run_result run_as_nobody(const board& b, const std::vector<std::string>& args) {
   return r;
 }
 
-std::string line_breaks(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\r\n";
-  return s;
-}
-
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,12 +86,12 @@ TEST_F(Faults, AFileSizeLimitDuringANormalRunChangesNothing) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "prlimit's file-size limit would bind wine";
   const auto before = snapshot(b);
   const run_result r = run_with_size_limit(b, 1000, {"LOGON1.ANS"});  // the new screen is 1511 bytes
-  EXPECT_EQ(r.out, "\aCould not write the ANSI file.");
+  EXPECT_EQ(r.out, expected::could_not_write_screen());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
   EXPECT_EQ(snapshot(b), before);
   ASSERT_EQ(b.normal().exit_code, 0);  // and the call is recorded once the space is there
-  EXPECT_EQ(b.screen().size(), 1511U);
+  EXPECT_EQ(b.screen().size(), expected::screen_size(1));
 }
 
 TEST_F(Faults, AFileSizeLimitDuringAResetChangesNothing) {
@@ -104,7 +99,7 @@ TEST_F(Faults, AFileSizeLimitDuringAResetChangesNothing) {
   ASSERT_EQ(b.normal().exit_code, 0);
   const auto before = snapshot(b);
   const run_result r = run_with_size_limit(b, 1000, {"LOGON1.ANS", "RESET"});  // 1383 bytes
-  EXPECT_EQ(r.out, "\aCould not write the ANSI file.");
+  EXPECT_EQ(r.out, expected::could_not_write_screen());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
@@ -114,11 +109,11 @@ TEST_F(Faults, AFailedTallyWriteIsPutBack) {
   // A call without a logon writes only the tally; a damaged five-byte tally
   // (which has no log position, so the log is read from its start) and a
   // ten-byte limit make the 29-byte write fail partway.
-  write_bytes(b.path("LOGS/SYSOP.LOG"), "   Logon failed\r\n");
-  write_bytes(b.path("GFILES/QUENDRIX.DAT"), std::string("\x01\x02\x03\x04\x05", 5));
+  write_bytes(b.log_path(), "   Logon failed\r\n");
+  write_bytes(b.tally_path(), std::string("\x01\x02\x03\x04\x05", 5));
   const auto before = snapshot(b);
   const run_result r = run_with_size_limit(b, 10, {"LOGON1.ANS"});
-  EXPECT_EQ(r.out, line_breaks(11) + "\aCould not write QUENDRIX.DAT");
+  EXPECT_EQ(r.out, expected::line_breaks(11) + expected::could_not_write_tally());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
@@ -126,10 +121,10 @@ TEST_F(Faults, AFailedTallyWriteIsPutBack) {
 TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   let_nobody_in(b);
-  ::chmod(b.path("AFILES/LOGON1.ANS").c_str(), 0444);
+  ::chmod(b.screen_path().c_str(), 0444);
   const auto before = snapshot(b);
   const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
-  EXPECT_EQ(r.out, "\aCould not open the ANSI file.");
+  EXPECT_EQ(r.out, expected::could_not_open_screen());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
@@ -141,10 +136,10 @@ TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   ASSERT_EQ(b.normal().exit_code, 0);
   let_nobody_in(b);
-  ::chmod(b.path("AFILES/LOGON1.ANS").c_str(), 0444);
+  ::chmod(b.screen_path().c_str(), 0444);
   const auto before = snapshot(b);
   const run_result r = run_as_nobody(b, {"LOGON1.ANS", "RESET"});
-  EXPECT_EQ(r.out, "\aCannot open Output file.");
+  EXPECT_EQ(r.out, expected::cannot_open_output());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
@@ -152,10 +147,10 @@ TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
 TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   let_nobody_in(b);
-  ::chmod(b.path("AFILES").c_str(), 0555);
+  ::chmod(b.afiles().c_str(), 0555);
   const auto before = snapshot(b);
   const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
-  EXPECT_EQ(r.out, "\aCould not write the ANSI file.");
+  EXPECT_EQ(r.out, expected::could_not_write_screen());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
@@ -166,52 +161,52 @@ TEST_F(Faults, AReadOnlyDataDirectory) {
   let_nobody_in(b);
   // ...by the node that owns the screen (a new screen keeps its owner).
   if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(b.path("AFILES/LOGON1.ANS").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(b.screen_path().c_str(), 65534, 65534), 0);
   }
-  ::chmod(b.path("GFILES").c_str(), 0555);
+  ::chmod(b.gfiles().c_str(), 0555);
   const run_result normal = run_as_nobody(b, {"LOGON1.ANS"});
   EXPECT_EQ(normal.exit_code, 0) << normal.out << normal.err;
-  EXPECT_EQ(b.screen().size(), 1511U);
+  EXPECT_EQ(b.screen().size(), expected::screen_size(1));
   // ...but a first reset cannot create the tally file.
-  ::chmod(b.path("GFILES").c_str(), 0777);
-  fs::remove(b.path("GFILES/QUENDRIX.DAT"));
-  ::chmod(b.path("GFILES").c_str(), 0555);
+  ::chmod(b.gfiles().c_str(), 0777);
+  fs::remove(b.tally_path());
+  ::chmod(b.gfiles().c_str(), 0555);
   const auto before = snapshot(b);
   const run_result reset = run_as_nobody(b, {"LOGON1.ANS", "RESET"});
-  EXPECT_EQ(reset.out, "\aCould not open QUENDRIX.DAT");
+  EXPECT_EQ(reset.out, expected::could_not_open_tally());
   EXPECT_EQ(reset.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
 
 TEST_F(Faults, AMissingLogDirectory) {
-  fs::remove_all(b.path("LOGS"));
+  fs::remove_all(b.logs());
   const auto before = snapshot(b);
   const run_result r = b.normal();
-  EXPECT_EQ(r.out, "\aCould not open SYSOP.LOG");
+  EXPECT_EQ(r.out, expected::could_not_open_log());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
 
 TEST_F(Faults, AScreenThatIsADirectory) {
-  fs::remove(b.path("AFILES/LOGON1.ANS"));
-  fs::create_directory(b.path("AFILES/LOGON1.ANS"));
+  fs::remove(b.screen_path());
+  fs::create_directory(b.screen_path());
   const auto before = snapshot(b);
   const run_result normal = b.normal();
-  EXPECT_EQ(normal.out, "\aCould not open the ANSI file.");
+  EXPECT_EQ(normal.out, expected::could_not_open_screen());
   EXPECT_EQ(normal.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
   const run_result reset = b.reset();
-  EXPECT_EQ(reset.out, "\aCannot open Output file.");
+  EXPECT_EQ(reset.out, expected::cannot_open_output());
   EXPECT_EQ(reset.exit_code, 1);
-  EXPECT_TRUE(fs::is_directory(b.path("AFILES/LOGON1.ANS")));
+  EXPECT_TRUE(fs::is_directory(b.screen_path()));
 }
 
 TEST_F(Faults, ALogThatIsADirectory) {
-  fs::remove(b.path("LOGS/SYSOP.LOG"));
-  fs::create_directory(b.path("LOGS/SYSOP.LOG"));
+  fs::remove(b.log_path());
+  fs::create_directory(b.log_path());
   const auto before = snapshot(b);
   const run_result r = b.normal();
-  EXPECT_EQ(r.out, "\aCould not open SYSOP.LOG");
+  EXPECT_EQ(r.out, expected::could_not_open_log());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
@@ -222,26 +217,22 @@ TEST_F(Faults, ALogThatIsADirectory) {
 TEST_F(Faults, ALogPastTwoGigabytesIsRefusedNotWrapped) {
   ASSERT_EQ(b.normal().exit_code, 0);
   const std::int64_t two_gib = std::int64_t{1} << 31;
-  ASSERT_EQ(::truncate(b.path("LOGS/SYSOP.LOG").c_str(), two_gib - 10), 0);  // sparse: no disk used
+  ASSERT_EQ(::truncate(b.log_path().c_str(), two_gib - 10), 0);  // sparse: no disk used
   b.set_tally({.calls = 1, .loc = static_cast<std::int32_t>(two_gib - 10)});
   b.logon("Past The End", 9);
   const std::string screen = b.screen();
   const std::string tally = b.tally();
   const run_result r = b.normal();
-  EXPECT_EQ(r.out, "\aCould not open SYSOP.LOG");
+  EXPECT_EQ(r.out, expected::could_not_open_log());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("past 2 GiB"), std::string::npos) << r.err;
   EXPECT_EQ(b.screen(), screen);
   EXPECT_EQ(b.tally(), tally);
 }
 
-// The screen after a reset and one recorded caller.
-std::string one_row(const expected::row_fields& row, const expected::totals_fields& totals) {
-  return expected::fresh("The Test Board 555-555-0100").substr(0, 772) + expected::row(row) + expected::tail(totals);
-}
-
-std::int32_t log_size(const board& b) {
-  return static_cast<std::int32_t>(fs::file_size(b.path("LOGS/SYSOP.LOG")));
+// What a run with the logon seen and no LASTON.DAT says on standard error.
+std::string no_laston() {
+  return expected::said_line("cannot open GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): No such file or directory");
 }
 
 // Started as a daemon or a cron line starts it, with some standard
@@ -268,7 +259,7 @@ TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
   std::string hangups;
   for (int i = 0; i < 5000; ++i) hangups += hung_up_line;
   b.log(hangups);
-  if (c.laston_missing) fs::remove(b.path("GFILES/LASTON.DAT"));
+  if (c.laston_missing) fs::remove(b.laston_path());
   const auto before = snapshot(b);
   run_options o;
   o.prefix = {"bash", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirections};
@@ -281,8 +272,8 @@ TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
     EXPECT_EQ(snapshot(b), before);
   } else {
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, 5000, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = log_size(b)}));
+    EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}}, {0, 5000, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = b.log_end()}));
   }
 }
 
@@ -291,12 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(closed_descriptors{"a good run without standard output and error", ">&- 2>&-", false},
                       closed_descriptors{"a good run without any standard descriptor", "<&- >&- 2>&-", false},
                       closed_descriptors{"a good run without standard error", "2>&-", false,
-                                         std::string(5000, '\a') + "\r\n\r\n"},
+                                         std::string(5000, '\a') + expected::sweep()},
                       closed_descriptors{"a failing run without standard output and error", ">&- 2>&-", true},
                       closed_descriptors{"a failing run without any standard descriptor", "<&- >&- 2>&-", true},
-                      closed_descriptors{"a failing run without standard output", ">&-", true, "",
-                                         "quendrix: cannot open GFILES\\LASTON.DAT (host path "
-                                         "GFILES/LASTON.DAT): No such file or directory\n"}),
+                      closed_descriptors{"a failing run without standard output", ">&-", true, "", no_laston()}),
     case_name());
 
 // A file-size limit with SIGXFSZ left as it comes: the run itself must turn
@@ -333,17 +322,17 @@ INSTANTIATE_TEST_SUITE_P(
     Writes, SizeLimit,
     ::testing::Values(
         size_limit{"the new screen of a normal run", 1000, {"LOGON1.ANS"}, [](board&) {},
-                   "\aCould not write the ANSI file."},
+                   expected::could_not_write_screen()},
         size_limit{"the fresh screen of a reset", 1000, {"LOGON1.ANS", "RESET"},
-                   [](board& b) { ASSERT_EQ(b.normal().exit_code, 0); }, "\aCould not write the ANSI file."},
+                   [](board& b) { ASSERT_EQ(b.normal().exit_code, 0); }, expected::could_not_write_screen()},
         size_limit{"the tally",
                    10,
                    {"LOGON1.ANS"},
                    [](board& b) {
-                     write_bytes(b.path("LOGS/SYSOP.LOG"), "   Logon failed\r\n");
-                     write_bytes(b.path("GFILES/QUENDRIX.DAT"), std::string("\x01\x02\x03\x04\x05", 5));
+                     write_bytes(b.log_path(), "   Logon failed\r\n");
+                     write_bytes(b.tally_path(), std::string("\x01\x02\x03\x04\x05", 5));
                    },
-                   line_breaks(11) + "\aCould not write QUENDRIX.DAT"}),
+                   expected::line_breaks(11) + expected::could_not_write_tally()}),
     case_name());
 
 // Runs with standard output a pipe whose reader has already gone, as with
@@ -386,7 +375,8 @@ run_result run_with_unread_output(const board& b, const std::vector<std::string>
   return r;
 }
 
-const std::string output_lost = "quendrix: cannot write standard output: Broken pipe; the run goes on without it\n";
+const std::string output_lost =
+    expected::said_line("cannot write standard output: Broken pipe; the run goes on without it");
 
 // The board's files are the job. Standard output that nobody reads is lost,
 // said once on standard error, and the run's exit code is the job's.
@@ -408,7 +398,7 @@ TEST_P(UnreadOutput, TheRunFinishesItsJob) {
   std::string hangups;  // 5000 bells, more than standard output holds back
   for (int i = 0; i < 5000; ++i) hangups += hung_up_line;
   b.log(hangups);
-  if (c.laston_missing) fs::remove(b.path("GFILES/LASTON.DAT"));
+  if (c.laston_missing) fs::remove(b.laston_path());
   const auto before = snapshot(b);
   const run_result r = run_with_unread_output(b, {"LOGON1.ANS"});
   EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
@@ -417,18 +407,17 @@ TEST_P(UnreadOutput, TheRunFinishesItsJob) {
   if (c.laston_missing) {
     EXPECT_EQ(snapshot(b), before);
   } else {
-    EXPECT_EQ(b.screen(), one_row({17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {0, 5000, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = log_size(b)}));
+    EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}}, {0, 5000, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = b.log_end()}));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, UnreadOutput,
-    ::testing::Values(unread_output{"a good run", false, 0, output_lost + "quendrix: added caller 17 Dark Rider (call 1, hung up)\n"},
-                      unread_output{"a failing run", true, 1,
-                                    output_lost +
-                                        "quendrix: cannot open GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): "
-                                        "No such file or directory\n"}),
+    ::testing::Values(unread_output{"a good run", false, 0,
+                                    output_lost + expected::said_line(expected::added_caller(17, "Dark Rider",
+                                                                                              "call 1, hung up"))},
+                      unread_output{"a failing run", true, 1, output_lost + no_laston()}),
     case_name());
 
 // A read that fails with EIO, as a bad sector makes it fail: strace injects
@@ -474,37 +463,40 @@ TEST_P(ReadError, FailsTheRunAndChangesNothing) {
 const std::vector<std::string> normal_args{"LOGON1.ANS"};
 void as_it_is(board&) {}
 void with_a_hang_up(board& b) { b.log(hung_up_line); }
+// What the run says on standard error when `doing` fails that way.
+std::string io_error(const std::string& doing) { return expected::said_line(doing + ": Input/output error"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadError,
     ::testing::Values(
         read_error{"STATUS.DAT in a normal run", "STATUS.DAT", "pread64", 1, normal_args, as_it_is,
-                   "\aCould not open STATUS.DAT", "quendrix: cannot read STATUS.DAT: Input/output error\n"},
+                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT")},
         read_error{"STATUS.DAT in a reset", "STATUS.DAT", "pread64", 1, {"LOGON1.ANS", "RESET"}, as_it_is,
-                   "\aCould not open STATUS.DAT", "quendrix: cannot read STATUS.DAT: Input/output error\n"},
+                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT")},
         read_error{"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", "pread64", 1, normal_args, as_it_is,
-                   "\aCould not open QUENDRIX.DAT",
-                   "quendrix: cannot read GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT): Input/output error\n"},
+                   expected::could_not_open_tally(),
+                   io_error("cannot read GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT)")},
         // A call without a logon rewrites the tally alone, in place; what was
         // there is read first, to be put back should the write fail.
         read_error{"QUENDRIX.DAT read again before it is written", "GFILES/QUENDRIX.DAT", "pread64", 2,
-                   normal_args, [](board& b) { write_bytes(b.path("LOGS/SYSOP.LOG"), "   Logon failed\r\n"); },
-                   "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\aCould not write QUENDRIX.DAT",
-                   "quendrix: cannot write GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT): Input/output error\n"},
+                   normal_args, [](board& b) { write_bytes(b.log_path(), "   Logon failed\r\n"); },
+                   expected::line_breaks(11) + expected::could_not_write_tally(),
+                   io_error("cannot write GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT)")},
         read_error{"the screen", "AFILES/LOGON1.ANS", "pread64", 1, normal_args, as_it_is,
-                   "\aCould not open the ANSI file.",
-                   "quendrix: cannot read AFILES\\LOGON1.ANS (host path AFILES/LOGON1.ANS): Input/output error\n"},
+                   expected::could_not_open_screen(),
+                   io_error("cannot read AFILES\\LOGON1.ANS (host path AFILES/LOGON1.ANS)")},
         // No bell for the hang-up that was never counted.
         read_error{"SYSOP.LOG", "LOGS/SYSOP.LOG", "read", 1, normal_args, with_a_hang_up,
-                   "\aCould not open SYSOP.LOG",
-                   "quendrix: cannot read LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): Input/output error\n"},
+                   expected::could_not_open_log(),
+                   io_error("cannot read LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG)")},
         // The first block holds the logon and a hang-up; none of it counts.
         read_error{"SYSOP.LOG in its second block", "LOGS/SYSOP.LOG", "read", 2, normal_args,
                    [](board& b) { b.log(hung_up_line + std::string(100000, 'x') + "\r\n" + hung_up_line); },
-                   "\aCould not open SYSOP.LOG", "quendrix: cannot read LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): Input/output error\n"},
+                   expected::could_not_open_log(),
+                   io_error("cannot read LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG)")},
         read_error{"LASTON.DAT", "GFILES/LASTON.DAT", "pread64", 1, normal_args, as_it_is,
-                   "Could not open LASTON.DAT\r\n",
-                   "quendrix: cannot read GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): Input/output error\n"}),
+                   expected::could_not_open_laston(),
+                   io_error("cannot read GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT)")}),
     case_name());
 
 // Anything but a regular file where the board has one of its files: a FIFO
@@ -548,16 +540,16 @@ struct odd_file {
 };
 
 const std::vector<odd_file> odd_files{
-    {"STATUS.DAT", "STATUS.DAT", {"LOGON1.ANS"}, "\aCould not open STATUS.DAT", "STATUS.DAT"},
-    {"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS"}, "\aCould not open QUENDRIX.DAT",
+    {"STATUS.DAT", "STATUS.DAT", {"LOGON1.ANS"}, expected::could_not_open_status(), "STATUS.DAT"},
+    {"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS"}, expected::could_not_open_tally(),
      "GFILES\\QUENDRIX.DAT"},
-    {"QUENDRIX.DAT in a reset", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS", "RESET"}, "\aCould not open QUENDRIX.DAT",
+    {"QUENDRIX.DAT in a reset", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS", "RESET"}, expected::could_not_open_tally(),
      "GFILES\\QUENDRIX.DAT"},
-    {"the screen", "AFILES/LOGON1.ANS", {"LOGON1.ANS"}, "\aCould not open the ANSI file.", "AFILES\\LOGON1.ANS"},
-    {"the screen in a reset", "AFILES/LOGON1.ANS", {"LOGON1.ANS", "RESET"}, "\aCannot open Output file.",
+    {"the screen", "AFILES/LOGON1.ANS", {"LOGON1.ANS"}, expected::could_not_open_screen(), "AFILES\\LOGON1.ANS"},
+    {"the screen in a reset", "AFILES/LOGON1.ANS", {"LOGON1.ANS", "RESET"}, expected::cannot_open_output(),
      "AFILES\\LOGON1.ANS", true},
-    {"SYSOP.LOG", "LOGS/SYSOP.LOG", {"LOGON1.ANS"}, "\aCould not open SYSOP.LOG", "LOGS\\SYSOP.LOG"},
-    {"LASTON.DAT", "GFILES/LASTON.DAT", {"LOGON1.ANS"}, "Could not open LASTON.DAT\r\n", "GFILES\\LASTON.DAT"},
+    {"SYSOP.LOG", "LOGS/SYSOP.LOG", {"LOGON1.ANS"}, expected::could_not_open_log(), "LOGS\\SYSOP.LOG"},
+    {"LASTON.DAT", "GFILES/LASTON.DAT", {"LOGON1.ANS"}, expected::could_not_open_laston(), "GFILES\\LASTON.DAT"},
 };
 
 struct not_regular {
@@ -592,7 +584,7 @@ TEST_P(NotARegularFile, IsRefusedAtOnce) {
   const std::string host = std::string(c.file.file);
   const std::string dos = c.file.dos_name;
   const std::string named = dos == host ? dos : dos + " (host path " + host + ")";
-  EXPECT_EQ(r.err, "quendrix: cannot open " + named + ": " + c.kind.reason + "\n");
+  EXPECT_EQ(r.err, expected::said_line("cannot open " + named + ": " + c.kind.reason));
   auto after = snapshot(b);
   if (c.file.tally_restarts) {
     EXPECT_EQ(tally_from(b.tally()).loc, 0);
@@ -615,7 +607,7 @@ TEST_F(Faults, AHugeScreenNeedsNoMoreMemoryThanASmallOne) {
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
 #endif
-  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  const std::string screen = b.screen_path();
   fs::resize_file(screen, 3ULL << 30);  // sparse: no disk is used
   const std::string tally_before = b.tally();
   run_options o;
@@ -623,12 +615,12 @@ TEST_F(Faults, AHugeScreenNeedsNoMoreMemoryThanASmallOne) {
   const run_result r = b.run({"LOGON1.ANS"}, o);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "\aThe ANSI file is not a Quendrix callers screen.");
+  EXPECT_EQ(r.out, expected::not_a_callers_screen());
   EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err;
   EXPECT_EQ(b.tally(), tally_before);
   EXPECT_EQ(fs::file_size(screen), 3ULL << 30);
   std::size_t in_afiles = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.path("AFILES"))) ++in_afiles;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.afiles())) ++in_afiles;
   EXPECT_EQ(in_afiles, 1U) << "a temporary file was left behind";
 }
 
@@ -639,12 +631,12 @@ TEST_F(Faults, AScreenOfAnotherOwnerKeepsItsOwnerOrIsNotWritten) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "Windows files have no POSIX owner and group";
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
   let_nobody_in(b);
-  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  const std::string screen = b.screen_path();
   ASSERT_EQ(::chown(screen.c_str(), 1234, 1234), 0);
   ASSERT_EQ(::chmod(screen.c_str(), 0666), 0);
   const auto before = snapshot(b);
   const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
-  EXPECT_EQ(r.out, "\aCould not write the ANSI file.");
+  EXPECT_EQ(r.out, expected::could_not_write_screen());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "quendrix: cannot write AFILES\\LOGON1.ANS (host path AFILES/LOGON1.ANS): the new file cannot be given the "
@@ -661,14 +653,14 @@ TEST_F(Faults, AScreenOfAnotherOwnerKeepsItsOwnerOrIsNotWritten) {
 TEST_F(Faults, ANewScreenKeepsTheOldOwner) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "Windows files have no POSIX owner and group";
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the screen another owner";
-  const std::string screen = b.path("AFILES/LOGON1.ANS");
+  const std::string screen = b.screen_path();
   ASSERT_EQ(::chown(screen.c_str(), 1234, 4321), 0);
   ASSERT_EQ(b.normal().exit_code, 0);
   struct stat st {};
   ASSERT_EQ(::stat(screen.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 1234U);
   EXPECT_EQ(st.st_gid, 4321U);
-  EXPECT_EQ(st.st_size, 1511);
+  EXPECT_EQ(static_cast<std::size_t>(st.st_size), expected::screen_size(1));
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ TEST(KillSafety, AKilledRunLeavesTheOldOrTheNewFilesWhole) {
   ASSERT_NE(new_tally, old_tally);
 
   const auto restore = [&] {
-    write_bytes(b.path("AFILES/LOGON1.ANS"), old_screen);
-    write_bytes(b.path("GFILES/QUENDRIX.DAT"), old_tally);
+    write_bytes(b.screen_path(), old_screen);
+    write_bytes(b.tally_path(), old_tally);
   };
 
   // How long a whole run takes here, from start to exit.

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "support/board.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
@@ -15,15 +16,6 @@ namespace quendrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string sweep = "\r\n\r\n";
-const std::string failed_logon = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep;
-const std::string board_text = "The Test Board 555-555-0100";
-const std::string lead_in = expected::tail({}).substr(0, 14);
-
-std::int32_t log_end(const board& b) {
-  return static_cast<std::int32_t>(fs::file_size(b.path("LOGS/SYSOP.LOG")));
-}
 
 // Yesterday: a reset and two callers with some activity.
 void yesterday(board& b) {
@@ -59,12 +51,11 @@ TEST_F(NewDay, TheFirstCallerOfTheDayGetsARowWithExactlyWhatTheyDid) {
   first_call_of_the_day(b);
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, sweep);
-  EXPECT_EQ(r.err, "quendrix: new day 12/23/26: started a new screen; added caller 21 Early Bird (call 1)\n");
-  EXPECT_EQ(b.screen(), expected::fresh(board_text).substr(0, 772) +
-                            expected::row({21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}) +
-                            expected::tail({0, 0, 2, 0, 0, 1, 120}));
-  EXPECT_EQ(b.tally(), tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = log_end(b),
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(r.err,
+            expected::said_line(expected::new_day("12/23/26", expected::added_caller(21, "Early Bird", "call 1"))));
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
+  EXPECT_EQ(b.tally(), tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(),
                                   .date = "12/23/26"}));
 }
 
@@ -85,31 +76,29 @@ TEST_F(NewDay, EndsAsAResetAtTheDaysFirstSecondWould) {
     each->logon("Second Sam", 22);
     ASSERT_EQ(each->normal().exit_code, 0);
     each->log("   Logon failed\r\n");
-    ASSERT_EQ(each->normal().out, failed_logon);
+    ASSERT_EQ(each->normal().out, expected::failed_logon());
     each->logon("Third Tom", 23);
     each->log(hung_up_line);
     ASSERT_EQ(each->normal().exit_code, 0);
   }
   EXPECT_EQ(b.screen(), by_hand.screen());
   EXPECT_EQ(b.tally(), by_hand.tally());
-  EXPECT_EQ(b.screen().size(), 1383U + 3U * 128U);
+  EXPECT_EQ(b.screen().size(), expected::screen_size(3));
 }
 
 // Telegard runs DAYSTART.BAT after rotating the log and before it saves the
 // zeroed statistics, so a reset from there stores yesterday's figures. The
 // next run sees yesterday's date and starts the day over.
 TEST_F(NewDay, AResetFromDaystartIsHarmless) {
-  fs::rename(b.path("LOGS/SYSOP.LOG"), b.path("LOGS/SYSOP1.LOG"));
-  write_bytes(b.path("LOGS/SYSOP.LOG"), "");
+  fs::rename(b.log_path(), b.log_path(1));
+  write_bytes(b.log_path(), "");
   ASSERT_EQ(b.reset().exit_code, 0);  // STATUS.DAT still holds yesterday
   EXPECT_EQ(tally_from(b.tally()).date, "12/22/26");
   b.new_day("12/23/26");
   first_call_of_the_day(b);
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(b.screen(), expected::fresh(board_text).substr(0, 772) +
-                            expected::row({21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}) +
-                            expected::tail({0, 0, 2, 0, 0, 1, 120}));
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
 }
 
 TEST_F(NewDay, AFailedLogonFirstLeavesAFreshScreenForTheDay) {
@@ -119,21 +108,21 @@ TEST_F(NewDay, AFailedLogonFirstLeavesAFreshScreenForTheDay) {
   b.log("   Logon failed\r\n");
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, failed_logon);
-  EXPECT_EQ(r.err, "quendrix: new day 12/23/26: started a new screen; no logon since the last run\n");
-  EXPECT_EQ(b.screen(), expected::fresh(board_text));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_end(b), .date = "12/23/26"}));
+  EXPECT_EQ(r.out, expected::failed_logon());
+  EXPECT_EQ(r.err, expected::said_line(expected::new_day("12/23/26", expected::no_logon)));
+  EXPECT_EQ(b.screen(), expected::fresh());
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/23/26"}));
 }
 
 TEST_F(NewDay, AScreenThatIsNotACallersScreenIsNotReplaced) {
   const std::string art = "\x1b[2J\x1b[1;33mWelcome!\r\n" + std::string(700, '\xB1');
-  write_bytes(b.path("AFILES/LOGON1.ANS"), art);
+  write_bytes(b.screen_path(), art);
   const std::string tally = b.tally();
   b.new_day("12/23/26");
   first_call_of_the_day(b);
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "\aThe ANSI file is not a Quendrix callers screen.");
+  EXPECT_EQ(r.out, expected::not_a_callers_screen());
   EXPECT_EQ(b.screen(), art);
   EXPECT_EQ(b.tally(), tally);
 }
@@ -146,13 +135,13 @@ TEST(UndatedTally, IsContinuedAndThenDated) {
   ASSERT_EQ(b.reset().exit_code, 0);
   b.logon("Dark Rider", 17);
   std::string twenty = b.tally().substr(0, 20);
-  write_bytes(b.path("GFILES/QUENDRIX.DAT"), twenty);
+  write_bytes(b.tally_path(), twenty);
   b.status.date = "12/24/26";  // a date the tally cannot be held against
   b.save_status();
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(b.screen().size(), 1511U);
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_end(b), .date = "12/24/26"}));
+  EXPECT_EQ(b.screen().size(), expected::screen_size(1));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/24/26"}));
 }
 
 TEST(UndatedTally, AnEmptyDateInStatusDatStartsNoDay) {
@@ -164,7 +153,7 @@ TEST(UndatedTally, AnEmptyDateInStatusDatStartsNoDay) {
   b.logon("Amiga Annie", 42);
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(b.screen().size(), 1639U);
+  EXPECT_EQ(b.screen().size(), expected::screen_size(2));
   EXPECT_EQ(tally_from(b.tally()).date, "");
 }
 

@@ -2,23 +2,63 @@
 // turns on QUENDRIX.DAT, so no row is lost and the screen stays whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "ansi/next_row.h"
 #include "support/board.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
 namespace {
 
-const std::string sweep = "\r\n\r\n";
-const std::string failed_logon = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep;
+// Another run holding the board's lock: a child process, since fcntl locks
+// are per process. From its construction to release() the lock is held.
+class lock_holder {
+ public:
+  explicit lock_holder(const std::string& tally) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(go_) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(tally.c_str(), O_RDWR);
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      ::fcntl(fd, F_SETLKW, &whole);
+      char c;
+      if (::write(ready[1], "x", 1) != 1 || ::read(go_[0], &c, 1) != 1) ::_exit(1);
+      ::_exit(0);
+    }
+    char c;
+    if (::read(ready[0], &c, 1) != 1) throw std::runtime_error("the lock holder did not start");
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  lock_holder(const lock_holder&) = delete;
+  lock_holder& operator=(const lock_holder&) = delete;
+  ~lock_holder() { release(); }
+
+  void release() {
+    if (pid_ <= 0) return;
+    if (::write(go_[1], "x", 1) != 1) ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    ::close(go_[0]);
+    ::close(go_[1]);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_[2] = {-1, -1};
+};
 
 TEST(Nodes, SixteenRunsAtOnceFollowOneAnother) {
   board b;
@@ -33,21 +73,20 @@ TEST(Nodes, SixteenRunsAtOnceFollowOneAnother) {
   int rows = 0;
   for (const run_result& r : results) {
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    if (r.out == sweep) {
+    if (r.out == expected::sweep()) {
       ++rows;
     } else {
-      EXPECT_EQ(r.out, failed_logon);  // a run after the first finds no new logon
+      EXPECT_EQ(r.out, expected::failed_logon());  // a run after the first finds no new logon
     }
   }
   EXPECT_GE(rows, 1);
   const std::string screen = b.screen();
-  EXPECT_EQ(screen.size(), 1383U + 128U * static_cast<unsigned>(rows));
-  EXPECT_EQ(ansi::next_row_offset(screen), screen.size() - 611);
+  EXPECT_EQ(screen.size(), expected::screen_size(rows));
+  EXPECT_EQ(ansi::next_row_offset(screen), screen.size() - expected::end_size);
   // The first run to get the lock saw every logon; LASTON.DAT's first
   // record is the sixteenth caller.
-  EXPECT_EQ(screen.substr(772, 114), expected::row({16, "Node 16", 16, ' ', 0, 0, 0, 0, 0}));
-  EXPECT_EQ(tally_from(b.tally()).loc,
-            static_cast<std::int32_t>(std::filesystem::file_size(b.path("LOGS/SYSOP.LOG"))));
+  EXPECT_EQ(expected::row_of(screen, 1), expected::row({16, "Node 16", 16, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
 }
 
 // Calls and runs interleaved as on a busy multi-node board: every logon ends
@@ -66,10 +105,9 @@ TEST(Nodes, RunsOverlappingWithNewCallsLoseNoCaller) {
   ASSERT_EQ(b.normal().exit_code, 0);  // catches up whatever is left
   const std::string screen = b.screen();
   ASSERT_TRUE(ansi::next_row_offset(screen));
-  EXPECT_EQ(*ansi::next_row_offset(screen), screen.size() - 611);
-  EXPECT_EQ((screen.size() - 1383) % 128, 0U);
-  EXPECT_EQ(tally_from(b.tally()).loc,
-            static_cast<std::int32_t>(std::filesystem::file_size(b.path("LOGS/SYSOP.LOG"))));
+  EXPECT_EQ(*ansi::next_row_offset(screen), screen.size() - expected::end_size);
+  EXPECT_EQ((screen.size() - expected::screen_size(0)) % 128, 0U);
+  EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
 }
 
 TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
@@ -79,29 +117,11 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
   const std::string tally = b.tally();
   const std::string screen = b.screen();
 
-  // Another run holds the lock: a child process, since fcntl locks are
-  // per process.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(b.path("GFILES/QUENDRIX.DAT").c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ::fcntl(fd, F_SETLKW, &whole);
-    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
-    ::sleep(30);
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-
+  lock_holder holder(b.tally_path());
   const auto started = std::chrono::steady_clock::now();
   const run_result r = b.normal();
   const auto waited = std::chrono::steady_clock::now() - started;
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  holder.release();
 
   EXPECT_EQ(r.out, "\aCould not lock QUENDRIX.DAT");
   EXPECT_EQ(r.exit_code, 1);
@@ -110,7 +130,7 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
   EXPECT_EQ(b.tally(), tally);
   EXPECT_EQ(b.screen(), screen);
   ASSERT_EQ(b.normal().exit_code, 0);  // the next run goes on once the lock is free
-  EXPECT_EQ(b.screen().size(), 1511U);
+  EXPECT_EQ(b.screen().size(), expected::screen_size(1));
 }
 
 // A run that had to wait for another node's run stores the statistics as
@@ -119,24 +139,7 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
 TEST(Nodes, ARunThatWaitedForTheLockUsesTheStatisticsOfThen) {
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
-  int ready[2];
-  int go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(b.path("GFILES/QUENDRIX.DAT").c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ::fcntl(fd, F_SETLKW, &whole);
-    char c;
-    if (::write(ready[1], "x", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(1);
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-
+  lock_holder holder(b.tally_path());
   run_result waited;
   std::thread waiting([&] { waited = b.normal(); });
   // The waiting run has read STATUS.DAT by now; the board moves on.
@@ -144,12 +147,11 @@ TEST(Nodes, ARunThatWaitedForTheLockUsesTheStatisticsOfThen) {
   b.status.uploads = 3;
   b.status.uk = 700;
   b.logon("Uploader", 8);
-  ASSERT_EQ(::write(go[1], "x", 1), 1);
-  ::waitpid(holder, nullptr, 0);
+  holder.release();
   waiting.join();
 
   ASSERT_EQ(waited.exit_code, 0) << waited.err;
-  EXPECT_EQ(b.screen().substr(772, 114), expected::row({8, "Uploader", 1, ' ', 0, 3, 700, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({8, "Uploader", 1, ' ', 0, 3, 700, 0, 0}));
   EXPECT_EQ(tally_from(b.tally()).uploads, 3);
 }
 

@@ -2,8 +2,11 @@
 // README.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/run_program.h"
@@ -27,21 +30,39 @@ class SampleDay : public ::testing::Test {
   run_result played;
 };
 
+// A run as the script reports it: the command line, the exit code, the
+// bells and what the run said (its standard output and error on one line).
+std::string ended_well(const std::string& args, std::string_view said, int bells = 0) {
+  char line[128];
+  std::snprintf(line, sizeof line, "  quendrix %-34s exit 0", args.c_str());
+  return line + (bells > 0 ? ", " + std::to_string(bells) + " bell(s)" : "") + ": " + expected::said(said) + "\n";
+}
+
 TEST_F(SampleDay, EveryRunEndsWell) {
-  for (const char* call : {"Midnight", "Call 1", "Call 2", "Call 3", "Call 4", "Call 5", "Call 6"})
-    EXPECT_NE(played.out.find(call), std::string::npos) << call;
-  EXPECT_EQ(played.out.find("exit 1"), std::string::npos) << played.out;
+  using expected::added_caller;
+  EXPECT_EQ(played.out,
+            "Midnight: a new day\n" + ended_well("LOGON1.ANS RESET", expected::reset_done) +
+                "Call 1: Dark Rider posts twice and downloads a file\n" +
+                ended_well("LOGON1.ANS", added_caller(17, "Dark Rider", "call 1")) +
+                "Call 2: Amiga Annie signs up, uploads three files and drops carrier\n" +
+                ended_well("LOGON1.ANS", added_caller(42, "Amiga Annie", "call 2, new user, hung up"), 1) +
+                "Call 3: someone fails the password and hangs up\n" +
+                ended_well("LOGON1.ANS", expected::no_logon) +
+                "Call 4: Modem Mike looks around and does nothing\n" +
+                ended_well("LOGON1.ANS", added_caller(23, "Modem Mike", "call 3")) +
+                "Call 5: the sysop logs on locally\n" +
+                ended_well("LOGON1.ANS LOCAL 1 The SysOp", added_caller(1, "The SysOp", "call 4, local")) +
+                "Call 6: Night Owl downloads two files\n" +
+                ended_well("LOGON1.ANS", added_caller(31, "Night Owl", "call 5")));
 }
 
 TEST_F(SampleDay, LeavesTheScreenOfItsFiveCallers) {
-  const std::string lead_in = expected::tail({}).substr(0, 14);
-  const std::string want =
-      expected::fresh("The Quendrix Sample Board 555-555-0123").substr(0, 772) +
-      expected::row({17, "Dark Rider", 1, ' ', 2, 0, 0, 1, 230}) + lead_in +
-      expected::row({42, "Amiga Annie <new>", 2, '*', 0, 3, 512, 0, 0}) + lead_in +
-      expected::row({23, "Modem Mike", 3, ' ', 0, 0, 0, 0, 0}) + lead_in +
-      expected::row({1, "The SysOp", 4, ' ', 1, 0, 0, 0, 0}) + lead_in +
-      expected::row({31, "Night Owl", 5, ' ', 1, 0, 0, 2, 1400}) + expected::tail({1, 1, 4, 3, 512, 3, 1630});
+  const std::string want = expected::day({{17, "Dark Rider", 1, ' ', 2, 0, 0, 1, 230},
+                                          {42, "Amiga Annie <new>", 2, '*', 0, 3, 512, 0, 0},
+                                          {23, "Modem Mike", 3, ' ', 0, 0, 0, 0, 0},
+                                          {1, "The SysOp", 4, ' ', 1, 0, 0, 0, 0},
+                                          {31, "Night Owl", 5, ' ', 1, 0, 0, 2, 1400}},
+                                         {1, 1, 4, 3, 512, 3, 1630}, "The Quendrix Sample Board 555-555-0123");
   EXPECT_EQ(read_bytes(board.path() + "/b/afiles/LOGON1.ANS"), want);
 }
 

@@ -21,6 +21,7 @@
 
 #include "support/board.h"
 #include "support/case_name.h"
+#include "support/expected_output.h"
 #include "support/files.h"
 #include "support/syscall_steps.h"
 
@@ -44,25 +45,25 @@ std::optional<std::string> contents(const std::string& path) {
 
 board_state state_of(const board& b) {
   board_state s;
-  s.screen = contents(b.path("AFILES/LOGON1.ANS"));
-  s.tally = contents(b.path("GFILES/QUENDRIX.DAT"));
+  s.screen = contents(b.screen_path());
+  s.tally = contents(b.tally_path());
   // An empty tally is a first reset that never reached its commit: the same
   // as none, for every run that comes after.
   if (s.tally && s.tally->empty()) s.tally.reset();
-  s.journal = file_exists(b.path("AFILES/QUENDRIX.JNL"));
+  s.journal = file_exists(b.journal_path());
   return s;
 }
 
 void put_state(const board& b, const board_state& s) {
   for (const auto& [path, bytes] :
-       {std::pair{b.path("AFILES/LOGON1.ANS"), s.screen}, std::pair{b.path("GFILES/QUENDRIX.DAT"), s.tally}}) {
+       {std::pair{b.screen_path(), s.screen}, std::pair{b.tally_path(), s.tally}}) {
     if (bytes) {
       write_bytes(path, *bytes);
     } else {
       fs::remove(path);
     }
   }
-  fs::remove(b.path("AFILES/QUENDRIX.JNL"));
+  fs::remove(b.journal_path());
 }
 
 // The board's files other than the two that change and the journal: what a
@@ -71,8 +72,9 @@ std::vector<std::string> leftovers(const board& b, const std::vector<std::string
   std::vector<std::string> extra;
   for (const auto& e : fs::recursive_directory_iterator(b.root())) {
     const std::string rel = fs::relative(e.path(), b.root()).string();
-    if (std::find(before.begin(), before.end(), rel) == before.end() && rel != "AFILES/LOGON1.ANS" &&
-        rel != "GFILES/QUENDRIX.DAT" && rel != "AFILES/QUENDRIX.JNL")
+    const std::string path = e.path().string();
+    if (std::find(before.begin(), before.end(), rel) == before.end() && path != b.screen_path() &&
+        path != b.tally_path() && path != b.journal_path())
       extra.push_back(rel);
   }
   return extra;
@@ -195,7 +197,7 @@ TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
     // A reset that finds no screen and can make none still starts the day
     // in the tally, and says so; there is no old screen to be left behind.
     const bool day_without_screen = !before.screen && !left.screen && left.tally == after.tally &&
-                                    stopped.out == "\aCannot open Output file." && stopped.exit_code == 1;
+                                    stopped.out == expected::cannot_open_output() && stopped.exit_code == 1;
     const char* outcome = left.journal            ? "pending"
                           : left == before        ? "old"
                           : left == after         ? "new"

@@ -1,26 +1,20 @@
 // A day on a board: a reset run, then a normal run after each call, with the
 // screen, the tally file and standard output compared byte for byte against
-// what the byte tables say.
+// the expected screen and output.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "support/board.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
 namespace {
 
-const std::string sweep = "\r\n\r\n";
-const std::string board_text = "The Test Board 555-555-0100";
-
 class Day : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(b.reset().exit_code, 0); }
-
-  std::int32_t log_end() const { return static_cast<std::int32_t>(std::filesystem::file_size(b.path("LOGS/SYSOP.LOG"))); }
-  std::string head() const { return expected::fresh(board_text).substr(0, 772); }
 
   board b;
 };
@@ -37,8 +31,8 @@ TEST_F(Day, AResetWritesTheFreshScreenAndANewTally) {
   b.log("old data");
   b.set_tally({.hangups = 9, .loc = 8});
   const run_result r = b.reset();
-  EXPECT_EQ(r.out, sweep);
-  EXPECT_EQ(b.screen(), expected::fresh(board_text));
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(b.screen(), expected::fresh());
   EXPECT_EQ(b.tally(), tally_dat({.downloads = 5, .uploads = 2, .dlk = -25536, .ulk = 4464, .hangups = 0,
                                   .calls = 3, .posts = 4, .newusers = 1, .loc = 0}));
 }
@@ -46,12 +40,12 @@ TEST_F(Day, AResetWritesTheFreshScreenAndANewTally) {
 TEST_F(Day, TheFirstCallerReplacesThePlaceholder) {
   b.logon("Dark Rider", 17);
   const run_result r = b.normal();
-  EXPECT_EQ(r.out, sweep);
+  EXPECT_EQ(r.out, expected::sweep());
   EXPECT_EQ(r.exit_code, 0);
   const std::string screen = b.screen();
-  ASSERT_EQ(screen.size(), 1511U);
-  EXPECT_EQ(screen, head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = log_end()}));
+  ASSERT_EQ(screen.size(), expected::screen_size(1));
+  EXPECT_EQ(screen, expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
 }
 
 TEST_F(Day, EachCallerAddsARowUnderThePreviousOne) {
@@ -60,11 +54,11 @@ TEST_F(Day, EachCallerAddsARowUnderThePreviousOne) {
   b.logon("Amiga Annie", 42);
   ASSERT_EQ(b.normal().exit_code, 0);
   const std::string screen = b.screen();
-  ASSERT_EQ(screen.size(), 1639U);
-  const std::string lead_in = expected::tail({}).substr(0, 14);
-  EXPECT_EQ(screen, head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + lead_in +
-                        expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
-  EXPECT_EQ(screen.substr(900, 114), expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}));
+  ASSERT_EQ(screen.size(), expected::screen_size(2));
+  EXPECT_EQ(screen, expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                        expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                        expected::tail({}));
+  EXPECT_EQ(expected::row_of(screen, 2), expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Day, TheCallersActivityIsTheDifferenceSinceTheLastRun) {
@@ -80,22 +74,20 @@ TEST_F(Day, TheCallersActivityIsTheDifferenceSinceTheLastRun) {
   b.status.dk = 300;
   b.logon("Busy Caller", 9);
   ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(b.screen(), head() + expected::row({9, "Busy Caller", 1, ' ', 1, 3, 120, 2, 300}) +
-                            expected::tail({0, 0, 3, 8, 520, 2, 300}));
+  EXPECT_EQ(b.screen(), expected::day({{9, "Busy Caller", 1, ' ', 1, 3, 120, 2, 300}}, {0, 0, 3, 8, 520, 2, 300}));
   EXPECT_EQ(b.tally(), tally_dat({.downloads = 2, .uploads = 8, .dlk = 300, .ulk = 520, .hangups = 0, .calls = 1,
-                                  .posts = 3, .newusers = 0, .loc = log_end()}));
+                                  .posts = 3, .newusers = 0, .loc = b.log_end()}));
 }
 
 TEST_F(Day, ACallerWhoHungUpIsMarkedAndCounted) {
   b.logon("Dropped Carrier", 5);
   b.log(hung_up_line);
   const run_result r = b.normal();
-  EXPECT_EQ(r.out, "\a" + sweep);
-  EXPECT_EQ(b.screen(), head() + expected::row({5, "Dropped Carrier", 1, '*', 0, 0, 0, 0, 0}) +
-                            expected::tail({0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(r.out, "\a" + expected::sweep());
+  EXPECT_EQ(b.screen(), expected::day({{5, "Dropped Carrier", 1, '*', 0, 0, 0, 0, 0}}, {0, 1, 0, 0, 0, 0, 0}));
   b.logon("Calm Caller", 6);
-  ASSERT_EQ(b.normal().out, sweep);
-  EXPECT_EQ(b.screen().substr(900, 114), expected::row({6, "Calm Caller", 2, ' ', 0, 0, 0, 0, 0}));
+  ASSERT_EQ(b.normal().out, expected::sweep());
+  EXPECT_EQ(expected::row_of(b.screen(), 2), expected::row({6, "Calm Caller", 2, ' ', 0, 0, 0, 0, 0}));
   EXPECT_EQ(tally_from(b.tally()).hangups, 1);
 }
 
@@ -103,7 +95,7 @@ TEST_F(Day, TwoHangUpsRingTwiceAndCountTwice) {
   b.logon("Twice", 5);
   b.log(hung_up_line + activity_line + hung_up_line);
   const run_result r = b.normal();
-  EXPECT_EQ(r.out, "\a\a" + sweep);
+  EXPECT_EQ(r.out, "\a\a" + expected::sweep());
   EXPECT_EQ(tally_from(b.tally()).hangups, 2);
 }
 
@@ -111,15 +103,14 @@ TEST_F(Day, ANewUserIsMarkedNew) {
   b.status.newusers = 1;
   b.logon("Fresh Face", 43);
   ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(b.screen(), head() + expected::row({43, "Fresh Face <new>", 1, ' ', 0, 0, 0, 0, 0}) +
-                            expected::tail({1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(b.screen(), expected::day({{43, "Fresh Face <new>", 1, ' ', 0, 0, 0, 0, 0}}, {1, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Day, ALocalRunShowsTheCommandLinesCallerAndNeverNew) {
   b.status.newusers = 1;
   b.logon("Someone Else", 43);
   ASSERT_EQ(b.run({"LOGON1.ANS", "LOCAL", "1", "The SysOp"}).exit_code, 0);
-  EXPECT_EQ(b.screen().substr(772, 114), expected::row({1, "The SysOp", 1, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({1, "The SysOp", 1, ' ', 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Day, WithoutTheMarkTheScreenStaysByteForByte) {
@@ -130,14 +121,14 @@ TEST_F(Day, WithoutTheMarkTheScreenStaysByteForByte) {
   b.save_status();
   b.log("   Logon failed: wrong password\r\n");
   const run_result r = b.normal();
-  EXPECT_EQ(r.out, "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + sweep);
+  EXPECT_EQ(r.out, expected::failed_logon());
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(b.screen(), before);
   // The statistics move on, attributed to nobody; the log position too.
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .posts = 4, .loc = log_end()}));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .posts = 4, .loc = b.log_end()}));
   b.logon("Next", 2);
   ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(b.screen().substr(900, 114), expected::row({2, "Next", 2, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 2), expected::row({2, "Next", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Day, NamesAndBoardLinesWithColourCodesPercentsAndControlBytes) {
@@ -150,7 +141,7 @@ TEST_F(Day, NamesAndBoardLinesWithColourCodesPercentsAndControlBytes) {
   b.log(logon_line("x", 1));
   b.set_laston(laston_record(pascal("^1Evil\x1b[31m%s\x07", 37), 66));
   ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(b.screen().substr(772, 114), expected::row({66, "Evil?[31m%s?", 1, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({66, "Evil?[31m%s?", 1, ' ', 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Day, ALongNameIsPrintedWholeAndTheNextRowStillFits) {
@@ -159,17 +150,15 @@ TEST_F(Day, ALongNameIsPrintedWholeAndTheNextRowStillFits) {
   ASSERT_EQ(b.normal().exit_code, 0);
   b.logon("Short", 2);
   ASSERT_EQ(b.normal().exit_code, 0);
-  const std::string lead_in = expected::tail({}).substr(0, 14);
-  EXPECT_EQ(b.screen(), head() + expected::row({1, std::string(36, 'L') + " <new>", 1, ' ', 0, 0, 0, 0, 0}) +
-                            lead_in + expected::row({2, "Short", 2, ' ', 0, 0, 0, 0, 0}) +
-                            expected::tail({1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(b.screen(), expected::day({{1, std::string(36, 'L') + " <new>", 1, ' ', 0, 0, 0, 0, 0},
+                                       {2, "Short", 2, ' ', 0, 0, 0, 0, 0}},
+                                      {1, 0, 0, 0, 0, 0, 0}));
 }
 
 // Once a total is wider than its field the tail grows, and every later row
 // must still start right after the bottom border's lead-in.
 TEST_F(Day, AfterAWideTotalEveryRowStillGoesUnderThePreviousOne) {
-  std::string want = head();
-  const std::string lead_in = expected::tail({}).substr(0, 14);
+  std::vector<expected::row_fields> rows;
   const int callers = 4;
   // DL-K totals of 31000, 32000, 33000 and 34000: the low 16 bits turn
   // negative at the third call, which therefore gained nothing.
@@ -179,18 +168,17 @@ TEST_F(Day, AfterAWideTotalEveryRowStillGoesUnderThePreviousOne) {
     b.status.dk = 30000 + 1000 * k;
     b.logon("Leech " + std::to_string(k), static_cast<std::int16_t>(k));
     ASSERT_EQ(b.normal().exit_code, 0);
-    want += (k > 1 ? lead_in : "") +
-            expected::row({k, "Leech " + std::to_string(k), k, ' ', 0, 0, 0, 60, dk_gained[k - 1]});
+    rows.push_back({k, "Leech " + std::to_string(k), k, ' ', 0, 0, 0, 60, dk_gained[k - 1]});
   }
   const std::int16_t dk_total = static_cast<std::int16_t>(30000 + 1000 * callers);
-  EXPECT_EQ(b.screen(), want + expected::tail({0, 0, 0, 0, 0, 60 * callers, dk_total}));
+  EXPECT_EQ(b.screen(), expected::day(rows, {0, 0, 0, 0, 0, 60 * callers, dk_total}));
 }
 
 TEST_F(Day, AResetOverADayOfRowsStartsAFreshScreen) {
   b.logon("Dark Rider", 17);
   ASSERT_EQ(b.normal().exit_code, 0);
   ASSERT_EQ(b.reset().exit_code, 0);
-  EXPECT_EQ(b.screen(), expected::fresh(board_text));
+  EXPECT_EQ(b.screen(), expected::fresh());
   EXPECT_EQ(tally_from(b.tally()).loc, 0);
 }
 
@@ -199,25 +187,25 @@ TEST_F(Day, AResetMakesTheNextScanStartAtTheFirstByte) {
   ASSERT_EQ(b.normal().exit_code, 0);
   ASSERT_EQ(b.reset().exit_code, 0);
   ASSERT_EQ(b.normal().exit_code, 0);  // the old logon is seen again
-  EXPECT_EQ(b.screen().size(), 1511U);
+  EXPECT_EQ(b.screen().size(), expected::screen_size(1));
 }
 
 TEST(RefusedScreen, AFileThatIsNotACallersScreenIsNeverWrittenInto) {
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
   const std::string art = "\x1b[2J\x1b[1;33mWelcome to the board!\r\n" + std::string(700, '\xB1');
-  write_bytes(b.path("AFILES/MAIN.ANS"), art);
+  write_bytes(b.screen_path("MAIN.ANS"), art);
   b.logon("Dark Rider", 17);
   const std::string tally_before = b.tally();
   const run_result r = b.run({"MAIN.ANS"});
-  EXPECT_EQ(r.out, "\aThe ANSI file is not a Quendrix callers screen.");
+  EXPECT_EQ(r.out, expected::not_a_callers_screen());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("quendrix MAIN.ANS RESET"), std::string::npos) << r.err;
-  EXPECT_EQ(read_bytes(b.path("AFILES/MAIN.ANS")), art);
+  EXPECT_EQ(b.screen("MAIN.ANS"), art);
   EXPECT_EQ(b.tally(), tally_before);
-  const run_result tiny = (write_bytes(b.path("AFILES/TINY.ANS"), "x"), b.run({"TINY.ANS"}));
+  const run_result tiny = (write_bytes(b.screen_path("TINY.ANS"), "x"), b.run({"TINY.ANS"}));
   EXPECT_EQ(tiny.exit_code, 1);
-  EXPECT_EQ(read_bytes(b.path("AFILES/TINY.ANS")), "x");
+  EXPECT_EQ(b.screen("TINY.ANS"), "x");
 }
 
 TEST(RefusedScreen, AScreenWithAnEarlierVersionsCreditTextsIsContinued) {
@@ -226,11 +214,11 @@ TEST(RefusedScreen, AScreenWithAnEarlierVersionsCreditTextsIsContinued) {
   std::string screen = b.screen();
   const auto at = screen.find(expected::credit_first);
   screen.replace(at, expected::credit_first.size(), " (C) An Earlier Version, 1994... ");
-  write_bytes(b.path("AFILES/LOGON1.ANS"), screen);
+  write_bytes(b.screen_path(), screen);
   b.logon("Dark Rider", 17);
   ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(b.screen(), screen.substr(0, 772) + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
-                            expected::tail({}));
+  EXPECT_EQ(b.screen(), screen.substr(0, expected::row_at(1)) +
+                            expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
 }
 
 // Telegard shows LOGON.ANS and then LOGON1 to LOGON9 at logon, so the name
@@ -239,22 +227,22 @@ TEST(RefusedScreen, AScreenWithAnEarlierVersionsCreditTextsIsContinued) {
 TEST(RefusedScreen, AResetNeverReplacesAFileItDidNotWrite) {
   board b;
   const std::string art = "\x1b[2J\x1b[1;33mWelcome to the board!\r\n" + std::string(700, '\xB1');
-  write_bytes(b.path("AFILES/LOGON1.ANS"), art);
+  write_bytes(b.screen_path(), art);
   const run_result r = b.reset();
-  EXPECT_EQ(r.out, "\aThe ANSI file is not a Quendrix callers screen.");
+  EXPECT_EQ(r.out, expected::not_a_callers_screen());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("AFILES\\LOGON1.ANS"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("choose an unused name"), std::string::npos) << r.err;
   EXPECT_EQ(b.screen(), art);
-  EXPECT_FALSE(file_exists(b.path("GFILES/QUENDRIX.DAT")));
+  EXPECT_FALSE(file_exists(b.tally_path()));
 
   // An unused name is made, and a callers screen replaced.
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
-  EXPECT_EQ(read_bytes(b.path("AFILES/CALLERS.ANS")), expected::fresh(board_text));
+  EXPECT_EQ(b.screen("CALLERS.ANS"), expected::fresh());
   b.logon("Dark Rider", 17);
   ASSERT_EQ(b.run({"CALLERS.ANS"}).exit_code, 0);
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
-  EXPECT_EQ(read_bytes(b.path("AFILES/CALLERS.ANS")), expected::fresh(board_text));
+  EXPECT_EQ(b.screen("CALLERS.ANS"), expected::fresh());
   EXPECT_EQ(b.screen(), art);
 }
 

@@ -11,7 +11,8 @@ dpkg-deb -x "$deb" "$out/root"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 want=(./usr/bin/quendrix ./usr/bin/ansiview
       ./usr/share/man/man1/quendrix.1.gz ./usr/share/man/man1/ansiview.1.gz
-      ./usr/share/doc/quendrix/copyright ./usr/share/doc/quendrix/changelog.gz)
+      ./usr/share/doc/quendrix/copyright ./usr/share/doc/quendrix/changelog.gz
+      ./usr/share/doc/quendrix/QUENDRIX.BAT ./usr/lib/systemd/system/quendrix-watch@.service)
 # The override that says why the program is static comes with a static
 # program only.
 if file "$out/root/usr/bin/quendrix" | grep -q 'statically linked'; then
@@ -37,6 +38,8 @@ if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
   echo "$report" >&2
   exit 1
 fi
+# The runner's unit names the packaged program.
+grep -qx "ExecStart=/usr/bin/quendrix --watch" "$out/root/usr/lib/systemd/system/quendrix-watch@.service"
 # The packaged programs run.
 (cd "$out" && setsid -w "$out/root/usr/bin/quendrix" >/dev/null)
 printf '\033[0;31mCallers\r\n' >"$out/screen.ans"

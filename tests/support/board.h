@@ -24,8 +24,23 @@ class board {
   [[nodiscard]] std::string path(const std::string& relative) const { return dir_ / relative; }
   [[nodiscard]] const std::string& root() const { return dir_.path(); }
 
-  [[nodiscard]] std::string screen() const;  // AFILES/LOGON1.ANS
-  [[nodiscard]] std::string tally() const;   // GFILES/QUENDRIX.DAT
+  // Where the board's files are on the host, as STATUS.DAT names them.
+  [[nodiscard]] std::string status_path() const { return path("STATUS.DAT"); }
+  [[nodiscard]] std::string gfiles() const { return path("GFILES"); }
+  [[nodiscard]] std::string afiles() const { return path("AFILES"); }
+  [[nodiscard]] std::string logs() const { return path("LOGS"); }
+  [[nodiscard]] std::string tally_path() const { return path("GFILES/QUENDRIX.DAT"); }
+  [[nodiscard]] std::string laston_path() const { return path("GFILES/LASTON.DAT"); }
+  [[nodiscard]] std::string screen_path(const std::string& name = "LOGON1.ANS") const { return path("AFILES/" + name); }
+  [[nodiscard]] std::string journal_path() const { return path("AFILES/QUENDRIX.JNL"); }
+  // SYSOP.LOG, or with `days_ago` the old log SYSOPn.LOG of that day.
+  [[nodiscard]] std::string log_path(int days_ago = 0) const;
+  // SYSOP.LOG's size: the position a run that has read all of it resumes
+  // from.
+  [[nodiscard]] std::int32_t log_end() const;
+
+  [[nodiscard]] std::string screen(const std::string& name = "LOGON1.ANS") const;  // the bytes of AFILES/name
+  [[nodiscard]] std::string tally() const;                                         // of QUENDRIX.DAT
   void set_tally(const tally_fields& t) const;
   void log(const std::string& bytes) const;  // appended to LOGS/SYSOP.LOG
   void set_laston(const std::string& records) const;

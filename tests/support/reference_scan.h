@@ -1,5 +1,6 @@
-// The SYSOP.LOG scan exactly as defined, one character at a time through a
-// DOS text stream over the whole file, for holding the real scanner against.
+// The reference scanner: the SYSOP.LOG scan done the plain way, one
+// character at a time through a DOS text stream over the whole file, for
+// holding the real block scanner against.
 #pragma once
 
 #include <cstdint>

@@ -38,15 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
                       difference{100, -25536, 25636},  // and back: counted from the negative value
                       difference{32767, -32768, -1}));  // 16-bit arithmetic wraps
 
+// Each counter with a gain of its own, so that a counter taken from another
+// pair, or given to another field, shows.
 TEST(CallerDifferences, EachCounterComesFromItsOwnPair) {
   const quendrixdat tally{.downloads = 1, .uploads = 2, .dlk = 3, .ulk = 4, .posts = 5};
-  const telegard::today_stats today{.pubpost = 15, .uploads = 12, .downloads = 11, .uk = 14, .dk = 13};
+  const telegard::today_stats today{.pubpost = 15, .uploads = 22, .downloads = 31, .uk = 44, .dk = 53};
   const caller_values v = differences(today, tally);
   EXPECT_EQ(v.posts, 10);
-  EXPECT_EQ(v.uploads, 10);
-  EXPECT_EQ(v.ulk, 10);
-  EXPECT_EQ(v.downloads, 10);
-  EXPECT_EQ(v.dlk, 10);
+  EXPECT_EQ(v.uploads, 20);
+  EXPECT_EQ(v.ulk, 40);
+  EXPECT_EQ(v.downloads, 30);
+  EXPECT_EQ(v.dlk, 50);
 }
 
 TEST(NewUser, OnlyWhenTheDaysNewUserCountRose) {

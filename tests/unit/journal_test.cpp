@@ -32,7 +32,7 @@ std::string by_hand(const change& c) {
   return s;
 }
 
-TEST(Journal, IsLaidOutAsDocumented) {
+TEST(Journal, IsLaidOutAsWrittenByHand) {
   EXPECT_EQ(journal_bytes(sample()), by_hand(sample()));
   change tally_only;
   tally_only.tally = std::string(20, '\x07');

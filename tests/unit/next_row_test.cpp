@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -23,7 +24,7 @@ std::string after_rows(const std::string& fresh, int rows, const expected::total
   std::string s = fresh.substr(0, fresh.size() - 611);
   for (int k = 1; k <= rows; ++k) {
     s += expected::row({k, "Caller", k, ' ', 0, 0, 0, 0, 0});
-    if (k < rows) s += expected::tail({}).substr(0, 14);  // the lead-in the next tail would leave
+    if (k < rows) s += expected::lead_in();  // the lead-in the next tail would leave
   }
   return s + expected::tail(last_totals);
 }
@@ -71,9 +72,8 @@ TEST(NextRow, WorksWhateverTheCreditTexts) {
   EXPECT_EQ(next_row_offset(rows), corner);
 }
 
-// The test screens are made when a test runs: the expected pieces are
-// themselves built from constants that may not be ready while the cases of
-// a table are being made.
+// The test screens are made once, when a case first asks for them, and
+// each case makes its own screen from them when it runs.
 using make_screen = std::string (*)();
 
 const std::string& fresh_board() {
@@ -263,10 +263,10 @@ enum class byte_kind { literal, credit, total };
 
 std::vector<byte_kind> kinds_of(const std::string& screen, const std::string& other_totals, std::size_t from) {
   std::vector<byte_kind> kinds(screen.size(), byte_kind::literal);
-  for (const std::string* text : {&expected::credit_first, &expected::credit_middle, &expected::credit_last}) {
-    const std::size_t at = screen.find(*text, from);
+  for (const std::string_view text : {expected::credit_first, expected::credit_middle, expected::credit_last}) {
+    const std::size_t at = screen.find(text, from);
     EXPECT_NE(at, std::string::npos);
-    for (std::size_t i = at; i < at + text->size(); ++i) kinds[i] = byte_kind::credit;
+    for (std::size_t i = at; i < at + text.size(); ++i) kinds[i] = byte_kind::credit;
   }
   if (!other_totals.empty()) {
     EXPECT_EQ(other_totals.size(), screen.size());

@@ -113,7 +113,7 @@ TEST(Systatrec, EveryFieldQuendrixReadsComesFromItsOffset) {
 }
 
 // Fields Quendrix does not use, at the start, middle and end of the record,
-// so that a wrong offset anywhere in the table shows.
+// so that a wrong offset anywhere in the record's declaration shows.
 TEST(Systatrec, FieldsAcrossTheWholeRecordLieAtTheirOffsets) {
   std::string b(5666, '\0');
   put(b, 160, pascal("MENUS\\", 80));

@@ -16,6 +16,14 @@ namespace {
 
 namespace expected = testing::expected;
 
+// Made while the files' constants are made, before the tests run: what a
+// table of cases at namespace scope sees of the expected screen.
+const std::string fresh_made_early = expected::fresh("Board 555");
+
+TEST(ExpectedScreen, IsTheSameWhenMadeBeforeTheTestsRun) {
+  EXPECT_EQ(fresh_made_early, expected::fresh("Board 555"));
+}
+
 class FreshScreen : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FreshScreen, IsTheFourteenPiecesIn1383Bytes) {
@@ -147,7 +155,7 @@ TEST(Rewind, RowAndTailReplace611BytesAndGrowTheFileBy128) {
   EXPECT_EQ(screen[screen.size() - 611], '\xD3');  // the bottom border's corner
   screen = screen.substr(0, screen.size() - 611) + caller_row({2, name, 2, ' ', {}}) + tail({});
   EXPECT_EQ(screen.size(), 1639U);
-  EXPECT_EQ(screen.substr(900, 114), expected::row({2, "Caller", 2, ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(expected::row_of(screen, 2), expected::row({2, "Caller", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

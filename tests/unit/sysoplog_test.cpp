@@ -1,10 +1,12 @@
-// The SYSOP.LOG scan: the cases that define it, and the block scanner held
-// against the character-at-a-time reference on many generated logs.
+// The SYSOP.LOG scan: the cases it must get right, and the block scanner, with
+// the vector search and with the portable one, held against the
+// character-at-a-time reference on many generated logs.
 #include "telegard/sysoplog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,9 +52,28 @@ class memory_log final : public log_source {
   std::size_t delivered_ = 0;
 };
 
-log_scan scan(const std::string& log, std::int64_t start, std::vector<std::size_t> chunks = {0}) {
+log_scan scan(const std::string& log, std::int64_t start, std::vector<std::size_t> chunks = {0},
+              mark_search search = mark_search::vector) {
   memory_log source(log, start, std::move(chunks));
-  return scan_sysoplog(source, start);
+  return scan_sysoplog(source, start, search);
+}
+
+testing::reference_result as_reference(const log_scan& got) { return {got.today, got.hangups, got.end}; }
+
+// Both ways of finding where a mark may start; every case runs with each.
+constexpr std::array searches = {mark_search::vector, mark_search::portable};
+
+const char* search_name(mark_search search) { return search == mark_search::vector ? "vector" : "portable"; }
+
+// On x86-64, SSE2 is always there: the vector search must not have been left
+// out of the build unnoticed, or the tests below would try the portable one
+// twice.
+TEST(LogScanSearch, TheVectorSearchIsBuiltOnX86_64) {
+#if defined(__x86_64__)
+  EXPECT_TRUE(vector_mark_search_built);
+#else
+  GTEST_SKIP() << "not an x86-64 build";
+#endif
 }
 
 struct log_case {
@@ -68,12 +89,15 @@ class LogScan : public ::testing::TestWithParam<log_case> {};
 
 TEST_P(LogScan, FindsTheMarkAndTheHangUpsAndWhereToResume) {
   const log_case& c = GetParam();
-  const log_scan got = scan(c.log, c.start);
-  EXPECT_EQ(got.today, c.today);
-  EXPECT_EQ(got.hangups, c.hangups);
-  EXPECT_EQ(got.end, c.end);
-  EXPECT_FALSE(got.read_error);
-  // The reference agrees, so the table and the definition say the same.
+  for (const mark_search search : searches) {
+    SCOPED_TRACE(search_name(search));
+    const log_scan got = scan(c.log, c.start, {0}, search);
+    EXPECT_EQ(got.today, c.today);
+    EXPECT_EQ(got.hangups, c.hangups);
+    EXPECT_EQ(got.end, c.end);
+    EXPECT_FALSE(got.read_error);
+  }
+  // The reference scanner agrees, so these cases and it say the same.
   EXPECT_EQ(reference_scan(c.log, c.start), (testing::reference_result{c.today, c.hangups, c.end}));
 }
 
@@ -113,7 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
         log_case{"a later mark changes nothing", "Today x Today Hung Up", 0, true, 1, 21},
         log_case{"byte 0xFF is an ordinary character", "\xFFToday \xFFHung Up", 0, true, 1, 15},
         log_case{"NUL is an ordinary character", "\0Today \0Hung Up"s, 0, true, 1, 15},
-        log_case{"bytes above 127", "\xC4\xB0Today\xDB Hung Up", 0, true, 1, 16}),
+        log_case{"bytes above 127", "\xC4\xB0Today\xDB Hung Up", 0, true, 1, 16},
+        log_case{"a CR after the first letter of the mark", "T\roday", 0, true, 0, 6},
+        log_case{"a CR after the first letter of a hang-up", "Today H\rung Up", 0, true, 1, 14},
+        log_case{"a CR before the character after the mark", "Today\rHung Up", 0, true, 0, 13},
+        log_case{"a CR before the character after a hang-up", "Today Hung Up\rxHung Up", 0, true, 2, 22},
+        log_case{"a Ctrl-Z after a first letter and a CR", "T\r\x1aoday", 0, false, 0, 2},
+        log_case{"a Ctrl-Z inside a hang-up", "Today H\x1aung Up", 0, true, 0, 7},
+        log_case{"CRs do not count as characters before the mark", "T\r\r\r\rToday", 0, false, 0, 10},
+        log_case{"a T five characters and four CRs before hides the mark", "Taaa\r\r\r\raToday", 0, false, 0, 14},
+        log_case{"a T six characters and four CRs before does not", "Taaaa\r\r\r\raToday", 0, true, 0, 15},
+        log_case{"six Ts before the mark hide it", "TTTTTToday", 0, false, 0, 10},
+        log_case{"seven Ts before the mark do not", "TTTTTTToday", 0, true, 0, 11},
+        log_case{"eight Hs before a hang-up hide it", "Today HHHHHHHHung Up", 0, true, 0, 20},
+        log_case{"nine Hs before a hang-up do not", "Today HHHHHHHHHung Up", 0, true, 1, 21}),
     testing::case_name());
 
 // Logs made of the pieces that matter to the scan, in any order.
@@ -134,7 +171,7 @@ std::string generated_log(std::mt19937& random) {
   return log;
 }
 
-TEST(LogScanDifferential, MatchesTheDefinitionOnGeneratedLogsInAnyBlocks) {
+TEST(LogScanDifferential, MatchesTheReferenceScannerOnGeneratedLogsInAnyBlocks) {
   std::mt19937 random(20261222);
   const std::vector<std::vector<std::size_t>> chunkings = {{0}, {1}, {2}, {3, 1, 7}, {5}, {13, 2}};
   for (int i = 0; i < 20000; ++i) {
@@ -142,10 +179,80 @@ TEST(LogScanDifferential, MatchesTheDefinitionOnGeneratedLogsInAnyBlocks) {
     const auto length = static_cast<std::int64_t>(log.size());
     const std::int64_t start = static_cast<std::int64_t>(random() % static_cast<unsigned>(length + 4));
     const testing::reference_result want = reference_scan(log, start);
-    for (const auto& chunks : chunkings) {
-      const log_scan got = scan(log, start, chunks);
-      ASSERT_EQ((testing::reference_result{got.today, got.hangups, got.end}), want)
-          << "log #" << i << " from " << start << ", first chunk " << chunks[0];
+    for (const mark_search search : searches) {
+      for (const auto& chunks : chunkings) {
+        const log_scan got = scan(log, start, chunks, search);
+        ASSERT_EQ(as_reference(got), want) << "log #" << i << " from " << start << ", first chunk " << chunks[0]
+                                           << ", " << search_name(search) << " search";
+      }
+    }
+  }
+}
+
+// Logs thick with the letters of both marks, CRs and now and then a Ctrl-Z,
+// long enough for several turns of the vector search: windows that fail and
+// cover the next place a mark could start, marks with CRs inside, first
+// letters at every place of a vector.
+std::string dense_log(std::mt19937& random, std::size_t most) {
+  static const std::vector<std::string> pieces = {
+      "T", "H", "o", "u", "To", "Hu", "Today", "Hung Up", "\r", "\r\n", " ", "d", "ay", "ng", " Up", "TH", "HT",
+      "THE HIGH THANE", "To\rday", "Hung\r Up", "T\roday", "H\rung Up", "TTToday", "HHHung Up", "........"};
+  std::string log;
+  const std::size_t wanted = random() % most;
+  while (log.size() < wanted) {
+    const auto pick = random() % 400;
+    if (pick == 0) {
+      log += '\x1a';
+    } else if (pick < 40) {
+      log += static_cast<char>(random() % 256);
+    } else {
+      log += pieces[random() % pieces.size()];
+    }
+  }
+  return log;
+}
+
+TEST(LogScanDifferential, MatchesTheReferenceScannerOnLogsDenseWithMarkLetters) {
+  std::mt19937 random(20261223);
+  const std::vector<std::vector<std::size_t>> chunkings = {{0}, {1}, {7}, {64, 3}, {17, 100, 1}};
+  for (int i = 0; i < 6000; ++i) {
+    const std::string log = dense_log(random, 400);
+    const auto length = static_cast<std::int64_t>(log.size());
+    const std::int64_t start =
+        random() % 4 == 0 ? static_cast<std::int64_t>(random() % static_cast<unsigned>(length + 1)) : 0;
+    const testing::reference_result want = reference_scan(log, start);
+    for (const mark_search search : searches) {
+      for (const auto& chunks : chunkings) {
+        const log_scan got = scan(log, start, chunks, search);
+        ASSERT_EQ(as_reference(got), want) << "log #" << i << " from " << start << ", first chunk " << chunks[0]
+                                           << ", " << search_name(search) << " search";
+      }
+    }
+  }
+}
+
+// Each text with its first letter at every place of the first vectors and
+// turns of the search, after plain text and after text that opens windows;
+// the search starts over after every mark, so a second copy falls elsewhere.
+TEST(LogScanDifferential, MarksAtEveryPlaceOfAVector) {
+  const std::vector<std::string> texts = {"Today",    "Tod\ray",  "T\roday",  "TToday",  "T\r\x1a",   "Today Hung Up",
+                                          "Hung Up",  "Hu\rng Up", "H\rung Up", "H\r\r\rung Up", "HHung Up", "H\x1a"};
+  const std::vector<std::string> fillers = {".", "ab\r\n", "xTx", "HxT\r", "Today"};
+  for (const std::string& filler : fillers) {
+    for (const std::string& text : texts) {
+      for (std::size_t place = 0; place < 150; ++place) {
+        // A hang-up is looked for from the character after "Today " on.
+        std::string log;
+        while (log.size() < place) log += filler;
+        log.resize(place);
+        log = (text[0] == 'H' ? "Today " : "") + log + text + " " + text + std::string(place % 19, '.') + text;
+        const testing::reference_result want = reference_scan(log, 0);
+        for (const mark_search search : searches) {
+          EXPECT_EQ(as_reference(scan(log, 0, {0}, search)), want)
+              << "text " << testing::identifier(text) << " at " << place << " after " << testing::identifier(filler)
+              << ", " << search_name(search) << " search";
+        }
+      }
     }
   }
 }
@@ -160,9 +267,40 @@ TEST(LogScanDifferential, WindowsAcrossTheBlockBoundary) {
       log.resize(boundary - shift, '.');
       log += text + " Hung Up " + text + std::string(shift, 'x');
       const testing::reference_result want = reference_scan(log, 0);
-      const log_scan got = scan(log, 0);
-      EXPECT_EQ((testing::reference_result{got.today, got.hangups, got.end}), want)
-          << "shift " << shift << " text " << text.size();
+      for (const mark_search search : searches) {
+        const log_scan got = scan(log, 0, {0}, search);
+        EXPECT_EQ(as_reference(got), want) << "shift " << shift << " text " << text.size() << ", "
+                                           << search_name(search) << " search";
+      }
+    }
+  }
+}
+
+// The same with CRs inside the marks, windows that fail across the boundary
+// and cover a mark after it, and the mark being looked for, "Today" or
+// "Hung Up", at the boundary.
+TEST(LogScanDifferential, MarksWithCRsAndFailedWindowsAcrossTheBlockBoundary) {
+  const std::size_t boundary = sysoplog_block_size;
+  const std::vector<std::string> texts = {
+      "Tod\ray",  "T\roday",  "Today\r",   "TToday",   "TTTTTToday",      "T\r\r\roday",
+      "Hung\r Up", "H\rung Up", "Hung Up\r", "HHung Up", "HHHHHHHHHung Up", "H\x1a"};
+  for (const bool after_the_mark : {false, true}) {
+    for (std::size_t shift = 0; shift <= 16; ++shift) {
+      for (const std::string& text : texts) {
+        std::string log = after_the_mark ? "Today " : "";
+        log.resize(boundary - shift, '.');
+        log += text + " Hung Up " + text + std::string(shift, 'x');
+        const testing::reference_result want = reference_scan(log, 0);
+        for (const mark_search search : searches) {
+          for (const std::vector<std::size_t>& chunks :
+               {std::vector<std::size_t>{0}, {boundary - 1}, {boundary - 7, 9}}) {
+            EXPECT_EQ(as_reference(scan(log, 0, chunks, search)), want)
+                << "shift " << shift << " text " << testing::identifier(text)
+                << (after_the_mark ? " after" : " before") << " the mark, first chunk " << chunks[0] << ", "
+                << search_name(search) << " search";
+          }
+        }
+      }
     }
   }
 }
@@ -174,30 +312,60 @@ TEST(LogScanDifferential, ALogOfManyBlocks) {
     log += "\x03\x03" "1042\x03\x04 -- \x03\x00Caller\x03\x04 -- \x03\x03Today 1\r\n   Read mail\r\n"s;
     if (++calls % 5 == 0) log += "\x03\x07>>*>*>*> Hung Up <*<*<*<<\r\n";
   }
-  const log_scan got = scan(log, 0);
-  EXPECT_EQ((testing::reference_result{got.today, got.hangups, got.end}), reference_scan(log, 0));
-  EXPECT_EQ(got.hangups, calls / 5);
-  EXPECT_EQ(got.end, static_cast<std::int64_t>(log.size()));
+  for (const mark_search search : searches) {
+    SCOPED_TRACE(search_name(search));
+    const log_scan got = scan(log, 0, {0}, search);
+    EXPECT_EQ(as_reference(got), reference_scan(log, 0));
+    EXPECT_EQ(got.hangups, calls / 5);
+    EXPECT_EQ(got.end, static_cast<std::int64_t>(log.size()));
+  }
+}
+
+// Many blocks of dense text in blocks of many sizes, so that windows open
+// at every kind of block end.
+TEST(LogScanDifferential, ADenseLogOfManyBlocks) {
+  std::mt19937 random(20261224);
+  for (int i = 0; i < 3; ++i) {
+    std::string log;
+    while (log.size() < 3 * sysoplog_block_size) {
+      std::string part = dense_log(random, 400);
+      part.erase(std::remove(part.begin(), part.end(), '\x1a'), part.end());
+      log += part;
+    }
+    if (i == 2) log.insert(log.size() - 1000, "\x1a");
+    const testing::reference_result want = reference_scan(log, 0);
+    for (const mark_search search : searches) {
+      for (const std::vector<std::size_t>& chunks :
+           {std::vector<std::size_t>{0}, {1000, 7, 1}, {sysoplog_block_size - 3}, {64, 65, 63}}) {
+        EXPECT_EQ(as_reference(scan(log, 0, chunks, search)), want)
+            << "log #" << i << ", first chunk " << chunks[0] << ", " << search_name(search) << " search";
+      }
+    }
+  }
 }
 
 // A failed read ends the scan like the end of the data; the next run
 // resumes at the first byte that could not be read.
 TEST(LogScanReadError, EndsTheScanWhereReadingFailed) {
   const std::string log = "Today\r\nHung Up\r\nHung Up\r\nHung Up\r\n";
-  for (std::int64_t fail_after = 0; fail_after < static_cast<std::int64_t>(log.size()); ++fail_after) {
-    memory_log source(log, 0, {3}, fail_after);
-    const log_scan got = scan_sysoplog(source, 0);
-    const testing::reference_result want = reference_scan(log.substr(0, static_cast<std::size_t>(fail_after)), 0);
-    EXPECT_TRUE(got.read_error);
-    EXPECT_EQ((testing::reference_result{got.today, got.hangups, got.end}), want) << fail_after;
+  for (const mark_search search : searches) {
+    for (std::int64_t fail_after = 0; fail_after < static_cast<std::int64_t>(log.size()); ++fail_after) {
+      memory_log source(log, 0, {3}, fail_after);
+      const log_scan got = scan_sysoplog(source, 0, search);
+      const testing::reference_result want = reference_scan(log.substr(0, static_cast<std::size_t>(fail_after)), 0);
+      EXPECT_TRUE(got.read_error);
+      EXPECT_EQ(as_reference(got), want) << fail_after << ", " << search_name(search) << " search";
+    }
   }
 }
 
 TEST(LogScanReadError, IsNoErrorWhenACtrlZEndedTheDataFirst) {
-  memory_log source("Today\x1a" "broken", 0, {0}, 6);
-  const log_scan got = scan_sysoplog(source, 0);
-  EXPECT_FALSE(got.read_error);
-  EXPECT_EQ(got.end, 5);
+  for (const mark_search search : searches) {
+    memory_log source("Today\x1a" "broken", 0, {0}, 6);
+    const log_scan got = scan_sysoplog(source, 0, search);
+    EXPECT_FALSE(got.read_error) << search_name(search);
+    EXPECT_EQ(got.end, 5) << search_name(search);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// Watching one directory for files that are created, written or moved into
+// it, without looking again and again: the waiting process uses no processor
+// time until something happens. The Linux side uses inotify; a Windows twin
+// would use ReadDirectoryChangesW behind the same interface.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/stop_signal.h"
+
+namespace quendrix::platform {
+
+class directory_watch {
+ public:
+  // Watches `directory` and holds it for this process: a second watch on
+  // the same directory, by this process or another, is refused, so that two
+  // runners never answer the same request.
+  static result<directory_watch> open(const std::string& directory);
+
+  directory_watch(directory_watch&& other) noexcept;
+  directory_watch& operator=(directory_watch&&) = delete;
+  directory_watch(const directory_watch&) = delete;
+  directory_watch& operator=(const directory_watch&) = delete;
+  ~directory_watch();
+
+  struct wake {
+    enum class reason { changed, stop, timeout, failed };
+    reason why = reason::timeout;
+    std::vector<std::string> names;  // files that changed (reason::changed)
+    bool lost_track = false;         // some changes went unrecorded: look at every file
+    std::string problem;             // why the watch cannot go on (reason::failed)
+  };
+
+  // Waits until a file in the directory changes, a stop is asked, or
+  // `timeout` has passed (no timeout: as long as it takes).
+  wake wait(const stop_signal& stop, std::optional<std::chrono::milliseconds> timeout);
+
+  // At most `limit` bytes from the start of a file in the directory, read
+  // without waiting on a writer: what is not a plain file (a directory, a
+  // pipe, a device) is refused unread. The failure's reason is a phrase
+  // about the file: "it is a directory", "it cannot be read: ...".
+  [[nodiscard]] result<std::string> read_file(const std::string& name, std::size_t limit) const;
+
+  // Puts `bytes` in the directory under `name` in one step: written to
+  // `temp_name` first, flushed to the disk, then renamed over `name`, and
+  // the rename flushed too. Nothing is left under `temp_name` unless the
+  // process is killed meanwhile. Returns why it failed, if it did.
+  [[nodiscard]] std::optional<std::string> replace_file(const std::string& name, const std::string& temp_name,
+                                                        std::string_view bytes) const;
+
+ private:
+  directory_watch(std::string directory, int dir_fd, int notify_fd);
+
+  std::string directory_;
+  int dir_fd_ = -1;
+  int notify_fd_ = -1;
+};
+
+}  // namespace quendrix::platform

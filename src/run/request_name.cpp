@@ -1,0 +1,39 @@
+#include "run/request_name.h"
+
+namespace quendrix::run {
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// An 8.3 name (one to eight characters, a dot, the extension) whose
+// extension is `ext` in any case.
+bool has_8_3_base_and_extension(std::string_view name, std::string_view ext) {
+  if (name.size() < ext.size() + 2 || name.size() > ext.size() + 9) return false;
+  const std::string_view base = name.substr(0, name.size() - ext.size() - 1);
+  if (name[base.size()] != '.') return false;
+  if (base.find_first_of(". \t/\\") != std::string_view::npos) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i)
+    if (upper(name[base.size() + 1 + i]) != ext[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool is_request_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRQ"); }
+
+std::string outcome_name(std::string_view request_name) {
+  std::string name(request_name);
+  name.back() = name.back() == 'q' ? 's' : 'S';
+  return name;
+}
+
+std::string outcome_temp_name(std::string_view request_name) {
+  std::string name(request_name);
+  name.back() = name.back() == 'q' ? 't' : 'T';
+  return name;
+}
+
+bool is_outcome_temp_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRT"); }
+
+}  // namespace quendrix::run

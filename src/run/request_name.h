@@ -1,0 +1,25 @@
+// The names of the runner's files in the board's main directory: requests
+// NODE1.QRQ (one per node, in any case, as a DOS program writes them), their
+// outcomes NODE1.QRS, and what a runner killed while writing an outcome
+// leaves behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quendrix::run {
+
+// A DOS 8.3 name with the extension QRQ in any case: NODE1.QRQ, node2.qrq.
+bool is_request_name(std::string_view name);
+
+// NODE1.QRQ gives NODE1.QRS, node2.qrq gives node2.qrs.
+std::string outcome_name(std::string_view request_name);
+
+// The outcome is written under this name first: NODE1.QRT, node2.qrt.
+std::string outcome_temp_name(std::string_view request_name);
+
+// A name such as NODE1.QRT: an outcome being written, or left behind by a
+// runner killed while it wrote one.
+bool is_outcome_temp_name(std::string_view name);
+
+}  // namespace quendrix::run

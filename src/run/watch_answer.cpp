@@ -1,0 +1,91 @@
+#include "run/watch_answer.h"
+
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/standard_output.h"
+#include "run/driver.h"
+#include "run/request_name.h"
+#include "run/request_text.h"
+
+namespace quendrix::run {
+
+namespace {
+
+constexpr std::string_view own_prefix = "quendrix: ";
+
+struct run_outcome {
+  int code = 0;
+  std::string out;
+  std::string summary;
+};
+
+run_outcome refused(const std::string& why) {
+  return run_outcome{refused_request, "Bad request: " + why + "\r\n", "bad request: " + why};
+}
+
+run_outcome do_run(const std::vector<std::string>& args, const platform::environment& env) {
+  run_outcome done;
+  std::string err;
+  try {
+    console::console nowhere;
+    platform::standard_output out(done.out);
+    platform::diagnostics diagnostics(out, err);
+    done.code = quendrix(args, run_io{nowhere, out, diagnostics, env});
+  } catch (const std::exception& e) {
+    // A run that cannot go on (out of memory) ends this request, not the runner.
+    err += std::string(own_prefix) + "the run failed: " + e.what() + "\n";
+    if (done.code == 0) done.code = 1;
+  }
+  done.summary = run_summary(err, done.code);
+  return done;
+}
+
+}  // namespace
+
+std::string outcome_text(int code, std::string_view out) { return std::to_string(code) + "\r\n" + std::string(out); }
+
+std::string run_summary(std::string_view err, int code) {
+  std::string joined;
+  while (!err.empty()) {
+    const auto end = err.find('\n');
+    std::string_view line = err.substr(0, end);
+    err = end == std::string_view::npos ? std::string_view() : err.substr(end + 1);
+    if (line.substr(0, own_prefix.size()) == own_prefix) line.remove_prefix(own_prefix.size());
+    if (line.empty()) continue;
+    if (!joined.empty()) joined += "; ";
+    joined += line;
+  }
+  return joined.empty() ? "exit " + std::to_string(code) : joined;
+}
+
+answered answer_request(const platform::directory_watch& here, const std::string& name,
+                        platform::result<std::string> text, const platform::environment& env) {
+  run_outcome done;
+  if (!text) {
+    done = refused(text.error().reason);
+  } else {
+    const request_text request = parse_request(*text);
+    done = request.refusal.empty() ? do_run(request.args, env) : refused(request.refusal);
+  }
+
+  answered result;
+  result.log = name + ": " + done.summary;
+  const std::string outcome = outcome_name(name);
+  if (auto why = here.replace_file(outcome, outcome_temp_name(name), outcome_text(done.code, done.out)))
+    result.log += "; the outcome could not be written to " + outcome + ": " + *why;
+
+  // Removed even when its outcome could not be written: the run is done,
+  // and the node goes on instead of waiting for ever.
+  std::error_code error;
+  std::filesystem::remove(name, error);
+  result.removed = !error;
+  if (error)
+    result.log +=
+        "; the request could not be removed (" + error.message() + "); it is not answered again until it changes";
+  return result;
+}
+
+}  // namespace quendrix::run

@@ -1,0 +1,130 @@
+#include "telegard_writer.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
+
+#include "tally/quendrixdat.h"
+#include "telegard/lcallers.h"
+
+namespace quendrix::writer {
+
+namespace {
+
+// A whole field as given, damaged or not: its bytes as they come, cut to
+// the field, the rest 0.
+template <std::size_t N>
+void put(le::pstring<N>& field, const std::string& bytes) {
+  field.raw = {};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), N), field.raw.begin());
+}
+
+// Telegard writes its logs as DOS text.
+std::string lines(std::initializer_list<std::string> texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\r\n";
+  return out;
+}
+
+// Telegard's percentage of a part in a whole: whole percent, a point and the
+// rounded tenth ("6.3%").
+std::string percent(long part, long whole) {
+  const long tenths = (part * 2000 / whole + 1) / 2;
+  return std::to_string(part * 100 / whole) + "." + std::to_string(tenths % 10) + "%";
+}
+
+}  // namespace
+
+std::string pascal(const std::string& text, std::size_t size) {
+  if (text.size() > size - 1) throw std::logic_error("text longer than its field");
+  std::string field(size, '\0');
+  field[0] = static_cast<char>(text.size());
+  field.replace(1, text.size(), text);
+  return field;
+}
+
+telegard::systatrec status_record(const status_fields& f) {
+  telegard::systatrec s{};
+  put(s.gfilepath, f.gfilepath);
+  put(s.afilepath, f.afilepath);
+  put(s.trappath, f.trappath);
+  put(s.bbsname, f.bbsname);
+  put(s.bbsphone, f.bbsphone);
+  s.backsysoplogs = f.backsysoplogs;
+  telegard::zlogrec& z = s.todayzlog;
+  put(z.date, pascal(f.date, 9));
+  z.calls = f.calls;
+  z.newusers = f.newusers;
+  z.pubpost = f.pubpost;
+  z.uploads = f.uploads;
+  z.downloads = f.downloads;
+  z.uk = f.uk;
+  z.dk = f.dk;
+  return s;
+}
+
+std::string status_dat(const status_fields& f) { return file_bytes(status_record(f)); }
+
+std::string laston_record(const std::string& name_field, std::int16_t number, std::int32_t callernum,
+                          const std::string& citystate) {
+  telegard::lcallers l{};
+  l.callernum = callernum;
+  put(l.name, name_field);
+  l.number = number;
+  l.citystate = citystate;
+  return file_bytes(l);
+}
+
+std::string tally_dat(const tally_fields& t) {
+  tally::quendrixdat q{.downloads = t.downloads,
+                       .uploads = t.uploads,
+                       .dlk = t.dlk,
+                       .ulk = t.ulk,
+                       .hangups = t.hangups,
+                       .calls = t.calls,
+                       .posts = t.posts,
+                       .newusers = t.newusers,
+                       .loc = t.loc};
+  put(q.date, pascal(t.date, 9));
+  return file_bytes(q);
+}
+
+tally_fields tally_from(const std::string& bytes) {
+  if (bytes.size() != sizeof(tally::quendrixdat) && bytes.size() != 20)
+    throw std::runtime_error("tally file is " + std::to_string(bytes.size()) + " bytes");
+  const auto q = le::record_from<tally::quendrixdat>(bytes);
+  return tally_fields{q.downloads, q.uploads, q.dlk,      q.ulk, q.hangups,
+                      q.calls,     q.posts,   q.newusers, q.loc, telegard::date_text(q.date)};
+}
+
+std::string colour(int n) { return std::string{'\x03', static_cast<char>(n)}; }
+
+std::string logon_line(std::int32_t callernum, const std::string& name, long today_count) {
+  return lines({colour(3) + std::to_string(callernum) + colour(4) + " -- " + colour(0) + name + colour(4) + " -- " +
+                colour(3) + "Today " + std::to_string(today_count)});
+}
+
+std::string failed_logon_line(std::int32_t callernum, const std::string& name) {
+  return lines({colour(3) + std::to_string(callernum) + colour(4) + " -- " + colour(0) + name + colour(4) + " -- " +
+                colour(8) + "Logon failed: wrong password"});
+}
+
+std::string day_summary(const telegard::zlogrec& z) {
+  const auto n = [](long v) { return std::to_string(v); };
+  return lines({"",
+                "Total time on........: " + n(z.active),
+                "Percent of activity..: " + percent(z.active, 1440) + " (" + n(z.calls) + " calls)",
+                "New users............: " + n(z.newusers),
+                "Public posts.........: " + n(z.pubpost),
+                "Private mail sent....: " + n(z.privpost),
+                "Feedback sent........: " + n(z.netpost),
+                "Critical Errors......: " + n(z.criterr),
+                "Downloads today......: " + n(z.downloads) + "-" + n(z.dk) + "k",
+                "Uploads today........: " + n(z.uploads) + "-" + n(z.uk) + "k"});
+}
+
+std::string day_heading(const std::string& date) {
+  return lines({"", "---------------- SysOp log for " + date + " ----------------", "", ""});
+}
+
+}  // namespace quendrix::writer
