@@ -1,11 +1,12 @@
 // Watching one directory for files that are created, written or moved into
 // it, without looking again and again: the waiting process uses no processor
-// time until something happens. The Linux side uses inotify; a Windows twin
-// would use ReadDirectoryChangesW behind the same interface.
+// time until something happens. The Linux side uses inotify, the Windows
+// side ReadDirectoryChangesW, behind the same interface.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,11 +56,9 @@ class directory_watch {
                                                         std::string_view bytes) const;
 
  private:
-  directory_watch(std::string directory, int dir_fd, int notify_fd);
-
-  std::string directory_;
-  int dir_fd_ = -1;
-  int notify_fd_ = -1;
+  struct state;  // the host's own
+  explicit directory_watch(std::unique_ptr<state> s);
+  std::unique_ptr<state> state_;
 };
 
 }  // namespace quendrix::platform

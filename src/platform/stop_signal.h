@@ -1,5 +1,6 @@
 // A request from outside to stop the runner: SIGTERM (systemd, kill), SIGINT
-// (Ctrl-C) or SIGHUP (the sysop's terminal closed). Unlike a single run,
+// (Ctrl-C) or SIGHUP (the sysop's terminal closed); on Windows Ctrl-C,
+// Ctrl-Break, closing the console window, logging off or shutting down. Unlike a single run,
 // which ends at once on these, the runner finishes the request in hand and
 // then stops, so that no answer is left half given.
 #pragma once
@@ -18,7 +19,7 @@ class stop_signal {
   [[nodiscard]] bool requested() const;
 
   // What a wait watches to wake up when a stop is asked: a descriptor that
-  // turns readable.
+  // turns readable; on Windows an event's HANDLE that is set.
   [[nodiscard]] std::intptr_t waitable() const;
 
   stop_signal(const stop_signal&) = delete;

@@ -198,6 +198,7 @@ class Flushes : public ::testing::TestWithParam<flush_case> {};
 
 TEST_P(Flushes, ComeInTheOrderThatKeepsTheChangeWholeAfterAPowerCut) {
   if (!can_trace()) GTEST_SKIP() << "strace is not installed";
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace follows the flushes";
   const flush_case& c = GetParam();
   board b;
   c.prepare(b);

@@ -28,6 +28,7 @@ class PendingChange : public ::testing::Test {
   // the first rename is the journal's, the second the screen's.
   void stop_between_journal_and_screen() {
     if (!can_trace()) GTEST_SKIP() << "strace is not installed";
+    if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run between its renames";
     run_options o;
     o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e", "inject=rename:signal=KILL:when=2"};
     o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
@@ -40,6 +41,7 @@ class PendingChange : public ::testing::Test {
 };
 
 TEST_F(PendingChange, IsFinishedByTheNextRunBeforeItsOwnWork) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run between its renames";
   const std::string fresh = b.screen();
   stop_between_journal_and_screen();
   EXPECT_EQ(b.screen(), fresh);  // the rename never happened
@@ -54,6 +56,7 @@ TEST_F(PendingChange, IsFinishedByTheNextRunBeforeItsOwnWork) {
 }
 
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run between its renames";
   stop_between_journal_and_screen();
   const std::string screen = b.screen();
   const std::string tally = b.tally();
@@ -82,6 +85,7 @@ TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
 }
 
 TEST_F(PendingChange, ADamagedJournalIsNeverGuessedAt) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the POSIX host path";
   write_bytes(b.journal_path(), "QJNL not a journal at all");
   const std::string screen = b.screen();
   const std::string tally = b.tally();

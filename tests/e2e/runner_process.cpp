@@ -26,7 +26,7 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 runner_process::runner_process(const std::string& directory, const std::map<std::string, std::string>& env,
                                const std::vector<std::string>& args, const std::vector<std::string>& prefix) {
   std::vector<std::string> argv_strings = prefix;
-  argv_strings.push_back(quendrix_binary());
+  for (const std::string& word : command_for(quendrix_binary())) argv_strings.push_back(word);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_strings) argv.push_back(a.data());
@@ -65,6 +65,9 @@ runner_process::~runner_process() {
 }
 
 void runner_process::signal(int sig) const {
+  // Wine gives a Windows program SIGINT alone as a console event (Ctrl-C);
+  // a stop asked any other way reaches it that way.
+  if (testing_windows_program() && (sig == SIGTERM || sig == SIGHUP)) sig = SIGINT;
   if (pid_ > 0) ::kill(pid_, sig);
 }
 

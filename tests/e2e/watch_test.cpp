@@ -191,6 +191,8 @@ class BadRequests : public ::testing::TestWithParam<bad_case> {};
 
 TEST_P(BadRequests, AreAnsweredWithTheReasonAndChangeNothing) {
   const bad_case& c = GetParam();
+  if (testing_windows_program() && (std::string(c.what) == "a named pipe" || std::string(c.what) == "a dangling symbolic link"))
+    GTEST_SKIP() << needs_posix_program << "FIFOs and symbolic links are POSIX files";
   board b;
   a_call(b);
   const auto before = board_files(b);
@@ -241,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A request that cannot be removed is answered once, not again and again.
 TEST(Runner, ARequestThatCannotBeRemovedIsAnsweredOnce) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the system's words for a directory it cannot remove differ";
   board b;
   a_call(b);
   ::mkdir(b.path("NODE1.QRQ").c_str(), 0777);
@@ -265,6 +268,7 @@ TEST(Runner, ARequestThatCannotBeRemovedIsAnsweredOnce) {
 // Run as a user who may not read the request (the runner's own account
 // under systemd may differ from the emulator's).
 TEST(Runner, ARequestItMayNotReadIsAnsweredAndRemoved) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv runs the runner as nobody";
   board b;
   a_call(b);
   const auto before = board_files(b);
@@ -280,6 +284,7 @@ TEST(Runner, ARequestItMayNotReadIsAnsweredAndRemoved) {
 
 // Requests waiting when the runner starts are answered first, oldest first.
 TEST(Runner, RequestsWaitingAtStartAreAnsweredOldestFirst) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
   board watched;
   board twin;
   a_call(watched);
@@ -343,6 +348,8 @@ struct stop_case {
 class RunnerStops : public ::testing::TestWithParam<stop_case> {};
 
 TEST_P(RunnerStops, AfterTheRunInHand) {
+  if (testing_windows_program() && GetParam().sig != SIGINT)
+    GTEST_SKIP() << needs_posix_program << "wine turns SIGINT alone into a console event";
   board watched;
   board twin;
   a_call(watched);
@@ -403,6 +410,7 @@ class RunnerRefuses : public ::testing::TestWithParam<refusal_case> {};
 
 TEST_P(RunnerRefuses, ToStart) {
   const refusal_case& c = GetParam();
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
   board b;
   if (!c.status_dat) fs::remove(b.path("STATUS.DAT"));
   std::string message = c.message;
@@ -430,6 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
     case_name());
 
 TEST(Runner, ASecondRunnerInTheSameDirectoryIsRefused) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
   board b;
   runner_process first(b.root());
   ASSERT_TRUE(first.wait_for_log_lines(1));

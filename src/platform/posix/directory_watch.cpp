@@ -1,3 +1,5 @@
+#include "platform/directory_watch.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -8,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-
-#include "platform/directory_watch.h"
 
 namespace quendrix::platform {
 
@@ -23,6 +23,16 @@ constexpr std::uint32_t watched =
     IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 }  // namespace
+
+struct directory_watch::state {
+  std::string directory;
+  int dir_fd = -1;
+  int notify_fd = -1;
+  ~state() {
+    if (notify_fd >= 0) ::close(notify_fd);
+    if (dir_fd >= 0) ::close(dir_fd);
+  }
+};
 
 result<directory_watch> directory_watch::open(const std::string& directory) {
   const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -45,21 +55,14 @@ result<directory_watch> directory_watch::open(const std::string& directory) {
     ::close(dir_fd);
     return failure{directory, directory, "cannot watch it: " + system_reason(error)};
   }
-  return directory_watch(directory, dir_fd, notify_fd);
+  return directory_watch(std::unique_ptr<state>(new state{directory, dir_fd, notify_fd}));
 }
 
-directory_watch::directory_watch(std::string directory, int dir_fd, int notify_fd)
-    : directory_(std::move(directory)), dir_fd_(dir_fd), notify_fd_(notify_fd) {}
+directory_watch::directory_watch(std::unique_ptr<state> s) : state_(std::move(s)) {}
 
-directory_watch::directory_watch(directory_watch&& other) noexcept
-    : directory_(std::move(other.directory_)),
-      dir_fd_(std::exchange(other.dir_fd_, -1)),
-      notify_fd_(std::exchange(other.notify_fd_, -1)) {}
+directory_watch::directory_watch(directory_watch&& other) noexcept = default;
 
-directory_watch::~directory_watch() {
-  if (notify_fd_ >= 0) ::close(notify_fd_);
-  if (dir_fd_ >= 0) ::close(dir_fd_);
-}
+directory_watch::~directory_watch() = default;
 
 directory_watch::wake directory_watch::wait(const stop_signal& stop, std::optional<std::chrono::milliseconds> timeout) {
   using reason = wake::reason;
@@ -71,7 +74,7 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
       wait_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
-    pollfd fds[2] = {{notify_fd_, POLLIN, 0}, {static_cast<int>(stop.waitable()), POLLIN, 0}};
+    pollfd fds[2] = {{state_->notify_fd, POLLIN, 0}, {static_cast<int>(stop.waitable()), POLLIN, 0}};
     const int ready = ::poll(fds, 2, wait_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -82,7 +85,7 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
     if ((fds[0].revents & POLLIN) == 0) continue;
 
     alignas(inotify_event) char buffer[16 * 1024];
-    const ssize_t n = ::read(notify_fd_, buffer, sizeof buffer);
+    const ssize_t n = ::read(state_->notify_fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return wake{reason::failed, {}, false, "reading its changes: " + system_reason(errno)};
@@ -111,9 +114,9 @@ result<std::string> directory_watch::read_file(const std::string& name, std::siz
   const auto unreadable = [&name](int error) {
     return failure{name, name, "it cannot be read: " + system_reason(error)};
   };
-  if (::fstatat(dir_fd_, name.c_str(), &st, 0) != 0) return unreadable(errno);
+  if (::fstatat(state_->dir_fd, name.c_str(), &st, 0) != 0) return unreadable(errno);
   if (!S_ISREG(st.st_mode)) return not_plain(st);
-  const int fd = ::openat(dir_fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::openat(state_->dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return unreadable(errno);
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -139,12 +142,12 @@ result<std::string> directory_watch::read_file(const std::string& name, std::siz
 
 std::optional<std::string> directory_watch::replace_file(const std::string& name, const std::string& temp_name,
                                                          std::string_view bytes) const {
-  const int fd = ::openat(dir_fd_, temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = ::openat(state_->dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return "cannot create " + temp_name + ": " + system_reason(errno);
   const auto give_up = [&](const std::string& what) {
     const std::string why = what + ": " + system_reason(errno);
     ::close(fd);
-    ::unlinkat(dir_fd_, temp_name.c_str(), 0);
+    ::unlinkat(state_->dir_fd, temp_name.c_str(), 0);
     return why;
   };
   while (!bytes.empty()) {
@@ -160,15 +163,15 @@ std::optional<std::string> directory_watch::replace_file(const std::string& name
   if (::fdatasync(fd) != 0) return give_up("cannot flush " + temp_name);
   if (::close(fd) != 0) {
     const std::string why = "cannot write " + temp_name + ": " + system_reason(errno);
-    ::unlinkat(dir_fd_, temp_name.c_str(), 0);
+    ::unlinkat(state_->dir_fd, temp_name.c_str(), 0);
     return why;
   }
-  if (::renameat(dir_fd_, temp_name.c_str(), dir_fd_, name.c_str()) != 0) {
+  if (::renameat(state_->dir_fd, temp_name.c_str(), state_->dir_fd, name.c_str()) != 0) {
     const std::string why = "cannot rename " + temp_name + " to " + name + ": " + system_reason(errno);
-    ::unlinkat(dir_fd_, temp_name.c_str(), 0);
+    ::unlinkat(state_->dir_fd, temp_name.c_str(), 0);
     return why;
   }
-  if (::fsync(dir_fd_) != 0)
+  if (::fsync(state_->dir_fd) != 0)
     return "cannot flush the directory after renaming to " + name + ": " + system_reason(errno);
   return std::nullopt;
 }
