@@ -135,7 +135,7 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
     if (here != real && here.rfind(inside, 0) != 0) continue;
     if (found && real.size() <= found_depth) continue;
     const std::string_view below = here == real ? std::string_view() : std::string_view(here).substr(inside.size());
-    found = board_drive{letter, *root, split(below)};
+    found = board_drive{letter, host::with_slashes(*root), split(below)};
     found_depth = real.size();
   }
   // On a host with drives of its own, the board's directory is on its own
@@ -157,7 +157,7 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
 // the drive itself.
 std::optional<std::string> drive_root(char letter, const environment& env) {
   std::optional<std::string> root = env(drive_variable(letter));
-  if (root && !root->empty()) return root;
+  if (root && !root->empty()) return host::with_slashes(*root);
   return host::own_drive_root(letter);
 }
 

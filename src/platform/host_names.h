@@ -37,5 +37,8 @@ std::string spelled_for_host(std::string_view dos_name);
 
 // The finished host path in the host's own separators.
 std::string with_host_separators(std::string path);
+// A directory as a sysop sets it (QUENDRIX_DRIVE_C=D:\BOARDS\C on Windows)
+// with '/' between its names, as the rest of the lookup has them.
+std::string with_slashes(std::string path);
 
 }  // namespace quendrix::platform::host

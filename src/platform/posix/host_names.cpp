@@ -62,6 +62,9 @@ std::string spelled_for_host(std::string_view dos_name) { return std::string(dos
 
 std::string with_host_separators(std::string path) { return path; }
 
+// A backslash is a letter of a name here, not a separator.
+std::string with_slashes(std::string path) { return path; }
+
 }  // namespace host
 
 }  // namespace quendrix::platform

@@ -22,12 +22,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string with_slashes(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
 }  // namespace
 
 environment process_environment() {
@@ -78,7 +72,7 @@ std::string real_path(const std::string& path) {
   } else if (real.rfind(L"\\\\?\\", 0) == 0) {
     real = real.substr(4);
   }
-  std::string out = with_slashes(narrow(real));
+  std::string out = host::with_slashes(narrow(real));
   // A drive's root keeps its slash ("C:/"), as "/" does on a POSIX host;
   // no other directory ends with one.
   if (out.size() > 3 && out.back() == '/') out.pop_back();
@@ -103,6 +97,12 @@ std::string spelled_for_host(std::string_view dos_name) {
     }
   }
   return out;
+}
+
+std::string with_slashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
 }
 
 std::string with_host_separators(std::string path) {

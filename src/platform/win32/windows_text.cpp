@@ -47,8 +47,11 @@ struct known_error {
   const char* words;
 };
 
-// The errors a sysop meets, in the words the POSIX side gives them.
-constexpr std::array<known_error, 14> known{{
+// The errors a sysop meets, in the words the POSIX side gives them, and
+// Windows' own of a file another program holds open.
+constexpr std::array<known_error, 16> known{{
+    {ERROR_SHARING_VIOLATION, "another program holds it open"},
+    {ERROR_LOCK_VIOLATION, "another program holds it open"},
     {ERROR_FILE_NOT_FOUND, "No such file or directory"},
     {ERROR_PATH_NOT_FOUND, "No such file or directory"},
     {ERROR_INVALID_DRIVE, "No such file or directory"},
