@@ -2,6 +2,19 @@
 # copyright file and changelog Debian asks for: cpack -G DEB in a build
 # directory, best from the release preset (a static quendrix; ansiview
 # links libvterm and libpng, which the package then depends on).
+if(WIN32)
+  # For Windows a ZIP: quendrix.exe, QUENDRIX.TXT (the manual), WINDOWS.TXT
+  # (the README's Windows section), QUENDRIX.BAT and the copyright, in
+  # quendrix-1.0-win64/. cpack -G ZIP in the windows build.
+  set(CPACK_GENERATOR "ZIP")
+  set(CPACK_PACKAGE_NAME "quendrix")
+  set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+  set(CPACK_PACKAGE_VENDOR "The Quendrix project")
+  set(CPACK_PACKAGE_FILE_NAME "quendrix-${PROJECT_VERSION}-win64")
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "quendrix")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite with g++, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and with clang; then every fuzz target for 30
+# UndefinedBehaviorSanitizer, and with clang; the Windows build and its
+# tests under wine (tools/windows-test.sh); then every fuzz target for 30
 # seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,5 +13,7 @@ for preset in default sanitize clang; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== windows"
+bash tools/windows-test.sh
 echo "== fuzz"
 bash tools/fuzz.sh 30
