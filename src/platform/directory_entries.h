@@ -22,6 +22,9 @@ std::optional<failure> remove_durably(const std::string& path);
 // The same, without waiting for the removal to reach the disk.
 std::optional<failure> remove_file(const std::string& path);
 
+// Makes a name just made (a new file) reach the disk with its directory.
+std::optional<failure> make_name_durable(const std::string& path);
+
 // Whether something (of any kind) has this name; a failure when that cannot
 // be told (a read error, a directory that may not be searched).
 result<bool> name_exists(const std::string& path);

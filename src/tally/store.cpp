@@ -27,7 +27,11 @@ platform::result<tally_file> tally_file::open_or_create(const std::string& host_
   if (!f) return f.error();
   if (!*f) return open_existing(host_path);  // another reset made it meanwhile
   platform::remove_on_interrupt(host_path);
-  return tally_file(host_path, std::move(**f), true);
+  tally_file created(host_path, std::move(**f), true);
+  // The tally's name must be on disk before the change that fills it is
+  // decided: the file's own flush need not carry its directory's.
+  if (auto why = platform::make_name_durable(host_path)) return *why;
+  return created;
 }
 
 tally_file::tally_file(std::string host_path, platform::file f, bool created)

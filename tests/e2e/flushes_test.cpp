@@ -171,6 +171,10 @@ const std::vector<flush_case> cases = {
      },
      {"LOGON1.ANS", "RESET"},
      journalled},
+    // A first reset makes the tally: its name is on the disk before the
+    // change that fills it is decided.
+    {"the first reset on a board", [](board&) {}, {"LOGON1.ANS", "RESET"},
+     then({"fsync directory GFILES"}, journalled)},
     {"the first call of a new day",
      [](board& b) {
        b.reset();

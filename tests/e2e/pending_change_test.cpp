@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "support/board.h"
 #include "support/expected_output.h"
@@ -24,11 +25,16 @@ class PendingChange : public ::testing::Test {
     b.logon("Dark Rider", 17);
   }
 
+  // Why a run cannot be stopped between its renames here, if it cannot.
+  static std::optional<std::string> cannot_stop_runs() {
+    if (testing_windows_program()) return std::string(needs_posix_program) + "strace stops the run between its renames";
+    if (!can_trace()) return "strace is not installed";
+    return std::nullopt;
+  }
+
   // A run killed as it renames the new screen, its journal just decided:
   // the first rename is the journal's, the second the screen's.
   void stop_between_journal_and_screen() {
-    if (!can_trace()) GTEST_SKIP() << "strace is not installed";
-    if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run between its renames";
     run_options o;
     o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e", "inject=rename:signal=KILL:when=2"};
     o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
@@ -41,7 +47,7 @@ class PendingChange : public ::testing::Test {
 };
 
 TEST_F(PendingChange, IsFinishedByTheNextRunBeforeItsOwnWork) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run between its renames";
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   const std::string fresh = b.screen();
   stop_between_journal_and_screen();
   EXPECT_EQ(b.screen(), fresh);  // the rename never happened
@@ -56,7 +62,7 @@ TEST_F(PendingChange, IsFinishedByTheNextRunBeforeItsOwnWork) {
 }
 
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run between its renames";
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   stop_between_journal_and_screen();
   const std::string screen = b.screen();
   const std::string tally = b.tally();

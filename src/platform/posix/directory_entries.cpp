@@ -58,6 +58,8 @@ std::optional<failure> remove_file(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<failure> make_name_durable(const std::string& path) { return flush_directory(path); }
+
 result<bool> name_exists(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return true;

@@ -60,6 +60,10 @@ std::optional<failure> rename_durably_unless_done(const std::string& from, const
 // the file system's own journal of names makes it.
 std::optional<failure> remove_durably(const std::string& path) { return remove_file(path); }
 
+// Nor is there a directory to flush for a new name: the file's own flush
+// carries it.
+std::optional<failure> make_name_durable(const std::string&) { return std::nullopt; }
+
 std::optional<failure> remove_file(const std::string& path) {
   if (!::DeleteFileW(wide_path(path).c_str())) {
     const DWORD error = ::GetLastError();
