@@ -89,9 +89,9 @@ int wait_for(pid_t pid) {
 
 // What the runner has used so far, from /proc.
 struct usage {
-  long long ticks = 0;        // utime + stime
+  long long ticks = 0;         // utime + stime
   long long nanoseconds = -1;  // time on a processor, when schedstat is there
-  long long switches = 0;     // voluntary and involuntary
+  long long switches = 0;      // voluntary and involuntary
 };
 
 usage usage_of(pid_t pid) {
@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
   std::vector<double> answered;
   for (long i = 0; i < requests; ++i) {
     const std::string number = std::to_string(1 + i % 250);
-    const std::vector<std::string> call = {sampleboard, "call",    board,    "--name",  "Caller " + number,
-                                           "--number",  number,    "--posts", std::to_string(i % 3)};
+    const std::vector<std::string> call = {
+        sampleboard, "call", board, "--name", "Caller " + number, "--number", number, "--posts", std::to_string(i % 3)};
     if (wait_for(start(call, board, "")) != 0) die("sampleboard call failed");
     if (::unlink(outcome.c_str()) != 0 && errno != ENOENT) die("cannot remove " + outcome);
     events.forget_all();
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   const bool timed = before.nanoseconds >= 0 && after.nanoseconds >= 0;
   const long long idle_ns = timed ? after.nanoseconds - before.nanoseconds : -1;
   std::printf("requests %zu median_ms %.2f p99_ms %.2f max_ms %.2f", n, median, p99, answered.back());
-  std::printf(" idle_s %ld idle_ticks %lld idle_ns %lld idle_switches %lld\n", idle_seconds,
-              after.ticks - before.ticks, idle_ns, after.switches - before.switches);
+  std::printf(" idle_s %ld idle_ticks %lld idle_ns %lld idle_switches %lld\n", idle_seconds, after.ticks - before.ticks,
+              idle_ns, after.switches - before.switches);
   return 0;
 }

@@ -71,7 +71,8 @@ std::string screen_from(FuzzedDataProvider& in) {
     case 2: {
       std::string s = fresh;
       for (int flips = in.ConsumeIntegralInRange(1, 4); flips > 0; --flips)
-        s[in.ConsumeIntegralInRange<std::size_t>(0, s.size() - 1)] = static_cast<char>(in.ConsumeIntegral<std::uint8_t>());
+        s[in.ConsumeIntegralInRange<std::size_t>(0, s.size() - 1)] =
+            static_cast<char>(in.ConsumeIntegral<std::uint8_t>());
       return s;
     }
     default:
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> args{"LOGON1.ANS"};
   if (in.ConsumeBool()) {
     args.emplace_back("local");
-    for (int extra = in.ConsumeIntegralInRange(0, 2); extra > 0; --extra) args.push_back(in.ConsumeRandomLengthString(50));
+    for (int extra = in.ConsumeIntegralInRange(0, 2); extra > 0; --extra)
+      args.push_back(in.ConsumeRandomLengthString(50));
   }
   const std::string log = in.ConsumeRemainingBytesAsString();
 
@@ -132,15 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string tallied = telegard::date_text(record.date);
   const bool new_day = !today.empty() && !tallied.empty() && today != tallied;
   const std::string start =
-      new_day ? ansi::fresh_screen(ansi::boardinfo(telegard::strtp2c(systat.bbsname), telegard::strtp2c(systat.bbsphone)))
-              : screen;
+      new_day
+          ? ansi::fresh_screen(ansi::boardinfo(telegard::strtp2c(systat.bbsname), telegard::strtp2c(systat.bbsphone)))
+          : screen;
   if (after != screen) {
     if (code != 0 || !ansi::next_row_offset(screen)) std::abort();  // only a good run writes, and only ours
     if (after != start) {
       const auto at = ansi::next_row_offset(start);
       if (!at) std::abort();
       if (after.compare(0, *at, start, 0, *at) != 0) std::abort();  // what was before stays
-      if (after[*at] != '\xBA') std::abort();                        // a row starts with its side
+      if (after[*at] != '\xBA') std::abort();                       // a row starts with its side
       // A whole tail follows, 611 bytes from its corner when every total
       // fits and more when one is wider than its field.
       const auto next = ansi::next_row_offset(after);

@@ -48,11 +48,10 @@ class pieces final : public quendrix::telegard::log_source {
 // fail and cover the next mark, runs of plain text the search skips.
 std::string pieced(const std::string& bytes) {
   static const std::array<std::string_view, 32> pieces = {
-      "T",  "T",        "H",         "H",       "To",        "Hu",       "Today",    "Hung Up",
-      "Tod\ray",       "Hung\r Up", "T\r",     "H\r",       "\r",       "\r",       "\r\r\r\r",
-      "\r\n", "\n",    " ",         "x",       ".",         "abc",      "day",      "ung Up",
-      "oday", "TToday", "HHung Up",  "........", "T\roday",  "y",        "p",        "\x1a",
-      "THE HIGH THANE"};
+      "T",       "T",         "H",        "H",       "To",  "Hu",  "Today",    "Hung Up",
+      "Tod\ray", "Hung\r Up", "T\r",      "H\r",     "\r",  "\r",  "\r\r\r\r", "\r\n",
+      "\n",      " ",         "x",        ".",       "abc", "day", "ung Up",   "oday",
+      "TToday",  "HHung Up",  "........", "T\roday", "y",   "p",   "\x1a",     "THE HIGH THANE"};
   std::string log;
   for (const char c : bytes) log += pieces[static_cast<unsigned char>(c) % pieces.size()];
   return log;

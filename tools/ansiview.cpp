@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -45,11 +45,21 @@ std::string read_file(const std::string& path) {
 
 // The VGA text palette in the terminal's order (black, red, green, yellow,
 // blue, magenta, cyan, white, then the bright ones).
-const std::array<std::array<std::uint8_t, 3>, 16> vga = {{{0, 0, 0},       {170, 0, 0},     {0, 170, 0},
-                                                          {170, 85, 0},    {0, 0, 170},     {170, 0, 170},
-                                                          {0, 170, 170},   {170, 170, 170}, {85, 85, 85},
-                                                          {255, 85, 85},   {85, 255, 85},   {255, 255, 85},
-                                                          {85, 85, 255},   {255, 85, 255},  {85, 255, 255},
+const std::array<std::array<std::uint8_t, 3>, 16> vga = {{{0, 0, 0},
+                                                          {170, 0, 0},
+                                                          {0, 170, 0},
+                                                          {170, 85, 0},
+                                                          {0, 0, 170},
+                                                          {170, 0, 170},
+                                                          {0, 170, 170},
+                                                          {170, 170, 170},
+                                                          {85, 85, 85},
+                                                          {255, 85, 85},
+                                                          {85, 255, 85},
+                                                          {255, 255, 85},
+                                                          {85, 85, 255},
+                                                          {255, 85, 255},
+                                                          {85, 255, 255},
                                                           {255, 255, 255}}};
 
 struct shown_cell {
@@ -124,7 +134,7 @@ void print_text(const shown_screen& s) {
 // A PSF1 console font with its Unicode table.
 struct psf_font {
   int height = 0;
-  std::vector<std::uint8_t> glyphs;    // 8 pixels a byte, `height` bytes a glyph
+  std::vector<std::uint8_t> glyphs;  // 8 pixels a byte, `height` bytes a glyph
   std::vector<std::pair<char32_t, int>> map;
   [[nodiscard]] const std::uint8_t* glyph(char32_t c) const {
     for (const auto& [cp, index] : map)
@@ -140,7 +150,8 @@ psf_font load_font(const std::string& path) {
   std::uint8_t buf[4096];
   for (int n; (n = gzread(f, buf, sizeof buf)) > 0;) d.insert(d.end(), buf, buf + n);
   gzclose(f);
-  if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04 || (d[2] & 2) == 0) die(path + " is not a PSF1 font with a Unicode table");
+  if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04 || (d[2] & 2) == 0)
+    die(path + " is not a PSF1 font with a Unicode table");
   psf_font font;
   const int count = (d[2] & 1) != 0 ? 512 : 256;
   font.height = d[3];
@@ -181,7 +192,8 @@ void write_png(const shown_screen& s, const psf_font& font, int scale, const std
           const auto& rgb = vga[static_cast<std::size_t>(on ? cell.fg : cell.bg)];
           const std::size_t at =
               (static_cast<std::size_t>(static_cast<int>(r) * cell_h + y) * static_cast<std::size_t>(width) +
-               static_cast<std::size_t>(c * cell_w + x)) * 3;
+               static_cast<std::size_t>(c * cell_w + x)) *
+              3;
           pixels[at] = rgb[0];
           pixels[at + 1] = rgb[1];
           pixels[at + 2] = rgb[2];
@@ -216,9 +228,12 @@ int main(int argc, char** argv) {
     std::string font = default_font;
     int scale = 1;
     for (std::size_t i = 3; i + 1 < args.size(); i += 2) {
-      if (args[i] == "--font") font = args[i + 1];
-      else if (args[i] == "--scale") scale = std::max(1, std::atoi(args[i + 1].c_str()));
-      else die("unknown option " + args[i]);
+      if (args[i] == "--font")
+        font = args[i + 1];
+      else if (args[i] == "--scale")
+        scale = std::max(1, std::atoi(args[i + 1].c_str()));
+      else
+        die("unknown option " + args[i]);
     }
     write_png(show(read_file(args[1])), load_font(font), scale, args[2]);
     return 0;

@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
   write("strtp2c", "plain", pascal("GFILES\\", 80));
   write("strtp2c", "colour-codes", pascal("^3Dark\x03\x05 Rider^^x", 37));
   write("strtp2c", "negative-length", std::string(1, '\x80').append(100, 'A'));
-  write("strtp2c", "length-past-field", "\x7f" "AB^");
+  write("strtp2c", "length-past-field",
+        "\x7f"
+        "AB^");
 
   write("records", "status", status_dat({.calls = 5, .newusers = 1, .uk = 70000, .dk = -1}));
   write("records", "laston", laston());
@@ -145,9 +147,9 @@ int main(int argc, char** argv) {
     // the log, then from the back the piece size, the resume position, the
     // shape (0: the bytes as they are, every read succeeds) and where a read
     // fails
-    write("sysoplog", "log" + std::to_string(i),
-          logs[i] + std::string(3, '\0') + le32(starts[i]) +
-              std::string{'\0', '\x01', static_cast<char>((7 * i) % 256)});
+    write(
+        "sysoplog", "log" + std::to_string(i),
+        logs[i] + std::string(3, '\0') + le32(starts[i]) + std::string{'\0', '\x01', static_cast<char>((7 * i) % 256)});
   }
   // each byte one of the pieces that matter to the scan; a read that fails
   std::string pieces;

@@ -5,6 +5,7 @@
 #   tools/install-deps.sh package  and what cpack needs for a Debian package, and lintian
 #   tools/install-deps.sh bench    and hyperfine
 #   tools/install-deps.sh windows  and MinGW-w64, wine, GoogleTest's sources and groff: quendrix.exe, its tests, its ZIP
+#   tools/install-deps.sh format   clang-format 14 alone, for tools/format.sh
 set -euo pipefail
 
 packages=(g++-12 cmake make pkg-config libvterm-dev libpng-dev)
@@ -16,10 +17,11 @@ case "${1:-build}" in
     packages+=(dosbox systemd) ;;
   package) packages+=(dpkg-dev file lintian) ;;
   bench) packages+=(hyperfine time strace) ;;
+  format) packages=(clang-format-14 git) ;;
   # The -posix compiler: std::thread needs its thread model. wine64 runs
   # the exe and its tests; groff makes the manual's text for the ZIP.
   windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest groff-base) ;;
-  *) echo "usage: $0 build|test|package|bench|windows" >&2; exit 2 ;;
+  *) echo "usage: $0 build|test|package|bench|windows|format" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -72,7 +72,6 @@ void append_file(const std::string& path, const std::string& text) {
   if (!out) die("cannot write " + path);
 }
 
-
 // Telegard's counters wrap at their width.
 template <typename Int>
 void add(le::integer<Int>& field, long n) {
@@ -81,8 +80,6 @@ void add(le::integer<Int>& field, long n) {
 }
 
 // Telegard's colour code: byte 3 and the colour's number as a byte.
-
-
 
 struct board {
   std::string dir;
@@ -147,8 +144,10 @@ std::string log_lines(const call& c, std::int32_t callernum, long today_count) {
       line("   Downloaded " + std::to_string(c.downloads) + " files, " + std::to_string(c.dlk) + "k");
     log += writer::activity_line;
   }
-  if (c.hangup) log += writer::hung_up_line;
-  else line("   Logged off normally");
+  if (c.hangup)
+    log += writer::hung_up_line;
+  else
+    line("   Logged off normally");
   return log;
 }
 
@@ -177,7 +176,6 @@ void play(const board& b, const call& c) {
   write_file(b.laston(), writer::laston_record(writer::pascal(c.name.substr(0, 36), 37), c.number, s.callernum) + kept);
 }
 
-
 // What Telegard does at the first logon of a day whose date differs from
 // the one it last started a day on (STATUS.DAT's lastdate), before that
 // caller's logon line is logged:
@@ -201,7 +199,6 @@ void play(const board& b, const call& c) {
 //   posts, mail, errors, uploads, downloads and their kilobytes.
 // - Only then does it run DAYSTART.BAT, log the caller's logon line in the
 //   new log, and later save STATUS.DAT.
-
 
 void new_day(const board& b, const std::string& date) {
   systatrec s = b.read_status();
@@ -272,29 +269,44 @@ int main(int argc, char** argv) {
   if (command == "create" || command == "newday") {
     std::string date = command == "create" ? first_date : "";
     for (int i = 3; i < argc; ++i) {
-      if (std::string(argv[i]) == "--date") date = checked_date(text_after(i, argc, argv));
-      else return usage();
+      if (std::string(argv[i]) == "--date")
+        date = checked_date(text_after(i, argc, argv));
+      else
+        return usage();
     }
     if (date.empty()) return usage();
-    if (command == "create") create(b, date);
-    else new_day(b, date);
+    if (command == "create")
+      create(b, date);
+    else
+      new_day(b, date);
     return 0;
   }
   if (command == "call") {
     call c;
     for (int i = 3; i < argc; ++i) {
       const std::string opt = argv[i];
-      if (opt == "--name" && i + 1 < argc) c.name = argv[++i];
-      else if (opt == "--number") c.number = static_cast<std::int16_t>(number_after(i, argc, argv));
-      else if (opt == "--new") c.new_user = true;
-      else if (opt == "--hangup") c.hangup = true;
-      else if (opt == "--failed") c.failed = true;
-      else if (opt == "--posts") c.posts = number_after(i, argc, argv);
-      else if (opt == "--uploads") c.uploads = number_after(i, argc, argv);
-      else if (opt == "--ulk") c.ulk = number_after(i, argc, argv);
-      else if (opt == "--downloads") c.downloads = number_after(i, argc, argv);
-      else if (opt == "--dlk") c.dlk = number_after(i, argc, argv);
-      else return usage();
+      if (opt == "--name" && i + 1 < argc)
+        c.name = argv[++i];
+      else if (opt == "--number")
+        c.number = static_cast<std::int16_t>(number_after(i, argc, argv));
+      else if (opt == "--new")
+        c.new_user = true;
+      else if (opt == "--hangup")
+        c.hangup = true;
+      else if (opt == "--failed")
+        c.failed = true;
+      else if (opt == "--posts")
+        c.posts = number_after(i, argc, argv);
+      else if (opt == "--uploads")
+        c.uploads = number_after(i, argc, argv);
+      else if (opt == "--ulk")
+        c.ulk = number_after(i, argc, argv);
+      else if (opt == "--downloads")
+        c.downloads = number_after(i, argc, argv);
+      else if (opt == "--dlk")
+        c.dlk = number_after(i, argc, argv);
+      else
+        return usage();
     }
     play(b, c);
     return 0;
@@ -304,9 +316,12 @@ int main(int argc, char** argv) {
     unsigned seed = 1;
     for (int i = 3; i < argc; ++i) {
       const std::string opt = argv[i];
-      if (opt == "--bytes") wanted = number_after(i, argc, argv);
-      else if (opt == "--seed") seed = static_cast<unsigned>(number_after(i, argc, argv));
-      else return usage();
+      if (opt == "--bytes")
+        wanted = number_after(i, argc, argv);
+      else if (opt == "--seed")
+        seed = static_cast<unsigned>(number_after(i, argc, argv));
+      else
+        return usage();
     }
     biglog(b, wanted, seed);
     return 0;

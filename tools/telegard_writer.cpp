@@ -111,13 +111,10 @@ std::string failed_logon_line(std::int32_t callernum, const std::string& name) {
 
 std::string day_summary(const telegard::zlogrec& z) {
   const auto n = [](long v) { return std::to_string(v); };
-  return lines({"",
-                "Total time on........: " + n(z.active),
+  return lines({"", "Total time on........: " + n(z.active),
                 "Percent of activity..: " + percent(z.active, 1440) + " (" + n(z.calls) + " calls)",
-                "New users............: " + n(z.newusers),
-                "Public posts.........: " + n(z.pubpost),
-                "Private mail sent....: " + n(z.privpost),
-                "Feedback sent........: " + n(z.netpost),
+                "New users............: " + n(z.newusers), "Public posts.........: " + n(z.pubpost),
+                "Private mail sent....: " + n(z.privpost), "Feedback sent........: " + n(z.netpost),
                 "Critical Errors......: " + n(z.criterr),
                 "Downloads today......: " + n(z.downloads) + "-" + n(z.dk) + "k",
                 "Uploads today........: " + n(z.uploads) + "-" + n(z.uk) + "k"});

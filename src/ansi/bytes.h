@@ -16,20 +16,20 @@ inline constexpr auto crlf = "\r\n"sv;
 inline constexpr auto tab = "\t"sv;
 
 // ECMA-48 sequences. The screen uses exactly these.
-inline constexpr auto erase_display = "\x1b[2J"sv;  // clear the caller's screen
-inline constexpr auto skip_two = "\x1b[2C"sv;       // move two columns right without writing
-inline constexpr auto frame_blue = "\x1b[0;1;36;44m"sv;     // bright cyan on blue: list box and rows
-inline constexpr auto board_yellow = "\x1b[0;1;33;44m"sv;   // bright yellow on blue: board line, placeholder
-inline constexpr auto title_magenta = "\x1b[0;1;36;45m"sv;  // bright cyan on magenta: title
-inline constexpr auto shadow_black = "\x1b[0;30;44m"sv;     // black on blue: title shadow
-inline constexpr auto heading_green = "\x1b[0;1;32;44m"sv;  // bright green on blue: column headings
+inline constexpr auto erase_display = "\x1b[2J"sv;            // clear the caller's screen
+inline constexpr auto skip_two = "\x1b[2C"sv;                 // move two columns right without writing
+inline constexpr auto frame_blue = "\x1b[0;1;36;44m"sv;       // bright cyan on blue: list box and rows
+inline constexpr auto board_yellow = "\x1b[0;1;33;44m"sv;     // bright yellow on blue: board line, placeholder
+inline constexpr auto title_magenta = "\x1b[0;1;36;45m"sv;    // bright cyan on magenta: title
+inline constexpr auto shadow_black = "\x1b[0;30;44m"sv;       // black on blue: title shadow
+inline constexpr auto heading_green = "\x1b[0;1;32;44m"sv;    // bright green on blue: column headings
 inline constexpr auto divider_magenta = "\x1b[0;1;35;44m"sv;  // bright magenta on blue: divider
-inline constexpr auto credit_frame = "\x1b[0;1;32;40m"sv;   // bright green on black: credit box frame
-inline constexpr auto credit_red = "\x1b[0;1;32;41m"sv;     // bright green on red: credit bar
-inline constexpr auto credit_cyan = "\x1b[0;1;36;41m"sv;    // bright cyan on red: credit bar's middle
-inline constexpr auto normal = "\x1b[0;37;40m"sv;           // white on black: normal text
-inline constexpr auto row_end_cyan = "\x1b[0;1;36;40m"sv;   // bright cyan on black: after a caller row
-inline constexpr auto totals_yellow = "\x1b[0;33;40m"sv;    // yellow on black: totals line
+inline constexpr auto credit_frame = "\x1b[0;1;32;40m"sv;     // bright green on black: credit box frame
+inline constexpr auto credit_red = "\x1b[0;1;32;41m"sv;       // bright green on red: credit bar
+inline constexpr auto credit_cyan = "\x1b[0;1;36;41m"sv;      // bright cyan on red: credit bar's middle
+inline constexpr auto normal = "\x1b[0;37;40m"sv;             // white on black: normal text
+inline constexpr auto row_end_cyan = "\x1b[0;1;36;40m"sv;     // bright cyan on black: after a caller row
+inline constexpr auto totals_yellow = "\x1b[0;33;40m"sv;      // yellow on black: totals line
 
 // Code page 437.
 inline constexpr char top_left = '\xD6';

@@ -23,11 +23,17 @@ class end_reader {
   void read(const piece& p) {
     if (!ok_) return;
     switch (p.what) {
-      case piece::kind::bytes: return same(p.text);
-      case piece::kind::byte: return same(std::string_view(&p.one, 1));
-      case piece::kind::total: return number(p.width);
-      case piece::kind::credit: return words(p.width);
-      case piece::kind::next_row: next_row_ = pos_; return;
+      case piece::kind::bytes:
+        return same(p.text);
+      case piece::kind::byte:
+        return same(std::string_view(&p.one, 1));
+      case piece::kind::total:
+        return number(p.width);
+      case piece::kind::credit:
+        return words(p.width);
+      case piece::kind::next_row:
+        next_row_ = pos_;
+        return;
     }
   }
 
@@ -69,8 +75,7 @@ class end_reader {
     const std::size_t first_digit = i;
     while (i < s_.size() && s_[i] >= '0' && s_[i] <= '9') ++i;
     const std::size_t length = i - pos_;
-    if (i == first_digit || length < width || length > widest_total || (padding > 0 && length != width))
-      return fail();
+    if (i == first_digit || length < width || length > widest_total || (padding > 0 && length != width)) return fail();
     pos_ = i;
   }
 

@@ -77,7 +77,8 @@ constexpr const std::array<piece, N>& as_pieces(const std::array<piece, N>& list
   return list;
 }
 template <class Part>
-inline constexpr std::size_t pieces_in = std::tuple_size_v<std::remove_cvref_t<decltype(as_pieces(std::declval<Part>()))>>;
+inline constexpr std::size_t pieces_in =
+    std::tuple_size_v<std::remove_cvref_t<decltype(as_pieces(std::declval<Part>()))>>;
 }  // namespace detail
 
 // One list of the given pieces, bytes, single bytes and lists, in order.
@@ -98,10 +99,17 @@ inline std::string written(std::span<const piece> list, const day_totals& totals
   for (const piece& p : list) {
     switch (p.what) {
       case piece::kind::bytes:
-      case piece::kind::credit: out += p.text; break;
-      case piece::kind::byte: out += p.one; break;
-      case piece::kind::total: out += right_justified(totals.*p.of, p.width); break;
-      case piece::kind::next_row: break;
+      case piece::kind::credit:
+        out += p.text;
+        break;
+      case piece::kind::byte:
+        out += p.one;
+        break;
+      case piece::kind::total:
+        out += right_justified(totals.*p.of, p.width);
+        break;
+      case piece::kind::next_row:
+        break;
     }
   }
   return out;
@@ -124,10 +132,14 @@ inline constexpr std::size_t widest_total = 6;  // "-32768"
 constexpr std::size_t size_of(const piece& p, totals_as totals) {
   switch (p.what) {
     case piece::kind::bytes:
-    case piece::kind::credit: return p.text.size();
-    case piece::kind::byte: return 1;
-    case piece::kind::total: return totals == totals_as::usual ? p.width : widest_total;
-    case piece::kind::next_row: return 0;
+    case piece::kind::credit:
+      return p.text.size();
+    case piece::kind::byte:
+      return 1;
+    case piece::kind::total:
+      return totals == totals_as::usual ? p.width : widest_total;
+    case piece::kind::next_row:
+      return 0;
   }
   return 0;
 }

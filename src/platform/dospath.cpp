@@ -47,7 +47,6 @@ std::string resolve_below(std::string base, std::string_view rest) {
   return base;
 }
 
-
 // A DOS path taken apart: its drive letter, whether it starts at the root,
 // and its names. "." is dropped and ".." takes away the name before it, by
 // name as DOS does, whether or not that name exists; at the root ".." goes
@@ -191,7 +190,8 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
     if (!board) {
       return failure{std::string(dos_path), "",
                      "the path starts at the root of the board's drive, but no QUENDRIX_DRIVE_ mapping holds the "
-                     "board's directory " + real_path(".") +
+                     "board's directory " +
+                         real_path(".") +
                          "; set the board's drive letter, for example QUENDRIX_DRIVE_C, to the host directory of "
                          "that drive"};
     }

@@ -25,8 +25,8 @@ struct failure {
 template <typename T, typename Failure = failure>
 class result {
  public:
-  result(T value) : v_(std::move(value)) {}          // NOLINT: implicit by design
-  result(Failure why) : v_(std::move(why)) {}        // NOLINT: implicit by design
+  result(T value) : v_(std::move(value)) {}    // NOLINT: implicit by design
+  result(Failure why) : v_(std::move(why)) {}  // NOLINT: implicit by design
 
   explicit operator bool() const { return std::holds_alternative<T>(v_); }
   T& operator*() { return std::get<T>(v_); }

@@ -5,10 +5,10 @@
 namespace quendrix::platform {
 
 #ifdef _WIN32
-using native_file = void*;                   // a HANDLE
+using native_file = void*;  // a HANDLE
 inline constexpr native_file no_file = nullptr;
 #else
-using native_file = int;                     // a file descriptor
+using native_file = int;  // a file descriptor
 inline constexpr native_file no_file = -1;
 #endif
 

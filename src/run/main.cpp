@@ -39,8 +39,8 @@ int run_once(const std::vector<std::string>& args, std::string& said_at_the_end)
   const platform::native_file stderr_file = platform::standard_file(platform::standard_stream::error);
   const bool shared = con.shares_terminal_with(stdout_file);
   platform::standard_output out = shared ? platform::standard_output(con) : platform::standard_output(stdout_file);
-  platform::diagnostics err = con.shares_terminal_with(stderr_file) ? platform::diagnostics(out, con)
-                                                                     : platform::diagnostics(out, stderr_file);
+  platform::diagnostics err =
+      con.shares_terminal_with(stderr_file) ? platform::diagnostics(out, con) : platform::diagnostics(out, stderr_file);
   // The board's files are the job: the run finishes it and its exit code is
   // the job's, and the sysop hears once that its messages were lost.
   out.when_lost([&err](const std::string& reason) {

@@ -55,7 +55,7 @@ step<recorded_caller> record_the_caller(run_io& io, const board_paths& paths, st
     tally::apply_local(shown, argument(args, 2), argument(args, 3));
   }
   const ansi::row_values row{shown.cnumber, shown.lname, today.calls, hung_up ? '*' : ' ', did};
-  const ansi::day_totals totals{today.newusers, record.hangups, today.pubpost, today.uploads,
+  const ansi::day_totals totals{today.newusers, record.hangups,  today.pubpost, today.uploads,
                                 today.uk,       today.downloads, today.dk};
   return recorded_caller{ansi::caller_row(row) + ansi::tail(totals),
                          added({who, today.calls, hung_up, new_user, syson})};

@@ -48,7 +48,8 @@ step<old_screen> open_callers_screen(const std::string& dos_path, std::string_vi
   if (!f) return cannot(messages::no_screen, "cannot open", where->failed(f.error()));
   auto next_row = next_row_in(*where, *f, messages::no_screen, "will not write into",
                               "its end is not a Quendrix callers screen; check the name, or start a new screen "
-                              "with a reset run: quendrix " + std::string(name) + " RESET");
+                              "with a reset run: quendrix " +
+                                  std::string(name) + " RESET");
   if (!next_row) return next_row.error();
   return old_screen{*where, std::move(*f), *next_row};
 }

@@ -57,8 +57,7 @@ step<telegard::systatrec> read_status(const platform::environment& env) {
   return le::record_from<telegard::systatrec>(*bytes);
 }
 
-std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size,
-                           new_screen* screen) {
+std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size, new_screen* screen) {
   tally::change c;
   c.tally = tally::record_bytes(record);
   c.exact_size = exact_size;

@@ -42,7 +42,6 @@ struct new_screen {
 
 // The tally's new record and, when it changes, the new screen, as one
 // change. A reset leaves the tally holding exactly the record.
-std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size,
-                           new_screen* screen);
+std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size, new_screen* screen);
 
 }  // namespace quendrix::run

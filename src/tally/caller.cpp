@@ -6,8 +6,8 @@ namespace {
 
 std::int16_t gain(std::int16_t today, std::int16_t before) {
   if (today <= before) return 0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint16_t>(today) -
-                                                              static_cast<std::uint16_t>(before)));
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::uint16_t>(today) - static_cast<std::uint16_t>(before)));
 }
 
 bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }

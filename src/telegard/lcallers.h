@@ -11,10 +11,10 @@
 namespace quendrix::telegard {
 
 struct lcallers {
-  le::i32 callernum{};            //  0
-  le::pstring<37> name{};         //  4  at most 36 characters
-  le::i16 number{};               // 41  the caller's user number
-  le::pstring<31> citystate{};    // 43
+  le::i32 callernum{};          //  0
+  le::pstring<37> name{};       //  4  at most 36 characters
+  le::i16 number{};             // 41  the caller's user number
+  le::pstring<31> citystate{};  // 43
 };
 
 static_assert(std::is_trivially_copyable_v<lcallers> && alignof(lcallers) == 1);

@@ -20,12 +20,14 @@ using acstring = pstring<21>;  // an access condition
 using acrq = le::bytes<4>;     // access-requirement flags
 using secrange = std::array<le::i16, 256>;
 
-// 24 one-bit flags; flag k is bit k mod 8 of byte k div 8.
+// 24 one-bit flags; flag k is bit k mod 8 of byte k div 8, a row a byte.
+// clang-format off
 enum class uflag : unsigned {
   rlogon, rchat, rvalidate, ramsg, rpostan, rpostpvt, rpostnet, rpost,
   rvoting, rmsg, rreserved, onekey, avatar, pause, novice, ansi,
   color, alert, smw, nomail, fnodlratio, fnopostratio, fnofilepts, fnodeletion,
 };
+// clang-format on
 
 struct uflags {
   le::bytes<3> bits{};

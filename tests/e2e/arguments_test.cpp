@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "run/build_info.h"
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
-#include "run/build_info.h"
 
 namespace quendrix::testing {
 namespace {
@@ -28,9 +28,15 @@ afterwards unchanged() { return {afterwards::unchanged, {}}; }
 afterwards holds(std::string b) { return {afterwards::bytes, std::move(b)}; }
 
 std::string fresh_tally(const status_fields& s) {
-  return tally_dat({.downloads = s.downloads, .uploads = s.uploads, .dlk = static_cast<std::int16_t>(s.dk),
-                    .ulk = static_cast<std::int16_t>(s.uk), .hangups = 0, .calls = s.calls, .posts = s.pubpost,
-                    .newusers = s.newusers, .loc = 0});
+  return tally_dat({.downloads = s.downloads,
+                    .uploads = s.uploads,
+                    .dlk = static_cast<std::int16_t>(s.dk),
+                    .ulk = static_cast<std::int16_t>(s.uk),
+                    .hangups = 0,
+                    .calls = s.calls,
+                    .posts = s.pubpost,
+                    .newusers = s.newusers,
+                    .loc = 0});
 }
 
 struct run_case {
@@ -85,6 +91,7 @@ TEST_P(RunTable, EndsWithTheExpectedOutputExitCodeAndFiles) {
   check(c.screen, screen_before, b.screen_path());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunTable,
     ::testing::Values(
@@ -150,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  holds(tally_dat({.calls = 1, .loc = 77})),
                  holds(expected::day({{5, "Sysop", 1, ' ', 0, 0, 0, 0, 0}}))}),
     case_name());
+// clang-format on
 
 struct number_case {
   std::string arg;
@@ -180,15 +188,15 @@ TEST(LocalRun, WithoutANumberOrNameKeepsLastonsValues) {
 }
 
 TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "on Windows an unmapped drive letter is that Windows drive";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "on Windows an unmapped drive letter is that Windows drive";
   board b;
   b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
   b.save_status();
   const run_result r = b.run({"LOGON1.ANS", "RESET"});
   EXPECT_EQ(r.out, expected::could_not_open_tally());
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("C:\\TG\\GFILES\\QUENDRIX.DAT: drive C: is not mapped; set QUENDRIX_DRIVE_C"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("C:\\TG\\GFILES\\QUENDRIX.DAT: drive C: is not mapped; set QUENDRIX_DRIVE_C"), std::string::npos)
       << r.err;
 }
 

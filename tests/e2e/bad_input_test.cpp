@@ -75,7 +75,8 @@ std::function<void(const board&, const run_result&)> expect_caller(const std::st
   };
 }
 
-std::function<void(const board&, const run_result&)> expect_failed_logon(std::function<std::int32_t(const board&)> loc) {
+std::function<void(const board&, const run_result&)> expect_failed_logon(
+    std::function<std::int32_t(const board&)> loc) {
   return [loc](const board& b, const run_result& r) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, expected::failed_logon());
@@ -86,6 +87,7 @@ std::function<void(const board&, const run_result&)> expect_failed_logon(std::fu
 
 void replace_log(board& b, const std::string& bytes) { write_bytes(b.log_path(), bytes); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
     ::testing::Values(
@@ -331,6 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                         {1, 0, 0, 0, 0, 0, 0}));
                   }}),
     case_name());
+// clang-format on
 
 // STATUS.DAT's paths as DOS reads them on a board whose directory is the
 // root of its mapped drive C: "..", "." and a name that is not there are

@@ -140,8 +140,7 @@ TEST_F(CallersTerminal, ADayOfCallers) {
   show();
   expect_header();
   expect_row(first_row, {"  17", padded("Dark Rider", 31), " 1", " ", " 2", " 0", "    0", " 1", "  230"});
-  expect_row(first_row + 1,
-             {"1042", padded("Amiga Annie <new>", 31), " 2", "*", " 0", " 3", "  512", " 0", "    0"});
+  expect_row(first_row + 1, {"1042", padded("Amiga Annie <new>", 31), " 2", "*", " 0", " 3", "  512", " 0", "    0"});
   expect_row(first_row + 2, {"   3", padded("Quiet One", 31), " 3", " ", " 0", " 0", "    0", " 0", "    0"});
   expect_tail_from(first_row + 3, "Totals -->  New Users:  1   HangUps:  1   Posts:   2   3   512   1   230");
 }

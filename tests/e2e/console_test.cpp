@@ -67,9 +67,9 @@ class Console : public ::testing::Test {
   }
 
   void expect_blank(int row, int from = 1, int to = 80) {
-    EXPECT_EQ(term.text(row, from, to), std::string(static_cast<std::size_t>(to - from + 1), ' ')) << "row " << row
-                                                                                                     << "\n"
-                                                                                                     << term.dump();
+    EXPECT_EQ(term.text(row, from, to), std::string(static_cast<std::size_t>(to - from + 1), ' '))
+        << "row " << row << "\n"
+        << term.dump();
   }
 
   void expect_banner() {
@@ -291,7 +291,8 @@ TEST(ConsoleInterrupt, RestoresTheTerminal) {
   }
   std::string received;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<std::size_t>(n));
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
@@ -336,6 +337,7 @@ TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
   EXPECT_EQ(r.received.find('\x1b'), std::string::npos) << "something was drawn";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Settings, ConsoleOff,
     ::testing::Values(console_off{"a reset", "off", false,
@@ -346,6 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   expected::could_not_open_status() +
                                       expected::said_line("cannot open STATUS.DAT: No such file or directory")}),
     testing::case_name());
+// clang-format on
 
 TEST_F(Console, AnyOtherConsoleSettingDraws) {
   terminal_options o;
@@ -363,10 +366,10 @@ struct prompt_case {
   const char* what;
   std::function<void(board&)> prepare;
   std::vector<std::string> args;
-  int row;                   // where the prompt goes
-  std::string said;          // what the run did, on the line above it
-  int drawn_row;             // a row that must keep its text
-  std::string drawn_text;    // from column `drawn_col`
+  int row;                 // where the prompt goes
+  std::string said;        // what the run did, on the line above it
+  int drawn_row;           // a row that must keep its text
+  std::string drawn_text;  // from column `drawn_col`
   int drawn_col;
 };
 
@@ -393,8 +396,7 @@ TEST_P(PromptLine, IsClearAndBelowEverythingDrawn) {
   EXPECT_EQ(term.text(c.row, 1, 15), "sysop@board:~$ ");
   EXPECT_EQ(term.fg(1, c.row), -1);  // in the terminal's own colours
   EXPECT_EQ(term.bg(1, c.row), -1);
-  EXPECT_EQ(term.text(c.drawn_row, c.drawn_col, c.drawn_col + static_cast<int>(c.drawn_text.size()) - 1),
-            c.drawn_text);
+  EXPECT_EQ(term.text(c.drawn_row, c.drawn_col, c.drawn_col + static_cast<int>(c.drawn_text.size()) - 1), c.drawn_text);
 }
 
 void reset_and(board& b, const std::string& log) {
@@ -402,6 +404,7 @@ void reset_and(board& b, const std::string& log) {
   b.log(log);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, PromptLine,
     ::testing::Values(
@@ -422,6 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
         prompt_case{"an unrecognized parameter", [](board&) {}, {"LOGON1.ANS", "abc"}, 7, "", 6,
                     "Unrecognized parameter: ABC", 5}),
     testing::case_name());
+// clang-format on
 
 // A screen drawn down to the terminal's last row: the terminal scrolls up
 // one row so that the prompt still gets a line of its own.

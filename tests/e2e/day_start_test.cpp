@@ -47,10 +47,9 @@ TEST_F(SampleBoardNewDay, ClosesTheDaysLogAndZeroesTheDay) {
                          "70000"})
                 .exit_code,
             0);
-  ASSERT_EQ(
-      sampleboard({"call", "--name", "Amiga Annie", "--number", "42", "--new", "--uploads", "3", "--ulk", "512"})
-          .exit_code,
-      0);
+  ASSERT_EQ(sampleboard({"call", "--name", "Amiga Annie", "--number", "42", "--new", "--uploads", "3", "--ulk", "512"})
+                .exit_code,
+            0);
   const std::string days_log = read_bytes(log("SYSOP.LOG"));
   const telegard::systatrec before = status_of(b + "/STATUS.DAT");
 

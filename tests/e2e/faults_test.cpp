@@ -119,7 +119,8 @@ TEST_F(Faults, AFailedTallyWriteIsPutBack) {
 }
 
 TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   let_nobody_in(b);
   ::chmod(b.screen_path().c_str(), 0444);
   const auto before = snapshot(b);
@@ -133,7 +134,8 @@ TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
 // added under yesterday's: a reset that cannot replace the screen changes
 // neither file.
 TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   ASSERT_EQ(b.normal().exit_code, 0);
   let_nobody_in(b);
   ::chmod(b.screen_path().c_str(), 0444);
@@ -145,7 +147,8 @@ TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
 }
 
 TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   let_nobody_in(b);
   ::chmod(b.afiles().c_str(), 0555);
   const auto before = snapshot(b);
@@ -156,7 +159,8 @@ TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
 }
 
 TEST_F(Faults, AReadOnlyDataDirectory) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
   // The tally is written in place, so normal runs go on...
   let_nobody_in(b);
   // ...by the node that owns the screen (a new screen keeps its owner).
@@ -249,7 +253,9 @@ struct closed_descriptors {
 class ClosedDescriptors : public ::testing::TestWithParam<closed_descriptors> {};
 
 TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "wine itself needs descriptors 0 to 2; closed, it takes them for its own and hangs";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program
+                 << "wine itself needs descriptors 0 to 2; closed, it takes them for its own and hangs";
   const closed_descriptors& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
@@ -277,6 +283,7 @@ TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, ClosedDescriptors,
     ::testing::Values(closed_descriptors{"a good run without standard output and error", ">&- 2>&-", false},
@@ -287,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       closed_descriptors{"a failing run without any standard descriptor", "<&- >&- 2>&-", true},
                       closed_descriptors{"a failing run without standard output", ">&-", true, "", no_laston()}),
     case_name());
+// clang-format on
 
 // A file-size limit with SIGXFSZ left as it comes: the run itself must turn
 // the signal's EFBIG into its "Could not write" message.
@@ -318,6 +326,7 @@ TEST_P(SizeLimit, FailsTheWriteAndChangesNothing) {
   EXPECT_EQ(snapshot(b), before);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Writes, SizeLimit,
     ::testing::Values(
@@ -334,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    expected::line_breaks(11) + expected::could_not_write_tally()}),
     case_name());
+// clang-format on
 
 // Runs with standard output a pipe whose reader has already gone, as with
 // `quendrix LOGON1.ANS | head -c0` or a wrapper that stopped listening.
@@ -390,7 +400,9 @@ struct unread_output {
 class UnreadOutput : public ::testing::TestWithParam<unread_output> {};
 
 TEST_P(UnreadOutput, TheRunFinishesItsJob) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the test starts the program itself, without wine, and expects a POSIX host path in its message";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program
+                 << "the test starts the program itself, without wine, and expects a POSIX host path in its message";
   const unread_output& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
@@ -412,6 +424,7 @@ TEST_P(UnreadOutput, TheRunFinishesItsJob) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, UnreadOutput,
     ::testing::Values(unread_output{"a good run", false, 0,
@@ -419,6 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                               "call 1, hung up"))},
                       unread_output{"a failing run", true, 1, output_lost + no_laston()}),
     case_name());
+// clang-format on
 
 // A read that fails with EIO, as a bad sector makes it fail: strace injects
 // the error into the chosen read of one file. Whatever the file, the run
@@ -447,8 +461,16 @@ TEST_P(ReadError, FailsTheRunAndChangesNothing) {
   c.prepare(b);
   const auto before = snapshot(b);
   run_options o;
-  o.prefix = {"strace", "-f", "-qq", "-o", "/dev/null", "-P", b.path(c.file), "-e",
-              std::string("trace=") + c.syscall, "-e",
+  o.prefix = {"strace",
+              "-f",
+              "-qq",
+              "-o",
+              "/dev/null",
+              "-P",
+              b.path(c.file),
+              "-e",
+              std::string("trace=") + c.syscall,
+              "-e",
               std::string("inject=") + c.syscall + ":error=EIO:when=" + std::to_string(c.when)};
   // A sanitizer build's leak check cannot work under ptrace; the rest can.
   o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
@@ -466,6 +488,7 @@ void with_a_hang_up(board& b) { b.log(hung_up_line); }
 // What the run says on standard error when `doing` fails that way.
 std::string io_error(const std::string& doing) { return expected::said_line(doing + ": Input/output error"); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadError,
     ::testing::Values(
@@ -498,6 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                    expected::could_not_open_laston(),
                    io_error("cannot read GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT)")}),
     case_name());
+// clang-format on
 
 // Anything but a regular file where the board has one of its files: a FIFO
 // (opening it used to wait for a writer for ever, holding the lock), a
@@ -541,13 +565,19 @@ struct odd_file {
 
 const std::vector<odd_file> odd_files{
     {"STATUS.DAT", "STATUS.DAT", {"LOGON1.ANS"}, expected::could_not_open_status(), "STATUS.DAT"},
-    {"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS"}, expected::could_not_open_tally(),
-     "GFILES\\QUENDRIX.DAT"},
-    {"QUENDRIX.DAT in a reset", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS", "RESET"}, expected::could_not_open_tally(),
+    {"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS"}, expected::could_not_open_tally(), "GFILES\\QUENDRIX.DAT"},
+    {"QUENDRIX.DAT in a reset",
+     "GFILES/QUENDRIX.DAT",
+     {"LOGON1.ANS", "RESET"},
+     expected::could_not_open_tally(),
      "GFILES\\QUENDRIX.DAT"},
     {"the screen", "AFILES/LOGON1.ANS", {"LOGON1.ANS"}, expected::could_not_open_screen(), "AFILES\\LOGON1.ANS"},
-    {"the screen in a reset", "AFILES/LOGON1.ANS", {"LOGON1.ANS", "RESET"}, expected::cannot_open_output(),
-     "AFILES\\LOGON1.ANS", true},
+    {"the screen in a reset",
+     "AFILES/LOGON1.ANS",
+     {"LOGON1.ANS", "RESET"},
+     expected::cannot_open_output(),
+     "AFILES\\LOGON1.ANS",
+     true},
     {"SYSOP.LOG", "LOGS/SYSOP.LOG", {"LOGON1.ANS"}, expected::could_not_open_log(), "LOGS\\SYSOP.LOG"},
     {"LASTON.DAT", "GFILES/LASTON.DAT", {"LOGON1.ANS"}, expected::could_not_open_laston(), "GFILES\\LASTON.DAT"},
 };
@@ -568,7 +598,8 @@ std::vector<not_regular> every_odd_file() {
 class NotARegularFile : public ::testing::TestWithParam<not_regular> {};
 
 TEST_P(NotARegularFile, IsRefusedAtOnce) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "FIFOs, sockets and links to /dev/null are POSIX files";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "FIFOs, sockets and links to /dev/null are POSIX files";
   const not_regular& c = GetParam();
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);

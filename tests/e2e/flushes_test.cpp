@@ -27,8 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The calls that decide what is on the disk, and the file each is on.
-const char* const traced = "trace=fsync,fdatasync,syncfs,sync_file_range,msync,rename,renameat,renameat2,unlink,"
-                           "unlinkat,pwrite64,ftruncate";
+const char* const traced =
+    "trace=fsync,fdatasync,syncfs,sync_file_range,msync,rename,renameat,renameat2,unlink,"
+    "unlinkat,pwrite64,ftruncate";
 
 std::string call_name(const std::string& line) { return line.substr(0, line.find('(')); }
 
@@ -111,18 +112,18 @@ std::vector<std::string> traced_run(const board& b, const std::vector<std::strin
 // done once the screen's name and the tally's bytes are, and only then the
 // journal let go.
 const std::vector<std::string> journalled = {
-    "fdatasync the new AFILES/LOGON1.ANS",  "fdatasync the new AFILES/QUENDRIX.JNL",
-    "rename to AFILES/QUENDRIX.JNL",        "fsync directory AFILES",
-    "rename to AFILES/LOGON1.ANS",          "fsync directory AFILES",
-    "write GFILES/QUENDRIX.DAT in place",   "fdatasync GFILES/QUENDRIX.DAT",
+    "fdatasync the new AFILES/LOGON1.ANS", "fdatasync the new AFILES/QUENDRIX.JNL",
+    "rename to AFILES/QUENDRIX.JNL",       "fsync directory AFILES",
+    "rename to AFILES/LOGON1.ANS",         "fsync directory AFILES",
+    "write GFILES/QUENDRIX.DAT in place",  "fdatasync GFILES/QUENDRIX.DAT",
     "remove AFILES/QUENDRIX.JNL",
 };
 
 // What a stopped run's journal leaves to do: the screen's rename on, each
 // step durable before the journal goes.
 const std::vector<std::string> finishing = {
-    "rename to AFILES/LOGON1.ANS",        "fsync directory AFILES",     "write GFILES/QUENDRIX.DAT in place",
-    "fdatasync GFILES/QUENDRIX.DAT",      "remove AFILES/QUENDRIX.JNL",
+    "rename to AFILES/LOGON1.ANS",   "fsync directory AFILES",     "write GFILES/QUENDRIX.DAT in place",
+    "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/QUENDRIX.JNL",
 };
 
 std::vector<std::string> then(std::vector<std::string> first, const std::vector<std::string>& second) {
@@ -173,7 +174,9 @@ const std::vector<flush_case> cases = {
      journalled},
     // A first reset makes the tally: its name is on the disk before the
     // change that fills it is decided.
-    {"the first reset on a board", [](board&) {}, {"LOGON1.ANS", "RESET"},
+    {"the first reset on a board",
+     [](board&) {},
+     {"LOGON1.ANS", "RESET"},
      then({"fsync directory GFILES"}, journalled)},
     {"the first call of a new day",
      [](board& b) {

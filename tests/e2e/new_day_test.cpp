@@ -55,8 +55,8 @@ TEST_F(NewDay, TheFirstCallerOfTheDayGetsARowWithExactlyWhatTheyDid) {
   EXPECT_EQ(r.err,
             expected::said_line(expected::new_day("12/23/26", expected::added_caller(21, "Early Bird", "call 1"))));
   EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
-  EXPECT_EQ(b.tally(), tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(),
-                                  .date = "12/23/26"}));
+  EXPECT_EQ(b.tally(),
+            tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(), .date = "12/23/26"}));
 }
 
 // The same day on a second board whose sysop reset by hand at the day's

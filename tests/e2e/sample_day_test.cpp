@@ -20,7 +20,8 @@ std::string build_dir() { return std::filesystem::path(quendrix_binary()).parent
 class SampleDay : public ::testing::Test {
  protected:
   void SetUp() override {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the sample day is played with this build's program and sample-board tool";
+    if (testing_windows_program())
+      GTEST_SKIP() << needs_posix_program << "the sample day is played with this build's program and sample-board tool";
     run_options o;
     o.directory = QUENDRIX_SOURCE_DIR;
     played = run_program("bash", {"tools/sample-day.sh", build_dir(), board.path() + "/b"}, o);
@@ -40,20 +41,19 @@ std::string ended_well(const std::string& args, std::string_view said, int bells
 
 TEST_F(SampleDay, EveryRunEndsWell) {
   using expected::added_caller;
-  EXPECT_EQ(played.out,
-            "Midnight: a new day\n" + ended_well("LOGON1.ANS RESET", expected::reset_done) +
-                "Call 1: Dark Rider posts twice and downloads a file\n" +
-                ended_well("LOGON1.ANS", added_caller(17, "Dark Rider", "call 1")) +
-                "Call 2: Amiga Annie signs up, uploads three files and drops carrier\n" +
-                ended_well("LOGON1.ANS", added_caller(42, "Amiga Annie", "call 2, new user, hung up"), 1) +
-                "Call 3: someone fails the password and hangs up\n" +
-                ended_well("LOGON1.ANS", expected::no_logon) +
-                "Call 4: Modem Mike looks around and does nothing\n" +
-                ended_well("LOGON1.ANS", added_caller(23, "Modem Mike", "call 3")) +
-                "Call 5: the sysop logs on locally\n" +
-                ended_well("LOGON1.ANS LOCAL 1 The SysOp", added_caller(1, "The SysOp", "call 4, local")) +
-                "Call 6: Night Owl downloads two files\n" +
-                ended_well("LOGON1.ANS", added_caller(31, "Night Owl", "call 5")));
+  EXPECT_EQ(played.out, "Midnight: a new day\n" + ended_well("LOGON1.ANS RESET", expected::reset_done) +
+                            "Call 1: Dark Rider posts twice and downloads a file\n" +
+                            ended_well("LOGON1.ANS", added_caller(17, "Dark Rider", "call 1")) +
+                            "Call 2: Amiga Annie signs up, uploads three files and drops carrier\n" +
+                            ended_well("LOGON1.ANS", added_caller(42, "Amiga Annie", "call 2, new user, hung up"), 1) +
+                            "Call 3: someone fails the password and hangs up\n" +
+                            ended_well("LOGON1.ANS", expected::no_logon) +
+                            "Call 4: Modem Mike looks around and does nothing\n" +
+                            ended_well("LOGON1.ANS", added_caller(23, "Modem Mike", "call 3")) +
+                            "Call 5: the sysop logs on locally\n" +
+                            ended_well("LOGON1.ANS LOCAL 1 The SysOp", added_caller(1, "The SysOp", "call 4, local")) +
+                            "Call 6: Night Owl downloads two files\n" +
+                            ended_well("LOGON1.ANS", added_caller(31, "Night Owl", "call 5")));
 }
 
 TEST_F(SampleDay, LeavesTheScreenOfItsFiveCallers) {

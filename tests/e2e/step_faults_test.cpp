@@ -55,8 +55,7 @@ board_state state_of(const board& b) {
 }
 
 void put_state(const board& b, const board_state& s) {
-  for (const auto& [path, bytes] :
-       {std::pair{b.screen_path(), s.screen}, std::pair{b.tally_path(), s.tally}}) {
+  for (const auto& [path, bytes] : {std::pair{b.screen_path(), s.screen}, std::pair{b.tally_path(), s.tally}}) {
     if (bytes) {
       write_bytes(path, *bytes);
     } else {
@@ -198,13 +197,13 @@ TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
     // in the tally, and says so; there is no old screen to be left behind.
     const bool day_without_screen = !before.screen && !left.screen && left.tally == after.tally &&
                                     stopped.out == expected::cannot_open_output() && stopped.exit_code == 1;
-    const char* outcome = left.journal            ? "pending"
-                          : left == before        ? "old"
-                          : left == after         ? "new"
-                          : day_without_screen    ? "no screen"
-                                                  : "MIXED";
-    table << "  " << i + 1 << "\t" << outcome << "\texit " << stopped.exit_code << " signal " << stopped.signal
-          << "\t" << steps[i].line.substr(0, 100) << "\n";
+    const char* outcome = left.journal         ? "pending"
+                          : left == before     ? "old"
+                          : left == after      ? "new"
+                          : day_without_screen ? "no screen"
+                                               : "MIXED";
+    table << "  " << i + 1 << "\t" << outcome << "\texit " << stopped.exit_code << " signal " << stopped.signal << "\t"
+          << steps[i].line.substr(0, 100) << "\n";
     const std::string where = "step " + std::to_string(i + 1) + " " + steps[i].line;
 
     ASSERT_STRNE(outcome, "MIXED") << where;
@@ -221,8 +220,7 @@ TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
         EXPECT_STRNE(outcome, "new") << where << "\n" << stopped.err;
       }
     } else if (fault == "signal=KILL") {
-      EXPECT_STREQ(outcome, i <= commit_point ? "old" : std::string(outcome) == "pending" ? "pending" : "new")
-          << where;
+      EXPECT_STREQ(outcome, i <= commit_point ? "old" : std::string(outcome) == "pending" ? "pending" : "new") << where;
     } else {
       // The interrupt cleans up before the change is decided, and waits for
       // the change to be whole after.

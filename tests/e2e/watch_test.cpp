@@ -132,6 +132,7 @@ void a_call(board& b, const run_options& options = {}) {
   b.log(hung_up_line);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Requests, RunnerRuns,
     ::testing::Values(
@@ -153,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"a request in lower case", a_call, "node2.qrq", "CALLERS.ANS\r\n", {"CALLERS.ANS"}},
         run_case{"a board whose paths name drive C", a_call, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}, true}),
     case_name());
+// clang-format on
 
 // A request is answered only once it is whole: the first half of a name is
 // not taken for a screen of its own.
@@ -191,7 +193,8 @@ class BadRequests : public ::testing::TestWithParam<bad_case> {};
 
 TEST_P(BadRequests, AreAnsweredWithTheReasonAndChangeNothing) {
   const bad_case& c = GetParam();
-  if (testing_windows_program() && (std::string(c.what) == "a named pipe" || std::string(c.what) == "a dangling symbolic link"))
+  if (testing_windows_program() &&
+      (std::string(c.what) == "a named pipe" || std::string(c.what) == "a dangling symbolic link"))
     GTEST_SKIP() << needs_posix_program << "FIFOs and symbolic links are POSIX files";
   board b;
   a_call(b);
@@ -212,6 +215,7 @@ TEST_P(BadRequests, AreAnsweredWithTheReasonAndChangeNothing) {
   EXPECT_EQ(runner.wait().exit_code, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Requests, BadRequests,
     ::testing::Values(
@@ -240,10 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{"a dangling symbolic link", [](const std::string& p) { ::symlink("nowhere/NODE1.TXT", p.c_str()); },
                  "it cannot be read: No such file or directory"}),
     case_name());
+// clang-format on
 
 // A request that cannot be removed is answered once, not again and again.
 TEST(Runner, ARequestThatCannotBeRemovedIsAnsweredOnce) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the system's words for a directory it cannot remove differ";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "the system's words for a directory it cannot remove differ";
   board b;
   a_call(b);
   ::mkdir(b.path("NODE1.QRQ").c_str(), 0777);
@@ -284,7 +290,8 @@ TEST(Runner, ARequestItMayNotReadIsAnsweredAndRemoved) {
 
 // Requests waiting when the runner starts are answered first, oldest first.
 TEST(Runner, RequestsWaitingAtStartAreAnsweredOldestFirst) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
   board watched;
   board twin;
   a_call(watched);
@@ -383,10 +390,12 @@ TEST_P(RunnerStops, AfterTheRunInHand) {
   EXPECT_EQ(lines[2], "stopped");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Signals, RunnerStops,
                          ::testing::Values(stop_case{"SIGTERM", SIGTERM}, stop_case{"SIGINT", SIGINT},
                                            stop_case{"SIGHUP", SIGHUP}),
                          case_name());
+// clang-format on
 
 TEST(Runner, StopsAtOnceWhenIdle) {
   board b;
@@ -410,7 +419,8 @@ class RunnerRefuses : public ::testing::TestWithParam<refusal_case> {};
 
 TEST_P(RunnerRefuses, ToStart) {
   const refusal_case& c = GetParam();
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
   board b;
   if (!c.status_dat) fs::remove(b.path("STATUS.DAT"));
   std::string message = c.message;
@@ -422,6 +432,7 @@ TEST_P(RunnerRefuses, ToStart) {
   EXPECT_EQ(runner.log(), "quendrix: " + message + "\n");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Starts, RunnerRefuses,
     ::testing::Values(refusal_case{"without STATUS.DAT",
@@ -436,9 +447,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    2,
                                    "--watch takes no other arguments; start it in the board's main directory"}),
     case_name());
+// clang-format on
 
 TEST(Runner, ASecondRunnerInTheSameDirectoryIsRefused) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
   board b;
   runner_process first(b.root());
   ASSERT_TRUE(first.wait_for_log_lines(1));

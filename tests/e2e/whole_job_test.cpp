@@ -3,7 +3,6 @@
 // the expected screen and output.
 #include <gtest/gtest.h>
 
-
 #include "support/board.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
@@ -33,8 +32,15 @@ TEST_F(Day, AResetWritesTheFreshScreenAndANewTally) {
   const run_result r = b.reset();
   EXPECT_EQ(r.out, expected::sweep());
   EXPECT_EQ(b.screen(), expected::fresh());
-  EXPECT_EQ(b.tally(), tally_dat({.downloads = 5, .uploads = 2, .dlk = -25536, .ulk = 4464, .hangups = 0,
-                                  .calls = 3, .posts = 4, .newusers = 1, .loc = 0}));
+  EXPECT_EQ(b.tally(), tally_dat({.downloads = 5,
+                                  .uploads = 2,
+                                  .dlk = -25536,
+                                  .ulk = 4464,
+                                  .hangups = 0,
+                                  .calls = 3,
+                                  .posts = 4,
+                                  .newusers = 1,
+                                  .loc = 0}));
 }
 
 TEST_F(Day, TheFirstCallerReplacesThePlaceholder) {
@@ -55,9 +61,8 @@ TEST_F(Day, EachCallerAddsARowUnderThePreviousOne) {
   ASSERT_EQ(b.normal().exit_code, 0);
   const std::string screen = b.screen();
   ASSERT_EQ(screen.size(), expected::screen_size(2));
-  EXPECT_EQ(screen, expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
-                        expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
-                        expected::tail({}));
+  EXPECT_EQ(screen, expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::lead_in() +
+                        expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
   EXPECT_EQ(expected::row_of(screen, 2), expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
@@ -75,8 +80,15 @@ TEST_F(Day, TheCallersActivityIsTheDifferenceSinceTheLastRun) {
   b.logon("Busy Caller", 9);
   ASSERT_EQ(b.normal().exit_code, 0);
   EXPECT_EQ(b.screen(), expected::day({{9, "Busy Caller", 1, ' ', 1, 3, 120, 2, 300}}, {0, 0, 3, 8, 520, 2, 300}));
-  EXPECT_EQ(b.tally(), tally_dat({.downloads = 2, .uploads = 8, .dlk = 300, .ulk = 520, .hangups = 0, .calls = 1,
-                                  .posts = 3, .newusers = 0, .loc = b.log_end()}));
+  EXPECT_EQ(b.tally(), tally_dat({.downloads = 2,
+                                  .uploads = 8,
+                                  .dlk = 300,
+                                  .ulk = 520,
+                                  .hangups = 0,
+                                  .calls = 1,
+                                  .posts = 3,
+                                  .newusers = 0,
+                                  .loc = b.log_end()}));
 }
 
 TEST_F(Day, ACallerWhoHungUpIsMarkedAndCounted) {

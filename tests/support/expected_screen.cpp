@@ -42,34 +42,34 @@ std::string fmt(const char* format, int value) {
 }
 
 std::string credit_bar_inside() {
-  return cat(green_red, credit_first, b(0xB0), b(0xB1), b(0xB2), b(0xDB), cyan_red, credit_middle, green_red,
-             b(0xDB), b(0xB2), b(0xB1), b(0xB0), credit_last, green_black, b(0xBA));
+  return cat(green_red, credit_first, b(0xB0), b(0xB1), b(0xB2), b(0xDB), cyan_red, credit_middle, green_red, b(0xDB),
+             b(0xB2), b(0xB1), b(0xB0), credit_last, green_black, b(0xBA));
 }
 
 std::string pieces_1_to_7(std::string_view board_text) {
   char board[128];
   std::snprintf(board, sizeof board, "%-70.*s", static_cast<int>(board_text.size()), board_text.data());
-  return cat(CRLF, clear, skip, cyan_blue, b(0xD6), times(0xC4, 74), b(0xB7),                           // 1
+  return cat(CRLF, clear, skip, cyan_blue, b(0xD6), times(0xC4, 74), b(0xB7),                          // 1
              CRLF, skip, cyan_blue, b(0xBA), " ", yellow_blue, board, " ", cyan_blue, sp(2), b(0xBA),  // 2
-             CRLF, skip, cyan_blue, b(0xBA), sp(74), b(0xBA),                                           // 3
-             CRLF, cyan_blue, skip, b(0xBA), sp(29), cyan_magenta, " Quendrix v1.0 ", black_blue, b(0xDC),
-             cyan_blue, sp(29), b(0xBA),                                                                 // 4
-             CRLF, skip, cyan_blue, b(0xBA), sp(30), black_blue, times(0xDF, 15), cyan_blue, sp(10), "\t\t",
-             sp(5), b(0xBA),                                                                             // 5
-             CRLF, skip, cyan_blue, b(0xBA), green_blue, sp(2), "User User Name", sp(23), "Call# Hup Posts UL",
-             sp(2), "UL-K", sp(2), "DL", sp(2), "DL-K", " ", cyan_blue, b(0xBA),                         // 6
-             CRLF, skip, b(0xBA), magenta_blue, times(0xC4, 74), cyan_blue, b(0xBA),                     // 7
-             CRLF, skip);  // the lead-in of piece 8
+             CRLF, skip, cyan_blue, b(0xBA), sp(74), b(0xBA),                                          // 3
+             CRLF, cyan_blue, skip, b(0xBA), sp(29), cyan_magenta, " Quendrix v1.0 ", black_blue, b(0xDC), cyan_blue,
+             sp(29), b(0xBA),  // 4
+             CRLF, skip, cyan_blue, b(0xBA), sp(30), black_blue, times(0xDF, 15), cyan_blue, sp(10), "\t\t", sp(5),
+             b(0xBA),  // 5
+             CRLF, skip, cyan_blue, b(0xBA), green_blue, sp(2), "User User Name", sp(23), "Call# Hup Posts UL", sp(2),
+             "UL-K", sp(2), "DL", sp(2), "DL-K", " ", cyan_blue, b(0xBA),             // 6
+             CRLF, skip, b(0xBA), magenta_blue, times(0xC4, 74), cyan_blue, b(0xBA),  // 7
+             CRLF, skip);                                                             // the lead-in of piece 8
 }
 
 std::string pieces_8_to_14_after_lead_in() {
   return cat(b(0xBA), sp(22), yellow_blue, "You are the first Caller Today!", sp(21), cyan_blue, b(0xBA),  // 8
-             CRLF, skip, cyan_blue, b(0xD3), times(0xC4, 74), b(0xBD),                                   // 9
-             CRLF, skip, green_black, b(0xD6), times(0xC4, 74), b(0xB7),                                 // 10
-             white_black,                                                                                 // 11
-             CRLF, skip, green_black, b(0xBA), credit_bar_inside(),                                       // 12
-             CRLF, skip, b(0xD3), times(0xC4, 74), b(0xBD),                                               // 13
-             CRLF, sp(87));                                                                               // 14
+             CRLF, skip, cyan_blue, b(0xD3), times(0xC4, 74), b(0xBD),                                     // 9
+             CRLF, skip, green_black, b(0xD6), times(0xC4, 74), b(0xB7),                                   // 10
+             white_black,                                                                                  // 11
+             CRLF, skip, green_black, b(0xBA), credit_bar_inside(),                                        // 12
+             CRLF, skip, b(0xD3), times(0xC4, 74), b(0xBD),                                                // 13
+             CRLF, sp(87));                                                                                // 14
 }
 
 }  // namespace
@@ -95,9 +95,9 @@ std::string tail(const totals_fields& t) {
              sp(4), "Totals -->", sp(2), "New Users:", " ", fmt("%2d", t.newusers), sp(3), "HangUps:", " ",
              fmt("%2d", t.hangups), sp(3), "Posts:", " ", fmt("%3d", t.posts), sp(2), fmt("%2d", t.uploads), " ",
              fmt("%5d", t.uk), sp(2), fmt("%2d", t.downloads), " ", fmt("%5d", t.dk), sp(4), green_black,  // T2
-             sp(2), b(0xD6), times(0xC4, 74), b(0xB7), sp(2),                                             // T3
-             green_black, sp(2), b(0xBA), credit_bar_inside(), sp(2),                                     // T4
-             sp(2), b(0xD3), times(0xC4, 74), b(0xBD), sp(2),                                             // T5
+             sp(2), b(0xD6), times(0xC4, 74), b(0xB7), sp(2),                                              // T3
+             green_black, sp(2), b(0xBA), credit_bar_inside(), sp(2),                                      // T4
+             sp(2), b(0xD3), times(0xC4, 74), b(0xBD), sp(2),                                              // T5
              sp(80), white_black,                                                                          // T6
              sp(41));                                                                                      // T7
 }

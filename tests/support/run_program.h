@@ -10,10 +10,10 @@
 namespace quendrix::testing {
 
 struct run_result {
-  int exit_code = -1;   // -1 when it ended by a signal
+  int exit_code = -1;  // -1 when it ended by a signal
   int signal = 0;
-  std::string out;      // standard output, byte for byte
-  std::string err;      // standard error
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
 };
 
 struct run_options {

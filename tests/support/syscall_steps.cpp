@@ -60,9 +60,9 @@ std::vector<syscall_step> trace_run(const std::string& program, const std::vecto
 }
 
 std::vector<syscall_step> own_steps(const std::vector<syscall_step>& steps) {
-  static const std::set<std::string> path_calls = {"openat",   "open",   "creat",     "newfstatat", "stat",
-                                                   "lstat",    "statx",  "rename",    "renameat",   "renameat2",
-                                                   "unlink",   "unlinkat", "link",    "linkat",     "mkdir"};
+  static const std::set<std::string> path_calls = {"openat", "open",     "creat",  "newfstatat", "stat",
+                                                   "lstat",  "statx",    "rename", "renameat",   "renameat2",
+                                                   "unlink", "unlinkat", "link",   "linkat",     "mkdir"};
   std::set<std::string> own_fds = {"1", "2"};
   std::vector<syscall_step> own;
   for (const syscall_step& step : steps) {
@@ -73,8 +73,8 @@ std::vector<syscall_step> own_steps(const std::vector<syscall_step>& steps) {
     const auto quote = line.find('"');
     // A relative name: a board file, as the run is started in the board.
     const bool names_a_file = path_calls.count(step.name) != 0 && quote != std::string::npos;
-    const bool names_own_file = names_a_file && quote + 1 < line.size() && line[quote + 1] != '/' &&
-                                line[quote + 1] != '"';
+    const bool names_own_file =
+        names_a_file && quote + 1 < line.size() && line[quote + 1] != '/' && line[quote + 1] != '"';
     const bool on_own_fd = own_fds.count(first_argument) != 0;
     if (names_own_file || on_own_fd || step.name == "rt_sigprocmask") own.push_back(step);
     const auto result_at = line.rfind(" = ");
@@ -102,9 +102,11 @@ bool sanitized() {
 
 run_result run_injected(const syscall_step& step, const std::string& fault, const std::string& program,
                         const std::vector<std::string>& args, run_options options) {
-  std::vector<std::string> prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + step.name, "-e",
-                                     "inject=" + step.name + ":" + fault + ":when=" +
-                                         std::to_string(step.occurrence)};
+  std::vector<std::string> prefix = {
+      "strace", "-qq",
+      "-o",     "/dev/null",
+      "-e",     "trace=" + step.name,
+      "-e",     "inject=" + step.name + ":" + fault + ":when=" + std::to_string(step.occurrence)};
   options.prefix.insert(options.prefix.begin(), prefix.begin(), prefix.end());
   untraceable_checks_off(options);
   return run_program(program, args, options);

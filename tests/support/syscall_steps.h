@@ -12,9 +12,9 @@
 namespace quendrix::testing {
 
 struct syscall_step {
-  std::string name;     // "openat"
-  int occurrence = 0;   // 1 for the run's first call of that name
-  std::string line;     // the call as traced, e.g. openat(AT_FDCWD, "STATUS.DAT", ...) = 3
+  std::string name;    // "openat"
+  int occurrence = 0;  // 1 for the run's first call of that name
+  std::string line;    // the call as traced, e.g. openat(AT_FDCWD, "STATUS.DAT", ...) = 3
 };
 
 // The calls of one run of `program`, left to finish.

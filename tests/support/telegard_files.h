@@ -9,8 +9,8 @@
 
 namespace quendrix::testing {
 
-using writer::hung_up_line;
 using writer::activity_line;
+using writer::hung_up_line;
 using writer::laston_record;
 using writer::pascal;
 using writer::status_dat;

@@ -28,6 +28,7 @@ TEST_P(CallerDifferences, AreTodayLessTallyWhenTodayIsGreater) {
   EXPECT_EQ(v.dlk, gained);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Snapshots, CallerDifferences,
     ::testing::Values(difference{5, 5, 0},            // nothing happened
@@ -42,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 // pair, or given to another field, shows.
 TEST(CallerDifferences, EachCounterComesFromItsOwnPair) {
   const quendrixdat tally{.downloads = 1, .uploads = 2, .dlk = 3, .ulk = 4, .posts = 5};
+  // clang-format on
   const telegard::today_stats today{.pubpost = 15, .uploads = 22, .downloads = 31, .uk = 44, .dk = 53};
   const caller_values v = differences(today, tally);
   EXPECT_EQ(v.posts, 10);
@@ -66,6 +68,7 @@ class UserNumberArgument : public ::testing::TestWithParam<number_argument> {};
 
 TEST_P(UserNumberArgument, IsReadLikeAtoi) { EXPECT_EQ(atoi16(GetParam().text), GetParam().number); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, UserNumberArgument,
     ::testing::Values(number_argument{"12", 12}, number_argument{"12abc", 12}, number_argument{"abc", 0},
@@ -76,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       number_argument{"99999", -31073}, number_argument{"4294967298", 2},
                       number_argument{"123456789012", 6676}, number_argument{"-123456789012", -6676},
                       number_argument{"000000000000000000000000000000012", 12}));
+// clang-format on
 
 TEST(LocalRun, TheCommandLineNamesTheCaller) {
   caller c{7, "Last Caller <new>"};

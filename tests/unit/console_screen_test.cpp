@@ -35,6 +35,7 @@ TEST_P(Colours, FollowTheAttributeBitRules) {
   EXPECT_EQ(s.attribute(), GetParam().result);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rules, Colours,
     ::testing::Values(attr_case{0x07, false, 4, 0x04},   // red on black
@@ -48,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Screen, ClearsTheWindowInTheCurrentAttributeAndHomesTheCursor) {
   screen s;
+  // clang-format on
   s.cputs("xxxxxxxxxx");
   s.window(3, 2, 6, 4);
   s.textbackground(1);
@@ -82,10 +84,12 @@ TEST_P(GotoXY, IsRelativeToTheWindowAndIgnoredOutsideIt) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Places, GotoXY,
                          ::testing::Values(place{1, 1, true}, place{10, 4, true}, place{5, 3, true},
                                            place{0, 1, false}, place{1, 0, false}, place{11, 1, false},
                                            place{1, 5, false}, place{-3, 2, false}, place{80, 25, false}));
+// clang-format on
 
 struct rectangle {
   rect r;
@@ -111,11 +115,13 @@ TEST_P(Window, IsIgnoredWhenItDoesNotFit) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Rectangles, Window,
                          ::testing::Values(rectangle{{1, 1, 80, 25}, true}, rectangle{{7, 6, 69, 9}, true},
                                            rectangle{{5, 5, 5, 5}, true}, rectangle{{0, 1, 80, 25}, false},
                                            rectangle{{1, 1, 81, 25}, false}, rectangle{{1, 1, 80, 26}, false},
                                            rectangle{{10, 1, 9, 25}, false}, rectangle{{1, 10, 80, 9}, false}));
+// clang-format on
 
 TEST(ConsoleWriter, ControlCharacters) {
   screen s;

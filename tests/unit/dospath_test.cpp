@@ -158,6 +158,7 @@ TEST_P(DosPaths, AreResolvedAsDosResolvesThem) {
 
 const std::map<std::string, std::string> c_and_d{{"C", "c"}, {"D", "d"}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, DosPaths,
     ::testing::Values(
@@ -203,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         dos_case{"an unmapped drive", c_and_d, "c/tg", "X:\\GFILES\\", "", false,
                  "drive X: is not mapped; set QUENDRIX_DRIVE_X"}),
     testing::case_name());
+// clang-format on
 
 }  // namespace
 }  // namespace quendrix::platform

@@ -182,6 +182,7 @@ TEST_P(FailingRead, IsReportedAndNeverLooksLikeAShortFile) {
   EXPECT_EQ(some.error().host_path, f.path());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Sources, FailingRead,
     ::testing::Values(failing_source{"a directory",
@@ -193,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const temp_dir& d) { return file(::open((d / "f").c_str(), O_WRONLY), d / "f"); },
                                      EBADF}),
     testing::case_name());
+// clang-format on
 
 // Only regular files are the board's files; opening anything else never
 // waits (a FIFO without a writer) and says what it found.
@@ -222,6 +224,7 @@ TEST_P(NotRegular, IsRefusedByEveryOpen) {
   EXPECT_EQ(entries(dir.path()), 1U);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NotRegular,
     ::testing::Values(odd_file{"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); },
@@ -232,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       odd_file{"a directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0777), 0); },
                                "Is a directory"}),
     testing::case_name());
+// clang-format on
 
 // The new file is QDXnnnnn.TMP beside the target, whatever the target's
 // name: a name of 255 bytes has no room for a suffix.

@@ -26,8 +26,8 @@ std::string by_hand(const change& c) {
   s += c.exact_size ? '\x01' : '\x00';
   s += le16(c.tally.size()) + c.tally;
   s += le16(c.screen.size()) + c.screen + le16(c.new_screen.size()) + c.new_screen;
-  const auto crc = static_cast<std::uint32_t>(
-      ::crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+  const auto crc =
+      static_cast<std::uint32_t>(::crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
   for (int i = 0; i < 4; ++i) s += static_cast<char>((crc >> (8 * i)) & 0xFF);
   return s;
 }

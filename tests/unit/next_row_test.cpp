@@ -47,9 +47,9 @@ TEST(NextRow, AfterRowsIsTheBottomBordersCorner) {
 // 611 bytes back would land inside the old totals line.
 TEST(NextRow, AfterAWideTotalIsStillTheCorner) {
   const std::string fresh = expected::fresh("Board 555");
-  for (const expected::totals_fields wide : {expected::totals_fields{100, 0, 0, 0, 0, 0, 0},
-                                             expected::totals_fields{0, 0, 1000, 0, 0, 0, -10000},
-                                             expected::totals_fields{120, 130, 1400, 150, -32768, 170, -32768}}) {
+  for (const expected::totals_fields wide :
+       {expected::totals_fields{100, 0, 0, 0, 0, 0, 0}, expected::totals_fields{0, 0, 1000, 0, 0, 0, -10000},
+        expected::totals_fields{120, 130, 1400, 150, -32768, 170, -32768}}) {
     const std::string screen = after_rows(fresh, 2, wide);
     const std::size_t corner = screen.size() - expected::tail(wide).size() + 14;
     EXPECT_EQ(next_row_offset(screen), corner);
@@ -98,6 +98,7 @@ TEST_P(NextRowRefused, HasNoPlaceInAFileThatIsNotACallersScreen) {
   EXPECT_EQ(next_row_offset(GetParam().screen()), std::nullopt);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, NextRowRefused,
     ::testing::Values(
@@ -150,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused{"a screen with rows with a fresh screen cut short after it",
                 [] { return one_row() + fresh_board().substr(0, fresh_board().size() - 1); }}),
     testing::case_name());
+// clang-format on
 
 // The refused cases are refused for what they break: the same files
 // unbroken have a place.
@@ -217,6 +219,7 @@ std::string noise(std::size_t n) {
   return s;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ends, NextRowEnd,
     ::testing::Combine(
@@ -243,6 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
       return testing::identifier(std::string(std::get<0>(info.param).what) + " after " +
                                  std::get<1>(info.param).what);
     });
+// clang-format on
 
 // Every byte of an end is read. Outside the totals and the credit texts
 // the bytes are the same in every screen, and changing, dropping or adding
@@ -322,6 +326,7 @@ TEST_P(EveryByteOfTheEnd, IsRead) {
 const expected::totals_fields every_digit{12, 34, 567, 89, 12345, 67, 23456};
 const expected::totals_fields other_digits{23, 45, 678, 90, 23456, 78, 30567};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ends, EveryByteOfTheEnd,
     ::testing::Values(
@@ -334,6 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return after_rows(fresh_board(), 1, {-21579, -21579, -21579, -21579, -21579, -21579, -21579}); },
                     longest_screen_end}),
     testing::case_name());
+// clang-format on
 
 }  // namespace
 }  // namespace quendrix::ansi

@@ -69,6 +69,7 @@ TEST_P(LittleEndianInteger, ReadsAndWritesItsBytesLowByteFirst) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Values, LittleEndianInteger,
     ::testing::Values(integer_case{"one", std::string("\x01\x00", 2), 1},
@@ -81,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       integer_case{"four bytes sign bit", std::string("\x00\x00\x00\x80", 4), INT32_MIN},
                       integer_case{"high bytes only", std::string("\x00\x00\x01\x00", 4), 65536}),
     testing::case_name());
+// clang-format on
 
 TEST(Systatrec, EveryFieldQuendrixReadsComesFromItsOffset) {
   std::string b(5666, '\0');
@@ -89,12 +91,12 @@ TEST(Systatrec, EveryFieldQuendrixReadsComesFromItsOffset) {
   put(b, 240, pascal("C:\\TG\\TRAP\\", 80));
   put(b, 560, pascal("Board Name", 81));
   put(b, 641, pascal("555-555-0100", 13));
-  put16(b, 5417 + 21, 11);      // calls
-  put16(b, 5417 + 23, 2);       // newusers
-  put16(b, 5417 + 25, 7);       // pubpost
-  put16(b, 5417 + 33, 3);       // uploads
-  put16(b, 5417 + 35, 0xFFFE);  // downloads, -2
-  put32(b, 5417 + 37, 520);     // uk
+  put16(b, 5417 + 21, 11);          // calls
+  put16(b, 5417 + 23, 2);           // newusers
+  put16(b, 5417 + 25, 7);           // pubpost
+  put16(b, 5417 + 33, 3);           // uploads
+  put16(b, 5417 + 35, 0xFFFE);      // downloads, -2
+  put32(b, 5417 + 37, 520);         // uk
   put32(b, 5417 + 41, 0x12345678);  // dk
 
   const telegard::systatrec s = record<telegard::systatrec>(b);
@@ -118,30 +120,30 @@ TEST(Systatrec, FieldsAcrossTheWholeRecordLieAtTheirOffsets) {
   std::string b(5666, '\0');
   put(b, 160, pascal("MENUS\\", 80));
   put(b, 654, pascal("Sysop Name", 31));
-  put16(b, 685, 500);  // maxusers
-  b[696] = 1;          // lock300
+  put16(b, 685, 500);               // maxusers
+  b[696] = 1;                       // lock300
   put(b, 805, pascal("s255", 21));  // sop
   put(b, 1204, pascal("EDIT.EXE", 41));
-  b[1283] = 20;  // maxprivpost
-  b[1291] = 3;   // maxlogontries
-  put16(b, 1340, 0xFFFF);  // newapp
-  b[1368] = 1;                                    // filearcinfo[0].active
-  put(b, 1368 + 1, pascal("ZIP", 4));             // filearcinfo[0].ext
-  put16(b, 1368 + 7 * 137 + 135, 42);             // filearcinfo[7].succlevel
+  b[1283] = 20;                                    // maxprivpost
+  b[1291] = 3;                                     // maxlogontries
+  put16(b, 1340, 0xFFFF);                          // newapp
+  b[1368] = 1;                                     // filearcinfo[0].active
+  put(b, 1368 + 1, pascal("ZIP", 4));              // filearcinfo[0].ext
+  put16(b, 1368 + 7 * 137 + 135, 42);              // filearcinfo[7].succlevel
   put(b, 2464 + 2 * 81, pascal("Comment 3", 81));  // filearccomment[2]
-  put(b, 2714, pascal("COM1", 11));               // remdevice
-  put32(b, 2753, 0x80000000U);                    // newcredit
-  b[2767] = 0x01;                                 // newac: rlogon
-  b[2769] = static_cast<char>(0x80);              // newac: fnodeletion
-  put16(b, 2840 + 2 * 255, 1440);                 // timeallow[255]
-  put16(b, 4888, 0x8000);                         // postratio[0]
-  put(b, 5400, pascal("12/22/26", 9));            // lastdate
-  put32(b, 5411, 123456);                         // callernum
-  put16(b, 5415, 99);                             // numusers
-  put(b, 5417, pascal("12/22/26", 9));            // todayzlog.date
-  put16(b, 5462, 5);                              // postcredits
-  put(b, 5588, pascal("PROT\\", 41));             // protpath
-  put16(b, 5664, 0x0207);                         // versionid
+  put(b, 2714, pascal("COM1", 11));                // remdevice
+  put32(b, 2753, 0x80000000U);                     // newcredit
+  b[2767] = 0x01;                                  // newac: rlogon
+  b[2769] = static_cast<char>(0x80);               // newac: fnodeletion
+  put16(b, 2840 + 2 * 255, 1440);                  // timeallow[255]
+  put16(b, 4888, 0x8000);                          // postratio[0]
+  put(b, 5400, pascal("12/22/26", 9));             // lastdate
+  put32(b, 5411, 123456);                          // callernum
+  put16(b, 5415, 99);                              // numusers
+  put(b, 5417, pascal("12/22/26", 9));             // todayzlog.date
+  put16(b, 5462, 5);                               // postcredits
+  put(b, 5588, pascal("PROT\\", 41));              // protpath
+  put16(b, 5664, 0x0207);                          // versionid
 
   const telegard::systatrec s = record<telegard::systatrec>(b);
   EXPECT_EQ(telegard::strtp2c(s.menupath), "MENUS\\");
@@ -190,14 +192,19 @@ TEST_P(TodaysKilobytes, KeepTheLow16BitsSigned) {
   EXPECT_EQ(today.dk, GetParam().read);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Counts, TodaysKilobytes,
                          ::testing::Values(kilobytes{0, 0}, kilobytes{520, 520}, kilobytes{32767, 32767},
                                            kilobytes{32768, -32768}, kilobytes{65535, -1}, kilobytes{65536, 0},
                                            kilobytes{65536 + 5, 5}, kilobytes{0xFFFF0010U, 16}));
+// clang-format on
 
 TEST(Systatrec, AShortFileLeavesTheRestZero) {
   std::string b = pascal("GFILES\\", 80);
-  b += std::string("\x05" "AFI", 4);  // cut inside afilepath
+  b += std::string(
+      "\x05"
+      "AFI",
+      4);  // cut inside afilepath
   const telegard::systatrec s = record<telegard::systatrec>(b);
   EXPECT_EQ(telegard::strtp2c(s.gfilepath), "GFILES\\");
   EXPECT_EQ(telegard::strtp2c(s.afilepath), "AFI");
@@ -237,8 +244,14 @@ TEST(Systatrec, AFilledRecordPutsItsFieldsAtTheirOffsets) {
   EXPECT_EQ(b.substr(5664, 2), "\x07\x02");
   // Nothing else was set.
   std::string rest = b;
-  for (const auto& [at, width] : {std::pair<std::size_t, std::size_t>{0, 3}, {240, 3}, {641, 13}, {1299, 1},
-                                  {5411, 4}, {5438, 2}, {5458, 4}, {5664, 2}})
+  for (const auto& [at, width] : {std::pair<std::size_t, std::size_t>{0, 3},
+                                  {240, 3},
+                                  {641, 13},
+                                  {1299, 1},
+                                  {5411, 4},
+                                  {5438, 2},
+                                  {5458, 4},
+                                  {5664, 2}})
     rest.replace(at, width, std::string(width, '\0'));
   EXPECT_EQ(rest, std::string(5666, '\0'));
 }
@@ -246,7 +259,10 @@ TEST(Systatrec, AFilledRecordPutsItsFieldsAtTheirOffsets) {
 TEST(Systatrec, ATextLongerThanItsFieldIsCutToTheField) {
   telegard::systatrec s{};
   s.bbsphone = "555-555-0100 ext. 7";
-  EXPECT_EQ(file_bytes(s).substr(641, 14), "\x0C" "555-555-0100" "\0"s);
+  EXPECT_EQ(file_bytes(s).substr(641, 14),
+            "\x0C"
+            "555-555-0100"
+            "\0"s);
 }
 
 TEST(Lcallers, FieldsComeFromTheirOffsets) {
@@ -294,9 +310,11 @@ TEST(Quendrixdat, IsWrittenAs29LittleEndianBytes) {
   q.newusers = 10;
   q.loc = 0x11223344;
   q.date = "12/23/26";
-  const std::string expected("\x01\x00\xFE\xFF\x04\x03\x06\x05\x07\x00\x08\x00\x09\x00\x0A\x00\x44\x33\x22\x11"
-                             "\x08" "12/23/26",
-                             29);
+  const std::string expected(
+      "\x01\x00\xFE\xFF\x04\x03\x06\x05\x07\x00\x08\x00\x09\x00\x0A\x00\x44\x33\x22\x11"
+      "\x08"
+      "12/23/26",
+      29);
   EXPECT_EQ(file_bytes(q), expected);
   EXPECT_EQ(record<tally::quendrixdat>(expected), q);
 }
@@ -306,8 +324,15 @@ TEST(Quendrixdat, IsWrittenAs29LittleEndianBytes) {
 TEST(Quendrixdat, ATwentyByteFileHasAnEmptyDate) {
   const std::string twenty("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\x07\x00\x08\x00\x44\x33\x22\x11", 20);
   const auto q = record<tally::quendrixdat>(twenty);
-  EXPECT_EQ(q, (tally::quendrixdat{.downloads = 1, .uploads = 2, .dlk = 3, .ulk = 4, .hangups = 5, .calls = 6,
-                                   .posts = 7, .newusers = 8, .loc = 0x11223344}));
+  EXPECT_EQ(q, (tally::quendrixdat{.downloads = 1,
+                                   .uploads = 2,
+                                   .dlk = 3,
+                                   .ulk = 4,
+                                   .hangups = 5,
+                                   .calls = 6,
+                                   .posts = 7,
+                                   .newusers = 8,
+                                   .loc = 0x11223344}));
   EXPECT_EQ(q.date.raw, (le::bytes<9>{}));
   EXPECT_EQ(telegard::date_text(q.date), "");
 }
@@ -334,12 +359,14 @@ TEST(Quendrixdat, HangUpsWrapAtSixteenBits) {
 }
 
 TEST(Quendrixdat, ANewDayHoldsTodaysStatisticsAndStartsTheLogAgain) {
-  telegard::today_stats today{.calls = 4, .newusers = 1, .pubpost = 6, .uploads = 2, .downloads = 3, .uk = 300,
-                              .dk = -5};
+  telegard::today_stats today{
+      .calls = 4, .newusers = 1, .pubpost = 6, .uploads = 2, .downloads = 3, .uk = 300, .dk = -5};
   today.date = "12/23/26";
   const tally::quendrixdat q = tally::fresh_day(today);
   EXPECT_EQ(file_bytes(q), std::string("\x03\x00\x02\x00\xFB\xFF\x2C\x01\x00\x00\x04\x00\x06\x00\x01\x00"
-                                       "\x00\x00\x00\x00" "\x08" "12/23/26",
+                                       "\x00\x00\x00\x00"
+                                       "\x08"
+                                       "12/23/26",
                                        29));
 
   tally::quendrixdat running = q;
@@ -357,10 +384,15 @@ TEST(Quendrixdat, ANewDayHoldsTodaysStatisticsAndStartsTheLogAgain) {
 // past its length that mean nothing.
 TEST(Quendrixdat, TakesTodaysDateAsItsRawBytes) {
   std::string b(5666, '\0');
-  put(b, 5417, std::string("\x05" "12/2x\x01\x02\x03", 9));
+  put(b, 5417,
+      std::string("\x05"
+                  "12/2x\x01\x02\x03",
+                  9));
   const auto today = telegard::today_from(record<telegard::systatrec>(b).todayzlog);
   const tally::quendrixdat q = tally::fresh_day(today);
-  EXPECT_EQ(file_bytes(q).substr(20), std::string("\x05" "12/2x\x01\x02\x03", 9));
+  EXPECT_EQ(file_bytes(q).substr(20), std::string("\x05"
+                                                  "12/2x\x01\x02\x03",
+                                                  9));
 }
 
 struct date_case {
@@ -377,6 +409,7 @@ TEST_P(DateText, IsTheCharactersItsLengthClaims) {
   EXPECT_EQ(telegard::date_text(date), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, DateText,
     ::testing::Values(date_case{"a date", "\x08" "12/23/26", "12/23/26"},
@@ -386,6 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                       date_case{"colour codes stay as they are", "\x04" "^3ab" + std::string(4, '\0'), "^3ab"},
                       date_case{"a NUL stays as it is", std::string("\x03" "a\0b" "\0\0\0\0\0", 9), "a\0b"s}),
     testing::case_name());
+// clang-format on
 
 }  // namespace
 }  // namespace quendrix

@@ -78,7 +78,8 @@ TEST(Renderer, RowsThatScrollAreRedrawn) {
 TEST(Renderer, EveryByteOfACellShowsAsItsGlyph) {
   screen s;
   s.window(1, 1, 80, 24);
-  for (int b = 0; b < 256; ++b) s.cputs(std::string(1, static_cast<char>(b == 7 || b == 8 || b == 10 || b == 13 ? 'x' : b)));
+  for (int b = 0; b < 256; ++b)
+    s.cputs(std::string(1, static_cast<char>(b == 7 || b == 8 || b == 10 || b == 13 ? 'x' : b)));
   renderer r(80, 25);
   const std::string frame = r.frame(s);
   std::string stripped;

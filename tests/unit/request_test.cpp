@@ -34,6 +34,7 @@ TEST_P(RequestText, GivesTheArgumentsOrTheReason) {
 const std::string ctrl_z(1, '\x1a');
 const std::string kib(1024, 'A');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Answered, RequestText,
     ::testing::Values(
@@ -79,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         parse_case{"a name with a dash and no extension", "MY-LIST\r\n", {"MY-LIST"}, ""}),
     case_name());
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Refused, RequestText,
     ::testing::Values(
@@ -115,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
             "a wildcard", "*.ANS\r\n", {}, "the screen's name *.ANS holds a character DOS file names cannot have"},
         parse_case{"an empty quoted name", "\"\" RESET\r\n", {}, "the screen's name is empty"}),
     case_name());
+// clang-format on
 
 struct complete_case {
   std::string what;
@@ -128,6 +132,7 @@ TEST_P(RequestComplete, WaitsOnlyForWhatCanStillGrow) {
   EXPECT_EQ(request_is_complete(GetParam().bytes), GetParam().complete);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestComplete,
     ::testing::Values(complete_case{"nothing yet", "", false}, complete_case{"a name so far", "CALLERS", false},
@@ -138,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       complete_case{"1024 bytes without a line end", kib, false},
                       complete_case{"more than 1024 bytes", kib + "A", true}),
     case_name());
+// clang-format on
 
 struct name_case {
   std::string what;
@@ -156,6 +162,7 @@ TEST_P(RequestName, IsARequestWithItsOutcomeBeside) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, RequestName,
                          ::testing::Values(name_case{"upper case", "NODE1.QRQ", true, "NODE1.QRS"},
                                            name_case{"lower case", "node1.qrq", true, "node1.qrs"},
@@ -171,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RequestName,
                                            name_case{"a blank in it", "NODE 1.QRQ", false, ""},
                                            name_case{"the screen", "CALLERS.ANS", false, ""}),
                          case_name());
+// clang-format on
 
 struct temp_case {
   std::string what;
@@ -184,6 +192,7 @@ TEST_P(OutcomeTempName, IsOnlyWhereAnOutcomeIsWrittenFirst) {
   EXPECT_EQ(is_outcome_temp_name(GetParam().name), GetParam().temp);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, OutcomeTempName,
                          ::testing::Values(temp_case{"upper case", "NODE1.QRT", true},
                                            temp_case{"lower case", "node1.qrt", true},
@@ -193,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OutcomeTempName,
                                            temp_case{"a longer extension", "NODE1.QRTX", false},
                                            temp_case{"the screen's temporary file", "QDX00001.TMP", false}),
                          case_name());
+// clang-format on
 
 TEST(OutcomeTempName, FollowsTheRequestsCase) {
   EXPECT_EQ(outcome_temp_name("NODE1.QRQ"), "NODE1.QRT");
@@ -211,6 +221,7 @@ class RunSummary : public ::testing::TestWithParam<summary_case> {};
 
 TEST_P(RunSummary, IsWhatTheRunSaid) { EXPECT_EQ(run_summary(GetParam().err, GetParam().code), GetParam().summary); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, RunSummary,
     ::testing::Values(summary_case{"nothing said", "", 0, "exit 0"},
@@ -221,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "cannot open SYSOP.LOG: gone; nothing changed"},
                       summary_case{"a line without the program's name", "something\n", 0, "something"}),
     case_name());
+// clang-format on
 
 TEST(OutcomeText, IsTheExitCodeThenTheOutputAsWritten) {
   EXPECT_EQ(outcome_text(0, "\r\n\r\n"), "0\r\n\r\n\r\n");

@@ -20,9 +20,7 @@ namespace expected = testing::expected;
 // table of cases at namespace scope sees of the expected screen.
 const std::string fresh_made_early = expected::fresh("Board 555");
 
-TEST(ExpectedScreen, IsTheSameWhenMadeBeforeTheTestsRun) {
-  EXPECT_EQ(fresh_made_early, expected::fresh("Board 555"));
-}
+TEST(ExpectedScreen, IsTheSameWhenMadeBeforeTheTestsRun) { EXPECT_EQ(fresh_made_early, expected::fresh("Board 555")); }
 
 class FreshScreen : public ::testing::TestWithParam<std::string> {};
 
@@ -36,10 +34,12 @@ TEST_P(FreshScreen, IsTheFourteenPiecesIn1383Bytes) {
   EXPECT_EQ(screen[772], '\xBA');
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(BoardLines, FreshScreen,
                          ::testing::Values("The Test Board 555-555-0100", " 555-555-0100", "",
                                            "100% Pure BBS 555-555-0199", std::string(69, 'B'),
                                            "\xC4\xCD Caf\x82 \xB3 555-555-0100"));
+// clang-format on
 
 struct board_text_case {
   std::string name;
@@ -49,10 +49,9 @@ struct board_text_case {
 
 class BoardLine : public ::testing::TestWithParam<board_text_case> {};
 
-TEST_P(BoardLine, IsNameBlankPhoneCutTo69) {
-  EXPECT_EQ(boardinfo(GetParam().name, GetParam().phone), GetParam().line);
-}
+TEST_P(BoardLine, IsNameBlankPhoneCutTo69) { EXPECT_EQ(boardinfo(GetParam().name, GetParam().phone), GetParam().line); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, BoardLine,
     ::testing::Values(board_text_case{"Board", "555", "Board 555"}, board_text_case{"", "555", " 555"},
@@ -60,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       board_text_case{std::string(80, 'n'), "", std::string(69, 'n')},
                       board_text_case{std::string(60, 'n'), "555-555-0100", std::string(60, 'n') + " 555-555-"},
                       board_text_case{std::string(56, 'n'), "555-555-0100", std::string(56, 'n') + " 555-555-0100"}));
+// clang-format on
 
 TEST(FreshScreen, ControlBytesInTheBoardLineShowAsQuestionMarks) {
   const std::string screen = fresh_screen("Evil\x1b[2J\tBoard\r\n\x7F");
@@ -93,6 +93,7 @@ TEST_P(CallerRow, MatchesTheExpectedRow) {
   EXPECT_EQ(row, expected::row(GetParam().want));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, CallerRow,
     ::testing::Values(
@@ -111,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {-1, "Neg", -5, ' ', -1, -2, -3, -4, -5}},
         row_case{"a percent sign is data", {3, {}, 4, ' ', {}}, "100%s %d %n", {3, "100%s %d %n", 4, ' ', 0, 0, 0, 0, 0}}),
     testing::case_name());
+// clang-format on
 
 TEST(CallerRow, Is114BytesWhenEverythingFits) {
   const std::string name = "Dark Rider";
@@ -133,11 +135,13 @@ TEST_P(Tail, MatchesTheExpectedTail) {
   EXPECT_EQ(tail(totals), expected::tail(t));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Totals, Tail,
                          ::testing::Values(expected::totals_fields{1, 1, 2, 3, 512, 1, 230},
                                            expected::totals_fields{0, 0, 0, 0, 0, 0, 0},
                                            expected::totals_fields{99, 99, 999, 99, 32767, 99, -9999},
                                            expected::totals_fields{100, 100, 1000, 100, -32768, 100, -10000}));
+// clang-format on
 
 TEST(Tail, Is625BytesWhenEveryTotalFits) {
   EXPECT_EQ(tail({99, 99, 999, 99, 32767, 99, -9999}).size(), 625U);

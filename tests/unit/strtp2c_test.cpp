@@ -29,6 +29,7 @@ class Strtp2c : public ::testing::TestWithParam<conversion> {};
 
 TEST_P(Strtp2c, ConvertsTheFieldToPlainText) { EXPECT_EQ(convert(GetParam().field), GetParam().text); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, Strtp2c,
     ::testing::Values(
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         conversion{"a field of its length byte alone is empty", "\x05"s, ""},
         conversion{"a code at the field's last byte reads no further", "\x7F" "AB^"s, "AB"}),
     testing::case_name());
+// clang-format on
 
 TEST(Strtp2c, AnEmptyFieldGivesEmptyText) { EXPECT_EQ(strtp2c({}), ""); }
 

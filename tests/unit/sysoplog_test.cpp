@@ -25,9 +25,10 @@ using testing::reference_scan;
 // `fail_after` bytes when that is set.
 class memory_log final : public log_source {
  public:
-  memory_log(std::string data, std::int64_t start, std::vector<std::size_t> chunks = {0},
-             std::int64_t fail_after = -1)
-      : data_(std::move(data)), pos_(static_cast<std::size_t>(start)), chunks_(std::move(chunks)),
+  memory_log(std::string data, std::int64_t start, std::vector<std::size_t> chunks = {0}, std::int64_t fail_after = -1)
+      : data_(std::move(data)),
+        pos_(static_cast<std::size_t>(start)),
+        chunks_(std::move(chunks)),
         fail_after_(fail_after) {}
 
   std::ptrdiff_t read(std::span<std::uint8_t> buffer) override {
@@ -101,6 +102,7 @@ TEST_P(LogScan, FindsTheMarkAndTheHangUpsAndWhereToResume) {
   EXPECT_EQ(reference_scan(c.log, c.start), (testing::reference_result{c.today, c.hangups, c.end}));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Logs, LogScan,
     ::testing::Values(
@@ -152,13 +154,37 @@ INSTANTIATE_TEST_SUITE_P(
         log_case{"eight Hs before a hang-up hide it", "Today HHHHHHHHung Up", 0, true, 0, 20},
         log_case{"nine Hs before a hang-up do not", "Today HHHHHHHHHung Up", 0, true, 1, 21}),
     testing::case_name());
+// clang-format on
 
 // Logs made of the pieces that matter to the scan, in any order.
 std::string generated_log(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      "T",     "Today", "TToday", "H",      "Hung Up", "HHung Up", "Hung", " Up", "\r",  "\n",  "\r\n",
-      "\x1a",  " ",     "a",      "Tod",    "Hung U",  "\xFF",     "\0"s,  "ay", "To",  "ung Up", "oday",
-      "Today\r\n", "\x03\x07>>*>*>*> Hung Up <*<*<*<<\r\n", "   Read mail\r\n"};
+  // clang-format off
+  static const std::vector<std::string> pieces = {"T",
+                                                  "Today",
+                                                  "TToday",
+                                                  "H",
+                                                  "Hung Up",
+                                                  "HHung Up",
+                                                  "Hung",
+                                                  " Up",
+                                                  "\r",
+                                                  "\n",
+                                                  "\r\n",
+                                                  "\x1a",
+                                                  " ",
+                                                  "a",
+                                                  "Tod",
+                                                  "Hung U",
+                                                  "\xFF",
+                                                  "\0"s,
+                                                  "ay",
+                                                  "To",
+                                                  "ung Up",
+                                                  "oday",
+                                                  "Today\r\n",
+                                                  "\x03\x07>>*>*>*> Hung Up <*<*<*<<\r\n",
+                                                  "   Read mail\r\n"};
+  // clang-format on
   std::string log;
   const std::size_t count = random() % 40;
   for (std::size_t i = 0; i < count; ++i) {
@@ -182,8 +208,8 @@ TEST(LogScanDifferential, MatchesTheReferenceScannerOnGeneratedLogsInAnyBlocks) 
     for (const mark_search search : searches) {
       for (const auto& chunks : chunkings) {
         const log_scan got = scan(log, start, chunks, search);
-        ASSERT_EQ(as_reference(got), want) << "log #" << i << " from " << start << ", first chunk " << chunks[0]
-                                           << ", " << search_name(search) << " search";
+        ASSERT_EQ(as_reference(got), want) << "log #" << i << " from " << start << ", first chunk " << chunks[0] << ", "
+                                           << search_name(search) << " search";
       }
     }
   }
@@ -195,8 +221,9 @@ TEST(LogScanDifferential, MatchesTheReferenceScannerOnGeneratedLogsInAnyBlocks) 
 // letters at every place of a vector.
 std::string dense_log(std::mt19937& random, std::size_t most) {
   static const std::vector<std::string> pieces = {
-      "T", "H", "o", "u", "To", "Hu", "Today", "Hung Up", "\r", "\r\n", " ", "d", "ay", "ng", " Up", "TH", "HT",
-      "THE HIGH THANE", "To\rday", "Hung\r Up", "T\roday", "H\rung Up", "TTToday", "HHHung Up", "........"};
+      "T",       "H",         "o",       "u",         "To",      "Hu",        "Today",   "Hung Up", "\r",
+      "\r\n",    " ",         "d",       "ay",        "ng",      " Up",       "TH",      "HT",      "THE HIGH THANE",
+      "To\rday", "Hung\r Up", "T\roday", "H\rung Up", "TTToday", "HHHung Up", "........"};
   std::string log;
   const std::size_t wanted = random() % most;
   while (log.size() < wanted) {
@@ -224,8 +251,8 @@ TEST(LogScanDifferential, MatchesTheReferenceScannerOnLogsDenseWithMarkLetters) 
     for (const mark_search search : searches) {
       for (const auto& chunks : chunkings) {
         const log_scan got = scan(log, start, chunks, search);
-        ASSERT_EQ(as_reference(got), want) << "log #" << i << " from " << start << ", first chunk " << chunks[0]
-                                           << ", " << search_name(search) << " search";
+        ASSERT_EQ(as_reference(got), want) << "log #" << i << " from " << start << ", first chunk " << chunks[0] << ", "
+                                           << search_name(search) << " search";
       }
     }
   }
@@ -235,8 +262,9 @@ TEST(LogScanDifferential, MatchesTheReferenceScannerOnLogsDenseWithMarkLetters) 
 // turns of the search, after plain text and after text that opens windows;
 // the search starts over after every mark, so a second copy falls elsewhere.
 TEST(LogScanDifferential, MarksAtEveryPlaceOfAVector) {
-  const std::vector<std::string> texts = {"Today",    "Tod\ray",  "T\roday",  "TToday",  "T\r\x1a",   "Today Hung Up",
-                                          "Hung Up",  "Hu\rng Up", "H\rung Up", "H\r\r\rung Up", "HHung Up", "H\x1a"};
+  const std::vector<std::string> texts = {"Today",     "Tod\ray",       "T\roday",  "TToday",
+                                          "T\r\x1a",   "Today Hung Up", "Hung Up",  "Hu\rng Up",
+                                          "H\rung Up", "H\r\r\rung Up", "HHung Up", "H\x1a"};
   const std::vector<std::string> fillers = {".", "ab\r\n", "xTx", "HxT\r", "Today"};
   for (const std::string& filler : fillers) {
     for (const std::string& text : texts) {
@@ -269,8 +297,8 @@ TEST(LogScanDifferential, WindowsAcrossTheBlockBoundary) {
       const testing::reference_result want = reference_scan(log, 0);
       for (const mark_search search : searches) {
         const log_scan got = scan(log, 0, {0}, search);
-        EXPECT_EQ(as_reference(got), want) << "shift " << shift << " text " << text.size() << ", "
-                                           << search_name(search) << " search";
+        EXPECT_EQ(as_reference(got), want)
+            << "shift " << shift << " text " << text.size() << ", " << search_name(search) << " search";
       }
     }
   }
@@ -281,9 +309,9 @@ TEST(LogScanDifferential, WindowsAcrossTheBlockBoundary) {
 // "Hung Up", at the boundary.
 TEST(LogScanDifferential, MarksWithCRsAndFailedWindowsAcrossTheBlockBoundary) {
   const std::size_t boundary = sysoplog_block_size;
-  const std::vector<std::string> texts = {
-      "Tod\ray",  "T\roday",  "Today\r",   "TToday",   "TTTTTToday",      "T\r\r\roday",
-      "Hung\r Up", "H\rung Up", "Hung Up\r", "HHung Up", "HHHHHHHHHung Up", "H\x1a"};
+  const std::vector<std::string> texts = {"Tod\ray",    "T\roday",     "Today\r",         "TToday",
+                                          "TTTTTToday", "T\r\r\roday", "Hung\r Up",       "H\rung Up",
+                                          "Hung Up\r",  "HHung Up",    "HHHHHHHHHung Up", "H\x1a"};
   for (const bool after_the_mark : {false, true}) {
     for (std::size_t shift = 0; shift <= 16; ++shift) {
       for (const std::string& text : texts) {
@@ -295,9 +323,8 @@ TEST(LogScanDifferential, MarksWithCRsAndFailedWindowsAcrossTheBlockBoundary) {
           for (const std::vector<std::size_t>& chunks :
                {std::vector<std::size_t>{0}, {boundary - 1}, {boundary - 7, 9}}) {
             EXPECT_EQ(as_reference(scan(log, 0, chunks, search)), want)
-                << "shift " << shift << " text " << testing::identifier(text)
-                << (after_the_mark ? " after" : " before") << " the mark, first chunk " << chunks[0] << ", "
-                << search_name(search) << " search";
+                << "shift " << shift << " text " << testing::identifier(text) << (after_the_mark ? " after" : " before")
+                << " the mark, first chunk " << chunks[0] << ", " << search_name(search) << " search";
           }
         }
       }
@@ -309,7 +336,9 @@ TEST(LogScanDifferential, ALogOfManyBlocks) {
   std::string log;
   std::uint64_t calls = 0;
   while (log.size() < 5 * sysoplog_block_size + 123) {
-    log += "\x03\x03" "1042\x03\x04 -- \x03\x00Caller\x03\x04 -- \x03\x03Today 1\r\n   Read mail\r\n"s;
+    log +=
+        "\x03\x03"
+        "1042\x03\x04 -- \x03\x00Caller\x03\x04 -- \x03\x03Today 1\r\n   Read mail\r\n"s;
     if (++calls % 5 == 0) log += "\x03\x07>>*>*>*> Hung Up <*<*<*<<\r\n";
   }
   for (const mark_search search : searches) {
@@ -361,7 +390,10 @@ TEST(LogScanReadError, EndsTheScanWhereReadingFailed) {
 
 TEST(LogScanReadError, IsNoErrorWhenACtrlZEndedTheDataFirst) {
   for (const mark_search search : searches) {
-    memory_log source("Today\x1a" "broken", 0, {0}, 6);
+    memory_log source(
+        "Today\x1a"
+        "broken",
+        0, {0}, 6);
     const log_scan got = scan_sysoplog(source, 0, search);
     EXPECT_FALSE(got.read_error) << search_name(search);
     EXPECT_EQ(got.end, 5) << search_name(search);

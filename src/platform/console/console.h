@@ -57,7 +57,7 @@ class console {
   static std::string as_text(const char* s) { return s; }
   static std::string as_text(char c) { return std::string(1, c); }
   template <typename I>
-    requires std::is_integral_v<I>
+  requires std::is_integral_v<I>
   static std::string as_text(I i) { return std::to_string(i); }
   static std::string formatted(std::string_view format, const std::string* args, std::size_t count);
 

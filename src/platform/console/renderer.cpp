@@ -12,14 +12,11 @@ namespace {
 // green, yellow, blue, magenta, cyan, white).
 constexpr std::array<int, 8> ecma_colour{0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string cursor_to(int col, int row) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
+std::string cursor_to(int col, int row) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
 
 }  // namespace
 
-renderer::renderer(int terminal_columns, int terminal_rows)
-    : term_cols_(terminal_columns), term_rows_(terminal_rows) {}
+renderer::renderer(int terminal_columns, int terminal_rows) : term_cols_(terminal_columns), term_rows_(terminal_rows) {}
 
 int renderer::visible_columns() const { return std::clamp(term_cols_, 0, columns); }
 int renderer::visible_rows() const { return std::clamp(term_rows_, 0, rows); }

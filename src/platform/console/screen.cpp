@@ -41,13 +41,9 @@ void screen::clrscr() {
   row_ = win_.top;
 }
 
-void screen::textcolor(int colour) {
-  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x8F));
-}
+void screen::textcolor(int colour) { attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (colour & 0x8F)); }
 
-void screen::textbackground(int colour) {
-  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((colour << 4) & 0x7F));
-}
+void screen::textbackground(int colour) { attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((colour << 4) & 0x7F)); }
 
 void screen::gotoxy(int x, int y) {
   const int width = win_.right - win_.left + 1;

@@ -80,9 +80,7 @@ class screen {
   int take_bells();
 
  private:
-  static std::size_t index(int col, int row) {
-    return static_cast<std::size_t>((row - 1) * columns + (col - 1));
-  }
+  static std::size_t index(int col, int row) { return static_cast<std::size_t>((row - 1) * columns + (col - 1)); }
   void put(int col, int row, cell c);
   void scroll_up(const rect& area, std::uint8_t fill_attr);
 

@@ -142,7 +142,8 @@ result<std::string> directory_watch::read_file(const std::string& name, std::siz
 
 std::optional<std::string> directory_watch::replace_file(const std::string& name, const std::string& temp_name,
                                                          std::string_view bytes) const {
-  const int fd = ::openat(state_->dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd =
+      ::openat(state_->dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return "cannot create " + temp_name + ": " + system_reason(errno);
   const auto give_up = [&](const std::string& what) {
     const std::string why = what + ": " + system_reason(errno);

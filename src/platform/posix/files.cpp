@@ -157,7 +157,8 @@ result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n) {
   std::string data(n, '\0');
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(f.native(), data.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    const ssize_t r =
+        ::pread(f.native(), data.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return failed(f.path(), errno);
     if (r == 0) break;
@@ -320,7 +321,8 @@ std::optional<failure> lock_exclusively(file& f, std::chrono::milliseconds patie
     if (::fcntl(f.native(), F_SETLK, &whole) == 0) {
       // Another run may have put a new file at the path while we waited;
       // then the lock we hold guards nothing.
-      struct stat held {}, named {};
+      struct stat held {
+      }, named{};
       if (::fstat(f.native(), &held) != 0) return failed(f.path(), errno);
       if (::stat(f.path().c_str(), &named) != 0) return failed(f.path(), errno);
       if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return std::nullopt;

@@ -15,8 +15,7 @@ std::optional<failure> prepare_standard_streams() {
     // The lowest free descriptor is the closed one: those below it are open.
     const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened != fd) {
-      const std::string reason =
-          opened < 0 ? std::strerror(errno) : "it did not take descriptor " + std::to_string(fd);
+      const std::string reason = opened < 0 ? std::strerror(errno) : "it did not take descriptor " + std::to_string(fd);
       if (opened >= 0) ::close(opened);
       return failure{"/dev/null", "/dev/null", reason};
     }

@@ -84,8 +84,7 @@ result<directory_watch> directory_watch::open(const std::string& directory) {
     return failure{directory, directory, "another quendrix --watch answers requests here"};
   s->changed = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (s->changed == nullptr) return failure{directory, directory, "cannot watch it: " + reason(::GetLastError())};
-  if (const DWORD error = s->start_reading())
-    return failure{directory, directory, "cannot watch it: " + reason(error)};
+  if (const DWORD error = s->start_reading()) return failure{directory, directory, "cannot watch it: " + reason(error)};
   return directory_watch(std::move(s));
 }
 
@@ -134,7 +133,8 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
     for (DWORD at = 0;;) {
       FILE_NOTIFY_INFORMATION event{};
       std::memcpy(&event, s.buffer.data() + at, sizeof event - sizeof event.FileName);
-      const auto* name = reinterpret_cast<const wchar_t*>(s.buffer.data() + at + offsetof(FILE_NOTIFY_INFORMATION, FileName));
+      const auto* name =
+          reinterpret_cast<const wchar_t*>(s.buffer.data() + at + offsetof(FILE_NOTIFY_INFORMATION, FileName));
       if (event.Action != FILE_ACTION_REMOVED && event.Action != FILE_ACTION_RENAMED_OLD_NAME)
         w.names.push_back(narrow(std::wstring_view(name, event.FileNameLength / sizeof(wchar_t))));
       if (event.NextEntryOffset == 0) break;
@@ -151,7 +151,8 @@ result<std::string> directory_watch::read_file(const std::string& name, std::siz
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return unreadable(::GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failure{name, name, "it is a directory"};
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      ::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return unreadable(::GetLastError());
   if (::GetFileType(h) != FILE_TYPE_DISK) {
     ::CloseHandle(h);

@@ -36,7 +36,9 @@ environment process_environment() {
 
 namespace host {
 
-bool exists(const std::string& path) { return ::GetFileAttributesW(wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+  return ::GetFileAttributesW(wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::optional<std::string> entry_ignoring_case(const std::string& dir, std::string_view name) {
   const std::string pattern = (dir.empty() ? std::string(".") : dir) + "/*";

@@ -15,8 +15,8 @@ std::optional<failure> prepare_standard_streams() {
     const HANDLE h = ::GetStdHandle(which);
     if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
     const DWORD access = which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
-    const HANDLE null_device = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE null_device = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (null_device == INVALID_HANDLE_VALUE) return win32::failed("NUL", ::GetLastError());
     ::SetStdHandle(which, null_device);
   }

@@ -30,10 +30,10 @@ class drawing {
 // background on the console, and is left out; the console cannot blink.
 struct terminal::state {
   HANDLE out = INVALID_HANDLE_VALUE;
-  COORD origin{};        // the window's top-left cell in the buffer
-  int columns = 0;       // of the model, that the window shows
+  COORD origin{};   // the window's top-left cell in the buffer
+  int columns = 0;  // of the model, that the window shows
   int rows = 0;
-  WORD normal = 0;       // the colours the console had, and gets back
+  WORD normal = 0;  // the colours the console had, and gets back
   bool started = false;
 
   [[nodiscard]] COORD place(int col, int row) const {
