@@ -53,15 +53,11 @@ result<file> open_for_reading(const std::string& host_path);
 // "r+"); refused as above.
 result<file> open_for_update(const std::string& host_path);
 
-// Up to `n` bytes from the start of the file; fewer when it is shorter. A
-// failed read is never taken for the end of a short file: it gives the
-// system's reason.
-result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n);
-
 // The whole file, or why it could not be read to its end.
 result<std::string> read_whole(const file& f);
 
-// Up to `n` bytes from `offset`; fewer only at the end of the file.
+// Up to `n` bytes from `offset`; fewer only at the end of the file. A failed
+// read is never taken for the end of a short file: it gives the reason.
 result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n);
 
 // The file's size in bytes.

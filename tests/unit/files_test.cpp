@@ -100,16 +100,18 @@ TEST(OpenModes, ADirectoryIsNotAFile) {
   EXPECT_FALSE(open_for_reading(dir / "missing"));
 }
 
-TEST(ReadPrefix, IsAsMuchAsTheFileHoldsUpToTheRecord) {
+TEST(ReadAt, IsAsMuchAsTheFileHoldsUpToTheRecord) {
   temp_dir dir;
   write_bytes(dir / "f", "abcdef");
   auto f = open_for_reading(dir / "f");
   ASSERT_TRUE(f);
-  auto four = read_prefix(*f, 4);
-  auto ten = read_prefix(*f, 10);
-  ASSERT_TRUE(four && ten);
-  EXPECT_EQ(*four, (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
-  EXPECT_EQ(ten->size(), 6U);
+  auto four = read_at(*f, 0, 4);
+  auto ten = read_at(*f, 0, 10);
+  auto past = read_at(*f, 4, 10);
+  ASSERT_TRUE(four && ten && past);
+  EXPECT_EQ(*four, "abcd");
+  EXPECT_EQ(*ten, "abcdef");
+  EXPECT_EQ(*past, "ef");
 }
 
 // fcntl locks belong to processes, so the other run is a child process.
@@ -141,9 +143,9 @@ TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {
   write_bytes(dir / "new", "new");
   ASSERT_EQ(::rename((dir / "new").c_str(), path.c_str()), 0);
   ASSERT_FALSE(lock_exclusively(*f, std::chrono::milliseconds(0)));
-  auto bytes = read_prefix(*f, 3);
+  auto bytes = read_at(*f, 0, 3);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  EXPECT_EQ(*bytes, "new");
 }
 
 // Sources whose reads fail, as a disk with a bad sector does: a descriptor
@@ -165,7 +167,7 @@ TEST_P(FailingRead, IsReportedAndNeverLooksLikeAShortFile) {
 
   ASSERT_FALSE(f.path().empty());
 
-  auto prefix = read_prefix(f, 4);
+  auto prefix = read_at(f, 0, 4);
   ASSERT_FALSE(prefix);
   EXPECT_EQ(prefix.error().reason, std::strerror(c.error));
   EXPECT_EQ(prefix.error().host_path, f.path());

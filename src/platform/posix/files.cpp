@@ -126,20 +126,6 @@ result<file> open_for_reading(const std::string& host_path) { return open_existi
 
 result<file> open_for_update(const std::string& host_path) { return open_existing(host_path, O_RDWR); }
 
-result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n) {
-  std::vector<std::uint8_t> data(n);
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(f.native(), data.data() + got, n - got, static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return failed(f.path(), errno);
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  data.resize(got);
-  return data;
-}
-
 result<std::string> read_whole(const file& f) {
   std::string data;
   char buffer[64 * 1024];

@@ -164,14 +164,6 @@ result<file> open_for_update(const std::string& host_path) {
   return open_existing(host_path, GENERIC_READ | GENERIC_WRITE);
 }
 
-result<std::vector<std::uint8_t>> read_prefix(const file& f, std::size_t n) {
-  std::vector<std::uint8_t> data(n);
-  std::size_t got = 0;
-  if (auto why = read_into(f, 0, reinterpret_cast<char*>(data.data()), n, got)) return *why;
-  data.resize(got);
-  return data;
-}
-
 result<std::string> read_whole(const file& f) {
   std::string data;
   char buffer[64 * 1024];
