@@ -42,19 +42,6 @@ class directory_watch {
   // `timeout` has passed (no timeout: as long as it takes).
   wake wait(const stop_signal& stop, std::optional<std::chrono::milliseconds> timeout);
 
-  // At most `limit` bytes from the start of a file in the directory, read
-  // without waiting on a writer: what is not a plain file (a directory, a
-  // pipe, a device) is refused unread. The failure's reason is a phrase
-  // about the file: "it is a directory", "it cannot be read: ...".
-  [[nodiscard]] result<std::string> read_file(const std::string& name, std::size_t limit) const;
-
-  // Puts `bytes` in the directory under `name` in one step: written to
-  // `temp_name` first, flushed to the disk, then renamed over `name`, and
-  // the rename flushed too. Nothing is left under `temp_name` unless the
-  // process is killed meanwhile. Returns why it failed, if it did.
-  [[nodiscard]] std::optional<std::string> replace_file(const std::string& name, const std::string& temp_name,
-                                                        std::string_view bytes) const;
-
  private:
   struct state;  // the host's own
   explicit directory_watch(std::unique_ptr<state> s);

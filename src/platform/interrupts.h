@@ -1,12 +1,10 @@
 // What must happen when the run is interrupted (Ctrl-C, a hang-up of the
 // sysop's own terminal, a kill from the board's event script; on Windows
 // Ctrl-C, Ctrl-Break, closing the console window, logging off or shutting
-// down): no temporary file left beside the board's files, and the terminal
-// back to normal. The terminal's part is its own (console/terminal.h).
+// down): no new file left beside the board's files (platform/durable.h
+// notes them), and the terminal back to normal. The terminal's part is its
+// own (console/terminal.h).
 #pragma once
-
-#include <string>
-#include <string_view>
 
 namespace quendrix::platform {
 
@@ -20,10 +18,5 @@ void install_interrupt_handlers();
 // fail with EPIPE and EFBIG instead and the run handles them as any other
 // failed write. Windows has neither: its writes fail by themselves.
 void ignore_broken_pipes_and_size_limits();
-
-// A temporary file to remove if the run is interrupted before it is renamed
-// into place or removed.
-void remove_on_interrupt(const std::string& path);
-void forget_on_interrupt(const std::string& path);
 
 }  // namespace quendrix::platform

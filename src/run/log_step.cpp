@@ -2,8 +2,8 @@
 
 #include <limits>
 
+#include "platform/directory.h"
 #include "platform/files.h"
-#include "run/board.h"
 #include "run/messages.h"
 #include "telegard/lcallers.h"
 #include "telegard/strtp2c.h"
@@ -34,10 +34,10 @@ class log_file final : public telegard::log_source {
 
 }  // namespace
 
-step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc, const platform::environment& env) {
-  auto where = locate(dos_path, env);
+step<telegard::log_scan> scan_log(const run_io& io, const board_paths& paths, std::int32_t loc) {
+  auto where = locate(io.board(), paths.trappath, log_name, io.env);
   if (!where) return cannot(messages::no_log, "cannot open", where.error());
-  auto infile = platform::open_for_reading(where->host_path);
+  auto infile = where->dir.open_for_reading(where->name, platform::links::follow);
   if (!infile) return cannot(messages::no_log, "cannot open", where->failed(infile.error()));
   // A negative position (a damaged tally) cannot be reached; the scan then
   // starts where the log was opened, at its first byte. A position that
@@ -59,16 +59,16 @@ step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc,
   return scan;
 }
 
-step<tally::caller> read_last_caller(const std::string& dos_path, const platform::environment& env) {
+step<tally::caller> read_last_caller(const board_file& tally) {
   const auto laston_stop = [](const std::string& what, const platform::failure& why) {
     stop s = cannot(messages::no_laston, what, why);
     s.bell = false;
     s.line_break = true;
     return s;
   };
-  auto where = locate(dos_path, env);
+  auto where = locate_in(tally.dir, split_dos_path(tally.dos_path).directory, laston_name);
   if (!where) return laston_stop("cannot open", where.error());
-  auto fd2 = platform::open_for_reading(where->host_path);
+  auto fd2 = where->dir.open_for_reading(where->name, platform::links::follow);
   if (!fd2) return laston_stop("cannot open", where->failed(fd2.error()));
   auto bytes = platform::read_at(*fd2, 0, sizeof(telegard::lcallers));
   if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dospath.h"
+#include "run/board.h"
+#include "run/run_io.h"
 #include "run/stop.h"
 #include "tally/caller.h"
 #include "telegard/sysoplog.h"
 
 namespace quendrix::run {
 
-step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc, const platform::environment& env);
+step<telegard::log_scan> scan_log(const run_io& io, const board_paths& paths, std::int32_t loc);
 
-step<tally::caller> read_last_caller(const std::string& dos_path, const platform::environment& env);
+// LASTON.DAT lies beside the tally, in the data directory the run holds.
+step<tally::caller> read_last_caller(const board_file& tally);
 
 }  // namespace quendrix::run

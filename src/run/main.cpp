@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/directory.h"
 #include "platform/dospath.h"
 #include "platform/interrupts.h"
 #include "platform/standard_descriptors.h"
@@ -46,7 +47,8 @@ int run_once(const std::vector<std::string>& args, std::string& said_at_the_end)
   out.when_lost([&err](const std::string& reason) {
     err.line("cannot write standard output: " + reason + "; the run goes on without it");
   });
-  const int code = run::quendrix(args, run::run_io{con, out, err, env});
+  const auto board = platform::directory::open(".");
+  const int code = run::quendrix(args, run::run_io{con, out, err, env, board});
   // The last of standard output while there is still someone to tell.
   out.flush();
   out.when_lost(nullptr);

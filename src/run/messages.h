@@ -1,10 +1,17 @@
 // What a run says on standard output when it cannot go on. Each goes out
-// behind a BEL and without a line break, except where noted.
+// behind a BEL and without a line break, except where noted. Which one a
+// failure gets is chosen by what failed (the file, the kind of run), never
+// by its words.
 #pragma once
 
 #include <string_view>
 
-namespace quendrix::run::messages {
+namespace quendrix::run {
+
+// A reset makes the screen; a normal run (a local one too) adds to it.
+enum class run_kind { normal, reset };
+
+namespace messages {
 
 inline constexpr std::string_view no_status = "Could not open STATUS.DAT";
 inline constexpr std::string_view no_tally = "Could not open QUENDRIX.DAT";
@@ -22,4 +29,10 @@ inline constexpr std::string_view tally_busy = "Could not lock QUENDRIX.DAT";
 inline constexpr std::string_view tally_not_written = "Could not write QUENDRIX.DAT";
 inline constexpr std::string_view screen_not_written = "Could not write the ANSI file.";
 
-}  // namespace quendrix::run::messages
+// The screen, or a file beside it that belongs to it (its journal), cannot
+// be opened: a reset says so in its own words.
+constexpr std::string_view screen_not_opened(run_kind kind) { return kind == run_kind::reset ? no_output : no_screen; }
+
+}  // namespace messages
+
+}  // namespace quendrix::run

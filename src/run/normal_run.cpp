@@ -1,5 +1,6 @@
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ansi/row.h"
 #include "ansi/tail.h"
@@ -39,10 +40,10 @@ struct recorded_caller {
 
 // The latest caller, what the call did since the last run, and the row that
 // shows it. A local run (`syson`) names the caller on the command line.
-step<recorded_caller> record_the_caller(run_io& io, const board_paths& paths, std::span<const std::string> args,
-                                        bool syson, const telegard::today_stats& today,
-                                        const tally::quendrixdat& record, bool hung_up) {
-  auto lcall = read_last_caller(paths.laston(), io.env);
+step<recorded_caller> record_the_caller(const held_tally& tally, std::span<const std::string> args, bool syson,
+                                        const telegard::today_stats& today, const tally::quendrixdat& record,
+                                        bool hung_up) {
+  auto lcall = read_last_caller(tally.where);
   if (!lcall) return lcall.error();
   const tally::caller_values did = tally::differences(today, record);
   const bool new_user = tally::is_new_user(today, record);
@@ -73,36 +74,39 @@ screen_start start_of_new_screen(const old_screen& old, const std::optional<day_
 int normal_run(run_io& io, const board_paths& paths, std::span<const std::string> args, bool syson) {
   status_processing(io.con);
 
-  auto tally = open_and_lock_tally(paths, tally_use::normal_run, io.env);
+  auto tally = open_and_lock_tally(io, paths, run_kind::normal);
   if (!tally) return report(io, tally.error());
-  auto systat = read_status(io.env);
+  auto where = find_screen(io, paths, args[0], run_kind::normal);
+  if (!where) return report(io, where.error());
+  if (auto stopped = finish_pending(io, *tally, *where, run_kind::normal)) return report(io, *stopped);
+  auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
   auto record = tally->file.load();
   if (!record) return report(io, cannot(messages::no_tally, "cannot read", tally->where.failed(record.error())));
-  auto screen = open_callers_screen(paths.screen(args[0]), args[0], io.env);
+  auto screen = open_callers_screen(*where, args[0]);
   if (!screen) return report(io, screen.error());
 
   const std::optional<day_start> day = new_day(*record, *systat);
   if (day) *record = day->tally;
 
-  auto scan = scan_log(paths.log(), record->loc, io.env);
+  auto scan = scan_log(io, paths, record->loc);
   if (!scan) return report(io, scan.error());
   take_in(io, *scan, *record);
 
   const telegard::today_stats today = telegard::today_from(systat->todayzlog);
   recorded_caller call{{}, no_logon()};
   if (scan->today) {
-    auto recorded = record_the_caller(io, paths, args, syson, today, *record, scan->hangups > 0);
+    auto recorded = record_the_caller(*tally, args, syson, today, *record, scan->hangups > 0);
     if (!recorded) return report(io, recorded.error());
     call = std::move(*recorded);
   } else {
     failed_logon(io.con, io.out);
   }
 
-  std::optional<new_screen> written;
+  std::optional<new_part> written;
   if (scan->today || day) {
-    auto made = write_new_screen(screen->where, start_of_new_screen(*screen, day, scan->today), call.bytes,
-                                 messages::screen_not_written);
+    auto made = write_new_screen(screen->where, &*screen, start_of_new_screen(*screen, day, scan->today), call.bytes,
+                                 run_kind::normal);
     if (!made) return report(io, made.error());
     written.emplace(std::move(*made));
   }
@@ -110,7 +114,9 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   screen->file = platform::file();
 
   tally::refresh(*record, today);
-  if (auto stopped = commit(*tally, *record, false, written ? &*written : nullptr)) return report(io, *stopped);
+  std::vector<new_part*> parts;
+  if (written) parts.push_back(&*written);
+  if (auto stopped = commit(*tally, screen->where, *record, false, parts)) return report(io, *stopped);
   closing_sweep(io.con, io.out);
   io.err.summary(day ? new_day_then(day->date, call.said) : call.said);
   return 0;

@@ -13,29 +13,29 @@ namespace quendrix::run {
 int reset_run(run_io& io, const board_paths& paths, const std::string& screen_name) {
   status_resetting(io.con);
 
-  auto tally = open_and_lock_tally(paths, tally_use::reset, io.env);
+  auto tally = open_and_lock_tally(io, paths, run_kind::reset);
   if (!tally) return report(io, tally.error());
-  auto systat = read_status(io.env);
+  auto where = find_screen(io, paths, screen_name, run_kind::reset);
+  if (!where) return report(io, where.error());
+  if (auto stopped = finish_pending(io, *tally, *where, run_kind::reset)) return report(io, *stopped);
+  auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
   const tally::quendrixdat fresh = tally::fresh_day(telegard::today_from(systat->todayzlog));
 
-  auto target = reset_target(paths.screen(screen_name), io.env);
-  if (!target) return report(io, target.error());
+  auto old = reset_target(*where);
+  if (!old) return report(io, old.error());
   const std::string bbsphone = telegard::strtp2c(systat->bbsphone);
   const std::string bbsname = telegard::strtp2c(systat->bbsname);
   const std::string screen = ansi::fresh_screen(ansi::boardinfo(bbsname, bbsphone));
-  auto made = write_new_screen(target->where, {nullptr, screen, screen.size()}, "", messages::no_output);
-  if (!made) {
-    // Where there is no screen at all and none can be made, the new day
-    // still starts in the tally; an old screen is never left beside a new
-    // tally.
-    if (!target->exists && made.error().message == messages::no_output) {
-      if (auto stopped = commit(*tally, fresh, true, nullptr)) return report(io, *stopped);
-    }
-    return report(io, made.error());
-  }
+  // A reset whose screen cannot be made changes nothing: a new tally
+  // beside no screen, or beside yesterday's, would only lose the day.
+  auto made = write_new_screen(*where, *old ? &**old : nullptr, {nullptr, screen, screen.size()}, "", run_kind::reset);
+  if (!made) return report(io, made.error());
+  // The old screen is closed before the new one takes its name.
+  old->reset();
 
-  if (auto stopped = commit(*tally, fresh, true, &*made)) return report(io, *stopped);
+  new_part* parts[] = {&*made};
+  if (auto stopped = commit(*tally, *where, fresh, true, parts)) return report(io, *stopped);
   closing_sweep(io.con, io.out);
   io.err.summary(reset_done(""));
   return 0;

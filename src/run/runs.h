@@ -6,7 +6,7 @@
 #include <string>
 
 #include "run/board.h"
-#include "run/driver.h"
+#include "run/run_io.h"
 
 namespace quendrix::run {
 

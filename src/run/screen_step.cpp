@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "ansi/next_row.h"
-#include "platform/directory_entries.h"
 #include "run/messages.h"
+#include "run/own_names.h"
+#include "tally/crc32.h"
 
 namespace quendrix::run {
 
@@ -13,6 +14,8 @@ namespace {
 // Every callers screen's end fits in this much, however wide its totals.
 constexpr std::int64_t end_to_read = 64 * 1024;
 constexpr std::size_t copy_block = 64 * 1024;
+// As many links as a host follows in one path before it gives up.
+constexpr int most_links = 40;
 
 // The offset of the next row in an open screen, from its end alone.
 platform::result<std::optional<std::int64_t>> find_next_row(const platform::file& f) {
@@ -36,50 +39,112 @@ step<std::int64_t> next_row_in(const board_file& where, const platform::file& f,
   return **next_row;
 }
 
+std::optional<std::string> name_problem(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return std::string("it names a directory, not a file");
+  if (auto kind = own_file_kind(name))
+    return "it is named as " + std::string(*kind) + " of Quendrix's is; choose another name for the screen";
+  return std::nullopt;
+}
+
+// A link's text taken apart: the directory it leads through and the name.
+struct link_parts {
+  std::string directory;
+  std::string name;
+};
+link_parts split_link(const std::string& target) {
+  const auto slash = target.rfind('/');
+  if (slash == std::string::npos) return {{}, target};
+  return {target.substr(0, slash == 0 ? 1 : slash), target.substr(slash + 1)};
+}
+
 }  // namespace
 
-step<old_screen> open_callers_screen(const std::string& dos_path, std::string_view name,
-                                     const platform::environment& env) {
-  auto where = locate(dos_path, env);
-  if (!where) return cannot(messages::no_screen, "cannot open", where.error());
+step<board_file> find_screen(const run_io& io, const board_paths& paths, const std::string& name, run_kind kind) {
+  const std::string_view message = messages::screen_not_opened(kind);
+  const dos_split parts = split_dos_path(paths.afilepath + name);
+  if (auto problem = name_problem(parts.name))
+    return cannot(message, "will not use", platform::failure{paths.afilepath + name, "", *problem});
+  auto found = locate(io.board(), parts.directory, parts.name, io.env);
+  if (!found) return cannot(message, "cannot open", found.error());
+  board_file where = std::move(*found);
+  if (auto problem = name_problem(where.name)) return cannot(message, "will not use", where.failed(*problem));
+
+  for (int links = 0;; ++links) {
+    auto kind_here = where.dir.kind_of(where.name);
+    if (!kind_here) return cannot(message, "cannot open", where.failed(kind_here.error()));
+    switch (*kind_here) {
+      case platform::entry_kind::regular:
+        return where;
+      case platform::entry_kind::missing:
+        if (links > 0)
+          return cannot(message, "cannot open", where.failed("it is a link to a file that does not exist"));
+        return where;
+      case platform::entry_kind::directory:
+      case platform::entry_kind::other: {
+        // Opening it, which never waits, says what it is.
+        auto f = where.dir.open_for_reading(where.name, platform::links::refuse);
+        return cannot(message, "cannot open",
+                      where.failed(f ? std::string("Is not a regular file") : f.error().reason));
+      }
+      case platform::entry_kind::link:
+        break;
+    }
+    if (links == most_links) return cannot(message, "cannot open", where.failed("Too many levels of symbolic links"));
+    auto target = where.dir.link_target(where.name);
+    if (!target) return cannot(message, "cannot open", where.failed(target.error()));
+    const link_parts next = split_link(*target);
+    if (auto problem = name_problem(next.name))
+      return cannot(message, "will not use", where.failed("it is a link to " + *target + ", and " + *problem));
+    if (!next.directory.empty()) {
+      auto dir = where.dir.open_below(next.directory);
+      if (!dir) return cannot(message, "cannot open", where.failed(dir.error()));
+      where.dir = std::move(*dir);
+    }
+    where.name = next.name;
+  }
+}
+
+step<old_screen> open_callers_screen(const board_file& where, std::string_view name) {
   // Opened for writing too, so that a screen the run may not write is
   // refused before anything is done.
-  auto f = platform::open_for_update(where->host_path);
-  if (!f) return cannot(messages::no_screen, "cannot open", where->failed(f.error()));
-  auto next_row = next_row_in(*where, *f, messages::no_screen, "will not write into",
+  auto f = where.dir.open_for_update(where.name, platform::links::refuse);
+  if (!f) return cannot(messages::no_screen, "cannot open", where.failed(f.error()));
+  auto next_row = next_row_in(where, *f, messages::no_screen, "will not write into",
                               "its end is not a Quendrix callers screen; check the name, or start a new screen "
                               "with a reset run: quendrix " +
                                   std::string(name) + " RESET");
   if (!next_row) return next_row.error();
-  return old_screen{*where, std::move(*f), *next_row};
+  return old_screen{where, std::move(*f), *next_row};
 }
 
-step<reset_screen> reset_target(const std::string& dos_path, const platform::environment& env) {
-  auto where = locate(dos_path, env);
-  if (!where) return cannot(messages::no_output, "cannot open", where.error());
-  const auto exists = platform::name_exists(where->host_path);
-  if (!exists) return cannot(messages::no_output, "cannot open", where->failed(exists.error()));
-  if (!*exists) return reset_screen{*where, false};
-  auto f = platform::open_for_reading(where->host_path);
-  if (!f) return cannot(messages::no_output, "cannot open", where->failed(f.error()));
-  auto next_row = next_row_in(*where, *f, messages::no_output, "will not replace",
+step<std::optional<old_screen>> reset_target(const board_file& where) {
+  auto kind = where.dir.kind_of(where.name);
+  if (!kind) return cannot(messages::no_output, "cannot open", where.failed(kind.error()));
+  if (*kind == platform::entry_kind::missing) return std::optional<old_screen>();
+  // As a normal run opens it: the old screen must be ours to write.
+  auto f = where.dir.open_for_update(where.name, platform::links::refuse);
+  if (!f) return cannot(messages::no_output, "cannot open", where.failed(f.error()));
+  auto next_row = next_row_in(where, *f, messages::no_output, "will not replace",
                               "it is not a Quendrix callers screen, and a reset replaces nothing else; choose an "
                               "unused name, or delete the file if it is no longer wanted");
   if (!next_row) return next_row.error();
-  return reset_screen{*where, true};
+  return std::optional<old_screen>(old_screen{where, std::move(*f), *next_row});
 }
 
-step<new_screen> write_new_screen(const board_file& where, const screen_start& start, std::string_view rest,
-                                  std::string_view cannot_create) {
-  auto replacing = platform::replacement::beside(where.host_path);
-  if (!replacing) {
-    const bool reset = cannot_create == messages::no_output;
-    return cannot(cannot_create, reset ? "cannot open" : "cannot write", where.failed(replacing.error()));
+step<new_part> write_new_screen(const board_file& where, const old_screen* old, const screen_start& start,
+                                std::string_view rest, run_kind kind) {
+  auto created = platform::durable::new_file::create(where.dir, old != nullptr ? &old->file : nullptr);
+  if (!created) {
+    if (kind == run_kind::reset) return cannot(messages::no_output, "cannot open", where.failed(created.error()));
+    return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
   }
-  new_screen made{where, std::move(*replacing)};
+  new_part made{where, std::move(*created), where.name, 0, 0};
+  tally::crc32 crc;
   const auto write = [&](std::string_view bytes) -> std::optional<stop> {
     if (auto why = made.file.write(bytes))
       return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+    crc.add(bytes);
+    made.size += bytes.size();
     return std::nullopt;
   };
 
@@ -97,6 +162,9 @@ step<new_screen> write_new_screen(const board_file& where, const screen_start& s
     return *stopped;
   }
   if (auto stopped = write(rest)) return *stopped;
+  // Durable before the journal that names it can be.
+  if (auto why = made.file.flush()) return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+  made.crc = crc.value();
   return made;
 }
 

@@ -1,20 +1,31 @@
-// The callers screen: the old one and where its next row goes, and the new
-// one written beside it. Only the screen's end is ever read whole, and its
-// rows are copied across in blocks, so memory stays the same for a screen
-// of any length.
+// The callers screen: found once (a linked screen in the directory it
+// really lies in), the old one and where its next row goes, and the new one
+// written beside it. Only the screen's end is ever read whole, and its rows
+// are copied across in blocks, so memory stays the same for a screen of any
+// length.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/dospath.h"
 #include "platform/files.h"
 #include "run/board.h"
+#include "run/messages.h"
+#include "run/run_io.h"
 #include "run/stop.h"
 #include "run/tally_step.h"
 
 namespace quendrix::run {
+
+// The screen `name` (the command line's first argument) names in the ANSI
+// directory, as the rest of the run works on it: a link is followed here,
+// once, link by link through directory handles, and from then on the run
+// works in the directory the screen really lies in, by the name it has
+// there. A name of Quendrix's own files, a name that is a directory or
+// leads nowhere, is refused. The file itself may not exist yet.
+step<board_file> find_screen(const run_io& io, const board_paths& paths, const std::string& name, run_kind kind);
 
 struct old_screen {
   board_file where;
@@ -24,16 +35,12 @@ struct old_screen {
 
 // The screen a normal run adds to: it must be there, be ours to write and
 // end like a callers screen. `name` is the command line's, for the advice.
-step<old_screen> open_callers_screen(const std::string& dos_path, std::string_view name,
-                                     const platform::environment& env);
+step<old_screen> open_callers_screen(const board_file& where, std::string_view name);
 
-// Where a reset's new screen goes: a missing file, or a callers screen to be
-// replaced; a reset never destroys a file it did not write.
-struct reset_screen {
-  board_file where;
-  bool exists = false;
-};
-step<reset_screen> reset_target(const std::string& dos_path, const platform::environment& env);
+// The screen a reset replaces: nothing when there is none yet; a file there
+// must be ours to write and a callers screen, as a reset never destroys a
+// file it did not write.
+step<std::optional<old_screen>> reset_target(const board_file& where);
 
 // What the new screen starts with, up to where the new row goes: the old
 // screen's first bytes, or a whole fresh screen's.
@@ -43,9 +50,9 @@ struct screen_start {
   std::size_t fresh_length = 0;
 };
 
-// The new screen beside `where`: the start, then `rest`. `cannot_create`
-// is the board's message for a screen that cannot be made at all.
-step<new_screen> write_new_screen(const board_file& where, const screen_start& start, std::string_view rest,
-                                  std::string_view cannot_create);
+// The new screen beside `where`, flushed: the start, then `rest`. It takes
+// the old screen's permission bits, owner and group when there is one.
+step<new_part> write_new_screen(const board_file& where, const old_screen* old, const screen_start& start,
+                                std::string_view rest, run_kind kind);
 
 }  // namespace quendrix::run

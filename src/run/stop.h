@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
-#include "run/driver.h"
+#include "run/run_io.h"
 
 namespace quendrix::run {
 

@@ -1,42 +1,34 @@
 #include "run/tally_step.h"
 
+#include <vector>
+
 #include "run/messages.h"
-#include "tally/commit.h"
 
 namespace quendrix::run {
 
 namespace {
 
-// A failure of the commit, told with the board's name for the file it names.
-platform::failure in_board_terms(const held_tally& tally, const new_screen* screen, const platform::failure& why) {
-  for (const board_file* f : {&tally.where, &tally.journal, screen != nullptr ? &screen->where : nullptr})
-    if (f != nullptr && why.host_path == f->host_path) return f->failed(why);
-  return why;
+tally::screen_place place_of(const board_file& screen) { return tally::screen_place{screen.dir, screen.name}; }
+
+// The screen's journal by the board's name for the place it lies in.
+board_file journal_of(const board_file& screen) {
+  const std::string journal = tally::journal_name_for(screen.name);
+  return board_file{split_dos_path(screen.dos_path).directory + journal, screen.dir, journal};
 }
 
 }  // namespace
 
-step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, const platform::environment& env) {
-  auto where = locate(paths.tally(), env);
+step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind) {
+  auto where = locate(io.board(), paths.gfilepath, tally_name, io.env);
   if (!where) return cannot(messages::no_tally, "cannot open", where.error());
-  auto journal = locate(paths.journal(), env);
-  if (!journal) return cannot(messages::no_tally, "cannot open", journal.error());
-
-  auto opened = use == tally_use::reset ? tally::tally_file::open_or_create(where->host_path)
-                                        : tally::tally_file::open_existing(where->host_path);
+  auto opened = kind == run_kind::reset ? tally::tally_file::open_or_create(where->dir, where->name)
+                                        : tally::tally_file::open_existing(where->dir, where->name);
   if (!opened) return cannot(messages::no_tally, "cannot open", where->failed(opened.error()));
-  held_tally held{*where, *journal, std::move(*opened)};
+  const std::string identity = where->dir.real_path() + "/" + where->name;
+  held_tally held{*where, std::move(*opened), identity};
 
   if (auto why = held.file.lock()) return cannot(messages::tally_busy, "cannot lock", held.where.failed(*why));
-  if (auto why = tally::finish_pending_change(held.file, held.journal.host_path)) {
-    const platform::failure told = in_board_terms(held, nullptr, *why);
-    // Which file stopped it, when it was not the journal itself.
-    const std::string what = "cannot finish the change a stopped run left in";
-    if (why->host_path == held.journal.host_path) return cannot(messages::tally_not_written, what, told);
-    return cannot(messages::tally_not_written, what + " " + held.journal.dos_path + ":", told);
-  }
-
-  if (use == tally_use::normal_run) {
+  if (kind == run_kind::normal) {
     auto empty = held.file.is_empty();
     if (!empty) return cannot(messages::no_tally, "cannot read", held.where.failed(empty.error()));
     if (*empty) {
@@ -47,32 +39,71 @@ step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, co
   return held;
 }
 
-step<telegard::systatrec> read_status(const platform::environment& env) {
-  auto where = locate("STATUS.DAT", env);
+step<telegard::systatrec> read_status(const run_io& io) {
+  auto where = locate_in(io.board(), "", status_name);
   if (!where) return cannot(messages::no_status, "cannot open", where.error());
-  auto fd3 = platform::open_for_reading(where->host_path);
+  auto fd3 = where->dir.open_for_reading(where->name, platform::links::follow);
   if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
   auto bytes = platform::read_at(*fd3, 0, sizeof(telegard::systatrec));
   if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
   return le::record_from<telegard::systatrec>(*bytes);
 }
 
-std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size, new_screen* screen) {
+std::optional<stop> finish_pending(const run_io& io, held_tally& tally, const board_file& screen, run_kind kind) {
+  const board_file journal = journal_of(screen);
+  auto done = tally::finish_pending_change(tally.file, place_of(screen), tally.identity);
+  if (done) {
+    if (done->what == tally::pending_change::outcome::dropped) io.err.line(done->note);
+    return std::nullopt;
+  }
+  const tally::pending_failure& failed = done.error();
+  const std::string what = "cannot finish the change a stopped run left in";
+  // A journal that is not one to finish is the screen's file that cannot
+  // be used; one that stopped part way names the file whose step failed.
+  const std::string_view message = failed.refused                             ? messages::screen_not_opened(kind)
+                                   : failed.part == tally::change_part::tally ? messages::tally_not_written
+                                                                              : messages::screen_not_written;
+  if (failed.part == tally::change_part::journal && failed.why.host_path == journal.host_path())
+    return cannot(message, what, journal.failed(failed.why));
+  if (failed.part == tally::change_part::tally) return cannot(message, what, tally.where.failed(failed.why));
+  return cannot(message, what + " " + journal.dos_path + ":", failed.why);
+}
+
+std::optional<stop> commit(held_tally& tally, const board_file& screen, const tally::quendrixdat& record,
+                           bool exact_size, std::span<new_part* const> parts) {
   tally::change c;
+  c.tally_identity = tally.identity;
   c.tally = tally::record_bytes(record);
   c.exact_size = exact_size;
-  if (screen != nullptr) {
-    if (auto why = screen->file.make_durable())
-      return cannot(messages::screen_not_written, "cannot write", screen->where.failed(*why));
-    c.screen = screen->file.target();
-    c.new_screen = screen->file.temp_path();
+  std::vector<platform::durable::new_file*> files;
+  if (!parts.empty()) {
+    auto before = tally.file.first_bytes();
+    if (!before) return cannot(messages::tally_not_written, "cannot read", tally.where.failed(before.error()));
+    c.tally_before = std::move(*before);
   }
-  const auto failed = tally::commit_change(tally.file, tally.journal.host_path, c, screen ? &screen->file : nullptr);
+  for (new_part* p : parts) {
+    c.files.push_back(tally::renamed_file{p->file.name(), p->to, p->size, p->crc});
+    files.push_back(&p->file);
+  }
+  const auto failed = tally::commit_change(tally.file, place_of(screen), c, files);
   if (!failed) return std::nullopt;
-  platform::failure why = in_board_terms(tally, screen, failed->why);
-  if (!failed->decided) return cannot(messages::tally_not_written, "cannot write", why);
-  why.reason += "; the change is kept in " + tally.journal.dos_path + " and the next run finishes it";
-  return cannot(messages::tally_not_written, "cannot finish writing", why);
+
+  platform::failure why = failed->why;
+  std::string_view message = messages::screen_not_written;
+  switch (failed->part) {
+    case tally::change_part::tally:
+      message = messages::tally_not_written;
+      why = tally.where.failed(why);
+      break;
+    case tally::change_part::screen:
+      why = parts[failed->file]->where.failed(why);
+      break;
+    case tally::change_part::journal:
+      break;
+  }
+  if (!failed->decided) return cannot(message, "cannot write", why);
+  why.reason += "; the change is kept in " + journal_of(screen).dos_path + " and the next run finishes it";
+  return cannot(message, "cannot finish writing", why);
 }
 
 }  // namespace quendrix::run

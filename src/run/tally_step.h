@@ -1,14 +1,19 @@
-// The run's first and last steps on the tally: take it (locked, with any
-// change a stopped run left decided finished first) and commit the run's
-// change to it and to the callers screen as one.
+// The run's first and last steps on the tally: take it (locked), and commit
+// the run's change to it and to the callers screen as one. In between, the
+// change a stopped run left in the screen's journal is finished.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/durable.h"
 #include "run/board.h"
+#include "run/messages.h"
+#include "run/run_io.h"
 #include "run/stop.h"
+#include "tally/commit.h"
 #include "tally/quendrixdat.h"
 #include "tally/store.h"
 #include "telegard/systatrec.h"
@@ -17,31 +22,39 @@ namespace quendrix::run {
 
 struct held_tally {
   board_file where;
-  board_file journal;
   tally::tally_file file;
+  // Which tally this is, as a journal records it: the data directory's
+  // real path and the tally's name.
+  std::string identity;
 };
 
-enum class tally_use {
-  normal_run,  // the tally must be there, as a reset left it
-  reset,       // made when it is not there yet
-};
+// Normal runs need the tally a reset left; a reset makes it when it is not
+// there yet.
+step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind);
 
-step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, const platform::environment& env);
-
-// STATUS.DAT from the current directory. Read once more under the lock, so
+// STATUS.DAT from the board's directory. Read once more under the lock, so
 // that the statistics a run stores are never older than those of the run
 // before it.
-step<telegard::systatrec> read_status(const platform::environment& env);
+step<telegard::systatrec> read_status(const run_io& io);
 
-// The new screen, when the screen changes: written whole beside the old
-// one, to be put in its place by the commit.
-struct new_screen {
-  board_file where;
-  platform::replacement file;
+// Finishes the change a stopped run left in the screen's journal; says on
+// standard error when one had to be dropped.
+std::optional<stop> finish_pending(const run_io& io, held_tally& tally, const board_file& screen, run_kind kind);
+
+// A new file of the change: written whole beside the one it replaces, with
+// its size and CRC-32, to be put in place by the commit under `to`.
+struct new_part {
+  board_file where;  // the file it replaces, for messages
+  platform::durable::new_file file;
+  std::string to;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
 };
 
-// The tally's new record and, when it changes, the new screen, as one
-// change. A reset leaves the tally holding exactly the record.
-std::optional<stop> commit(held_tally& tally, const tally::quendrixdat& record, bool exact_size, new_screen* screen);
+// The tally's new record and the change's new files beside `screen` (none:
+// the tally alone changes) as one change. A reset leaves the tally holding exactly the
+// record.
+std::optional<stop> commit(held_tally& tally, const board_file& screen, const tally::quendrixdat& record,
+                           bool exact_size, std::span<new_part* const> parts);
 
 }  // namespace quendrix::run

@@ -8,8 +8,10 @@
 #include <set>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/directory_watch.h"
 #include "platform/dospath.h"
+#include "platform/files.h"
 #include "platform/standard_descriptors.h"
 #include "platform/standard_output.h"
 #include "platform/stop_signal.h"
@@ -79,11 +81,28 @@ std::vector<fs::directory_entry> entries_here() {
   return entries;
 }
 
+// At most a byte more than a request may hold, read without following a
+// link or waiting on a writer: what is not a plain file is refused unread.
+// The failure's reason is a phrase about the request.
+platform::result<std::string> read_request(const platform::directory& board, const std::string& name) {
+  const auto refused = [&name](std::string reason) { return platform::failure{name, name, std::move(reason)}; };
+  auto kind = board.kind_of(name);
+  if (!kind) return refused("it cannot be read: " + kind.error().reason);
+  if (*kind == platform::entry_kind::directory) return refused("it is a directory");
+  if (*kind != platform::entry_kind::regular && *kind != platform::entry_kind::missing)
+    return refused("it is not a plain file");
+  auto f = board.open_for_reading(name, platform::links::refuse);
+  if (!f) return refused("it cannot be read: " + f.error().reason);
+  auto bytes = platform::read_at(*f, 0, request_limit + 1);
+  if (!bytes) return refused("it cannot be read: " + bytes.error().reason);
+  return *bytes;
+}
+
 class runner {
  public:
-  runner(platform::directory_watch& watch, const platform::environment& env, runner_log& log,
-         const platform::stop_signal& stop)
-      : watch_(watch), env_(env), log_(log), stop_(stop) {}
+  runner(platform::directory_watch& watch, const platform::directory& board, const platform::environment& env,
+         runner_log& log, const platform::stop_signal& stop)
+      : watch_(watch), board_(board), env_(env), log_(log), stop_(stop) {}
 
   int run() {
     bool look = true;
@@ -133,7 +152,7 @@ class runner {
       }
       seen.insert(name);
 
-      platform::result<std::string> text = watch_.read_file(name, request_limit + 1);
+      platform::result<std::string> text = read_request(board_, name);
       if (!text) {
         std::error_code gone;
         if (!fs::exists(fs::symlink_status(entry.path(), gone))) continue;  // removed meanwhile
@@ -169,7 +188,7 @@ class runner {
 
   void answer(whole_request& request) {
     growing_.erase(request.name);
-    const answered done = answer_request(watch_, request.name, std::move(request.text), env_);
+    const answered done = answer_request(board_, request.name, std::move(request.text), env_);
     if (!done.removed) stuck_[request.name] = identity_of(request.name);
     log_.line(done.log);
   }
@@ -180,6 +199,7 @@ class runner {
   };
 
   platform::directory_watch& watch_;
+  const platform::directory& board_;
   const platform::environment& env_;
   runner_log& log_;
   const platform::stop_signal& stop_;
@@ -224,9 +244,14 @@ int watch_command(std::span<const std::string> args) {
     log.line("cannot watch " + here() + ": " + watch.error().reason);
     return 1;
   }
+  auto board = platform::directory::open(".");
+  if (!board) {
+    log.line("cannot watch " + here() + ": " + board.error().reason);
+    return 1;
+  }
   remove_leftovers(log);
   log.line("watching " + here() + " for requests (*.QRQ)");
-  runner r(*watch, env, log, stop);
+  runner r(*watch, *board, env, log, stop);
   const int code = r.run();
   if (code == 0) log.line("stopped");
   return code;

@@ -1,10 +1,10 @@
 #include "run/watch_answer.h"
 
 #include <exception>
-#include <filesystem>
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/durable.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
 #include "run/request_name.h"
@@ -26,14 +26,16 @@ run_outcome refused(const std::string& why) {
   return run_outcome{refused_request, "Bad request: " + why + "\r\n", "bad request: " + why};
 }
 
-run_outcome do_run(const std::vector<std::string>& args, const platform::environment& env) {
+run_outcome do_run(const platform::directory& here, const std::vector<std::string>& args,
+                   const platform::environment& env) {
   run_outcome done;
   std::string err;
   try {
     console::console nowhere;
     platform::standard_output out(done.out);
     platform::diagnostics diagnostics(out, err);
-    done.code = quendrix(args, run_io{nowhere, out, diagnostics, env});
+    const platform::result<platform::directory> board(here);
+    done.code = quendrix(args, run_io{nowhere, out, diagnostics, env, board});
   } catch (const std::exception& e) {
     // A run that cannot go on (out of memory) ends this request, not the runner.
     err += std::string(own_prefix) + "the run failed: " + e.what() + "\n";
@@ -61,30 +63,30 @@ std::string run_summary(std::string_view err, int code) {
   return joined.empty() ? "exit " + std::to_string(code) : joined;
 }
 
-answered answer_request(const platform::directory_watch& here, const std::string& name,
-                        platform::result<std::string> text, const platform::environment& env) {
+answered answer_request(const platform::directory& here, const std::string& name, platform::result<std::string> text,
+                        const platform::environment& env) {
   run_outcome done;
   if (!text) {
     done = refused(text.error().reason);
   } else {
     const request_text request = parse_request(*text);
-    done = request.refusal.empty() ? do_run(request.args, env) : refused(request.refusal);
+    done = request.refusal.empty() ? do_run(here, request.args, env) : refused(request.refusal);
   }
 
   answered result;
   result.log = name + ": " + done.summary;
   const std::string outcome = outcome_name(name);
-  if (auto why = here.replace_file(outcome, outcome_temp_name(name), outcome_text(done.code, done.out)))
-    result.log += "; the outcome could not be written to " + outcome + ": " + *why;
+  if (auto why =
+          platform::durable::replace_whole(here, outcome, outcome_temp_name(name), outcome_text(done.code, done.out)))
+    result.log += "; the outcome could not be written to " + outcome + ": " + why->reason;
 
   // Removed even when its outcome could not be written: the run is done,
   // and the node goes on instead of waiting for ever.
-  std::error_code error;
-  std::filesystem::remove(name, error);
-  result.removed = !error;
-  if (error)
+  const auto not_removed = platform::durable::remove(here, name, platform::durable::then_flush::no);
+  result.removed = !not_removed;
+  if (not_removed)
     result.log +=
-        "; the request could not be removed (" + error.message() + "); it is not answered again until it changes";
+        "; the request could not be removed (" + not_removed->reason + "); it is not answered again until it changes";
   return result;
 }
 

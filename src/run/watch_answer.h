@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/directory_watch.h"
+#include "platform/directory.h"
 #include "platform/dospath.h"
 #include "platform/failure.h"
 
@@ -31,12 +31,12 @@ struct answered {
   bool removed = false;  // false: the request is still there
 };
 
-// `name` is a request in the directory `here` watches; `text` is the request
+// `name` is a request in the board's directory `here`; `text` is the request
 // as read (at most a byte more than the limit), or why it could not be read.
 // The outcome is written before the request is removed, so a runner killed
 // in between answers it again at its next start, and a batch file that sees
 // the request gone finds the outcome.
-answered answer_request(const platform::directory_watch& here, const std::string& name,
-                        platform::result<std::string> text, const platform::environment& env);
+answered answer_request(const platform::directory& here, const std::string& name, platform::result<std::string> text,
+                        const platform::environment& env);
 
 }  // namespace quendrix::run

@@ -1,78 +1,223 @@
 #include "tally/commit.h"
 
-#include "platform/directory_entries.h"
+#include <vector>
+
 #include "platform/signals_held.h"
+#include "tally/crc32.h"
 
 namespace quendrix::tally {
 
 using platform::failure;
+namespace durable = platform::durable;
 
 namespace {
 
-// Every step may be done again: a screen already renamed is not there to
-// rename, and the tally's bytes are the same each time.
-std::optional<failure> apply(tally_file& tally, const std::string& journal, const change& c) {
-  if (!c.screen.empty()) {
-    if (auto why = platform::rename_durably_unless_done(c.new_screen, c.screen)) return why;
+constexpr std::size_t check_block = 64 * 1024;
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// DOS names are one name in any case.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+// The renames still to do, then the tally, then the journal let go. Each
+// rename is flushed on its own: the tally's rewrite must not reach the disk
+// before the screen it counts.
+std::optional<commit_failure> apply(tally_file& tally, const screen_place& at, const std::string& journal,
+                                    const change& c, const std::vector<bool>& to_rename, bool write_tally) {
+  for (std::size_t i = 0; i < c.files.size(); ++i) {
+    if (!to_rename[i]) continue;
+    if (auto why = durable::rename(at.dir, c.files[i].from, c.files[i].to, durable::then_flush::yes))
+      return commit_failure{*why, change_part::screen, i, true};
   }
-  if (auto why = tally.overwrite(c.tally, c.exact_size)) return why;
-  // Not flushed: should a crash bring the journal back, the next run does
-  // the same change again, to the same end. Only the latest journal can
-  // come back, as every journal's commit flushes its directory.
-  return platform::remove_file(journal);
+  if (write_tally) {
+    if (auto why = tally.overwrite(c.tally, c.exact_size)) return commit_failure{*why, change_part::tally, 0, true};
+  }
+  // Not flushed: should a crash bring the journal back, the next run finds
+  // every rename done and the tally moved on, and only lets it go again.
+  // Only the latest journal can come back, as every commit flushes its
+  // directory.
+  if (auto why = durable::remove(at.dir, journal, durable::then_flush::no))
+    return commit_failure{*why, change_part::journal, 0, true};
+  return std::nullopt;
+}
+
+// Whether the file `name` in the directory is exactly the new file `f`
+// names: its size, then its CRC-32.
+platform::result<bool> holds(const platform::directory& dir, const std::string& name, const renamed_file& f) {
+  auto opened = dir.open_for_reading(name, platform::links::refuse);
+  if (!opened) return opened.error();
+  auto size = platform::size_of(*opened);
+  if (!size) return size.error();
+  if (static_cast<std::uint64_t>(*size) != f.size) return false;
+  crc32 crc;
+  for (std::int64_t at = 0; at < *size;) {
+    auto block = platform::read_at(*opened, at, check_block);
+    if (!block) return block.error();
+    if (block->empty()) return false;
+    crc.add(*block);
+    at += static_cast<std::int64_t>(block->size());
+  }
+  return crc.value() == f.crc;
+}
+
+pending_failure refused(const platform::directory& dir, const std::string& journal, std::string reason) {
+  const std::string shown = dir.path_of(journal);
+  return pending_failure{failure{shown, shown, std::move(reason)}, change_part::journal, true};
+}
+
+// What the journal names, checked against what its run may change: only
+// new files of its own shape, renamed to the screen it is named after or to
+// that screen's yesterday, for this board's tally, with whole records.
+std::optional<std::string> what_it_may_not_do(const change& c, const screen_place& at,
+                                              const std::string& tally_identity) {
+  if (c.tally_identity != tally_identity)
+    return "it belongs to the tally " + c.tally_identity + ", not to this board's " + tally_identity +
+           "; it is another board's, whose screen has this one's name: give each board a screen of its own name";
+  if (c.tally.size() != quendrixdat_size || c.tally_before.size() > quendrixdat_size)
+    return std::string("its tally records are not Quendrix's");
+  const std::string yesterday = yesterday_name_for(at.screen);
+  bool screen_named = false;
+  for (std::size_t i = 0; i < c.files.size(); ++i) {
+    const renamed_file& f = c.files[i];
+    if (!durable::is_new_file_name(f.from))
+      return "it names " + f.from + " as a new file, which is no file of Quendrix's";
+    const bool is_screen = same_name(f.to, at.screen);
+    if (!is_screen && !same_name(f.to, yesterday))
+      return "it renames a file to " + f.to + ", which is neither " + at.screen + " nor " + yesterday;
+    for (std::size_t j = 0; j < i; ++j)
+      if (same_name(c.files[j].from, f.from) || same_name(c.files[j].to, f.to))
+        return "it names " + f.from + " or " + f.to + " twice";
+    screen_named = screen_named || is_screen;
+  }
+  if (!screen_named) return "it does not change " + at.screen;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<commit_failure> commit_change(tally_file& tally, const std::string& journal, const change& c,
-                                            platform::replacement* new_screen) {
-  if (new_screen == nullptr) {
+std::optional<commit_failure> commit_change(tally_file& tally, const screen_place& at, const change& c,
+                                            std::span<durable::new_file* const> new_files) {
+  if (new_files.empty()) {
     tally.keep();
-    if (auto why = tally.overwrite_or_put_back(c.tally, c.exact_size)) return commit_failure{*why, false};
+    if (auto why = tally.overwrite_or_put_back(c.tally, c.exact_size))
+      return commit_failure{*why, change_part::tally, 0, false};
     return std::nullopt;
   }
   // Five flushes, each keeping a power cut from leaving the tally and the
   // screen half old and half new:
-  //   1. the new screen's bytes before the journal that names it can be on
-  //      disk; its caller has flushed them (commit.h), so not again here;
+  //   1. the new files' bytes before the journal that names them can be on
+  //      disk; their writer has flushed them (commit.h), so not again here;
   //   2. the journal's bytes before its name, so that a journal on disk is
   //      always whole;
   //   3. its directory after the rename: the decision, on disk before
   //      either file is changed;
-  //   4. the directory after the screen's rename, and
+  //   4. the directory after each new file's rename, and
   //   5. the tally after its write, both on disk before the journal's
   //      removal can be (it is not flushed; see apply).
   // Not one may go: the disk may write what it was given in any order
   // between two flushes.
-  auto written = platform::replacement::beside(journal);
-  if (!written) return commit_failure{written.error(), false};
-  if (auto why = written->write(journal_bytes(c))) return commit_failure{*why, false};
+  const std::string journal = at.journal();
+  auto written = durable::new_file::create(at.dir, nullptr);
+  if (!written) return commit_failure{written.error(), change_part::journal, 0, false};
+  if (auto why = written->write(journal_bytes(c))) return commit_failure{*why, change_part::journal, 0, false};
+  if (auto why = written->flush()) return commit_failure{*why, change_part::journal, 0, false};
 
   const platform::signals_held whole_change;
-  if (auto why = written->commit()) return commit_failure{*why, false};
-  // Decided: from here the files are the journal's to change.
-  new_screen->hand_over();
+  if (auto why = durable::rename(at.dir, written->name(), journal, durable::then_flush::no))
+    return commit_failure{*why, change_part::journal, 0, false};
+  // Decided, once the directory is on disk: from here the files are the
+  // journal's to change. A failed flush leaves that unknown, so the change
+  // stays with the journal, which the next run finishes.
+  written->hand_over();
+  for (durable::new_file* f : new_files) f->hand_over();
   tally.keep();
-  if (auto why = apply(tally, journal, c)) return commit_failure{*why, true};
-  return std::nullopt;
+  if (auto why = durable::flush(at.dir)) {
+    const std::string shown = at.dir.path_of(journal);
+    return commit_failure{failure{shown, shown, why->reason}, change_part::journal, 0, true};
+  }
+  return apply(tally, at, journal, c, std::vector<bool>(c.files.size(), true), true);
 }
 
-std::optional<failure> finish_pending_change(tally_file& tally, const std::string& journal) {
-  const auto pending = platform::name_exists(journal);
-  if (!pending) return pending.error();
-  if (!*pending) return std::nullopt;
-  auto f = platform::open_for_reading(journal);
-  if (!f) return f.error();
-  auto bytes = platform::read_whole(*f);
-  if (!bytes) return bytes.error();
+platform::result<pending_change, pending_failure> finish_pending_change(tally_file& tally, const screen_place& at,
+                                                                        const std::string& tally_identity) {
+  const auto found = at.dir.find(at.journal());
+  if (!found) return pending_failure{found.error(), change_part::journal, true};
+  if (!*found) return pending_change{};
+  const std::string& journal = **found;
+
+  auto f = at.dir.open_for_reading(journal, platform::links::refuse);
+  if (!f) return pending_failure{f.error(), change_part::journal, true};
+  auto bytes = platform::read_at(*f, 0, longest_journal + 1);
+  if (!bytes) return pending_failure{bytes.error(), change_part::journal, true};
   const std::optional<change> c = change_from_journal(*bytes);
   if (!c) {
-    return failure{journal, journal,
+    return refused(at.dir, journal,
                    "not a whole journal of a Quendrix run; a stopped run's last change cannot be finished. "
-                   "Remove it to go on (the last caller may then be missing from the screen)"};
+                   "Remove it to go on (the last caller may then be missing from the screen)");
   }
+  if (auto why = what_it_may_not_do(*c, at, tally_identity)) return refused(at.dir, journal, *why);
+
+  // Which renames are still to do. A new file still there is renamed,
+  // once it is seen to be the one the journal names; one that is gone has
+  // been renamed if its target is now that file. Where the new screen is
+  // gone and the screen is not it, the change never happened (the new
+  // file was deleted): the screen and the tally are as they were.
+  std::vector<bool> to_rename(c->files.size(), false);
+  bool happened = true;
+  for (std::size_t i = 0; i < c->files.size(); ++i) {
+    const renamed_file& file = c->files[i];
+    auto kind = at.dir.kind_of(file.from);
+    if (!kind) return pending_failure{kind.error(), change_part::journal, true};
+    if (*kind == platform::entry_kind::regular) {
+      auto whole = holds(at.dir, file.from, file);
+      if (!whole) return pending_failure{whole.error(), change_part::journal, true};
+      if (!*whole)
+        return refused(at.dir, journal,
+                       "its new file " + file.from + " is not the one it names (its size or CRC differ)");
+      to_rename[i] = true;
+      continue;
+    }
+    if (*kind != platform::entry_kind::missing)
+      return refused(at.dir, journal, "its new file " + file.from + " is not a plain file");
+    auto target = at.dir.kind_of(file.to);
+    if (!target) return pending_failure{target.error(), change_part::journal, true};
+    bool done = false;
+    if (*target == platform::entry_kind::regular) {
+      auto whole = holds(at.dir, file.to, file);
+      if (!whole) return pending_failure{whole.error(), change_part::journal, true};
+      done = *whole;
+    }
+    if (!done && same_name(file.to, at.screen)) happened = false;
+  }
+
   const platform::signals_held whole_change;
-  return apply(tally, journal, *c);
+  if (!happened) {
+    for (std::size_t i = 0; i < c->files.size(); ++i) {
+      if (!to_rename[i]) continue;
+      if (auto why = durable::remove(at.dir, c->files[i].from, durable::then_flush::no))
+        return pending_failure{*why, change_part::journal, false};
+    }
+    if (auto why = durable::remove(at.dir, journal, durable::then_flush::no))
+      return pending_failure{*why, change_part::journal, false};
+    return pending_change{pending_change::outcome::dropped,
+                          "dropped the change a stopped run left in " + at.dir.path_of(journal) + ": its new " +
+                              at.screen + " is gone and " + at.screen + " is as it was, so the change never happened"};
+  }
+
+  // The tally is rewritten only from the state the journal started from:
+  // one that has moved on since (another screen's run on this board) is
+  // never put back.
+  auto current = tally.first_bytes();
+  if (!current) return pending_failure{current.error(), change_part::tally, false};
+  const bool write_tally = *current == c->tally_before;
+  if (auto why = apply(tally, at, journal, *c, to_rename, write_tally))
+    return pending_failure{why->why, why->part, false};
+  return pending_change{pending_change::outcome::finished, {}};
 }
 
 }  // namespace quendrix::tally

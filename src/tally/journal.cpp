@@ -1,36 +1,27 @@
 #include "tally/journal.h"
 
-#include <cstdint>
-#include <initializer_list>
+#include <cstring>
+
+#include "tally/crc32.h"
 
 namespace quendrix::tally {
 
 namespace {
 
-// Layout, integers little-endian:
-//   "QJNL", version 1, flags (bit 0: exact size), then the tally's bytes,
-//   the screen's path and the new screen's path, each a 16-bit length and
-//   its bytes, and a CRC-32 of everything before it.
 constexpr std::string_view mark = "QJNL";
-constexpr std::uint8_t version = 1;
+constexpr std::uint8_t version = 2;
 constexpr std::uint8_t exact_size_flag = 1;
+constexpr std::size_t most_files = 2;
 
-std::uint32_t crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFU;
-  for (const char c : bytes) {
-    crc ^= static_cast<std::uint8_t>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
-  }
-  return ~crc;
+template <typename Record>
+void put(std::string& out, const Record& r) {
+  const auto b = le::bytes_of(r);
+  out.append(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
-void put_u16(std::string& out, std::size_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+void put_text(std::string& out, std::string_view text) {
+  put(out, le::u16(static_cast<std::uint16_t>(text.size())));
+  out += text;
 }
 
 // Takes bytes off the front of a journal, failing once anything is missing.
@@ -44,15 +35,16 @@ class reader {
     rest_.remove_prefix(n);
     return front;
   }
-  std::optional<std::size_t> take_u16() {
-    const auto b = take(2);
+  template <typename Record>
+  std::optional<Record> take_record() {
+    const auto b = take(sizeof(Record));
     if (!b) return std::nullopt;
-    return static_cast<std::size_t>(static_cast<std::uint8_t>((*b)[0]) | static_cast<std::uint8_t>((*b)[1]) << 8);
+    return le::record_from<Record>(*b);
   }
   std::optional<std::string> take_text() {
-    const auto n = take_u16();
+    const auto n = take_record<le::u16>();
     if (!n) return std::nullopt;
-    const auto text = take(*n);
+    const auto text = take(n->value());
     if (!text) return std::nullopt;
     return std::string(*text);
   }
@@ -62,46 +54,60 @@ class reader {
   std::string_view rest_;
 };
 
-constexpr std::size_t longest_text = 0xFFFF;
+std::string with_extension(std::string_view screen_name, std::string_view extension) {
+  const auto dot = screen_name.rfind('.');
+  return std::string(screen_name.substr(0, dot)) + "." + std::string(extension);
+}
 
 }  // namespace
 
+std::string journal_name_for(std::string_view screen_name) { return with_extension(screen_name, "QJN"); }
+
+std::string yesterday_name_for(std::string_view screen_name) { return with_extension(screen_name, "YST"); }
+
 std::string journal_bytes(const change& c) {
-  std::string out(mark);
-  out += static_cast<char>(version);
-  out += static_cast<char>(c.exact_size ? exact_size_flag : 0);
-  for (const std::string* path : {&c.tally, &c.screen, &c.new_screen}) {
-    const std::string_view text = std::string_view(*path).substr(0, longest_text);
-    put_u16(out, text.size());
-    out += text;
+  journal_head head{};
+  std::memcpy(head.mark.data(), mark.data(), mark.size());
+  head.version = version;
+  head.flags = c.exact_size ? exact_size_flag : 0;
+  head.files = static_cast<std::uint8_t>(c.files.size());
+  std::string out;
+  put(out, head);
+  for (const std::string* text : {&c.tally_identity, &c.tally_before, &c.tally}) put_text(out, *text);
+  for (const renamed_file& f : c.files) {
+    put(out, journal_file{le::u64(f.size), le::u32(f.crc)});
+    put_text(out, f.from);
+    put_text(out, f.to);
   }
-  put_u32(out, crc32(out));
+  put(out, le::u32(crc32_of(out)));
   return out;
 }
 
 std::optional<change> change_from_journal(std::string_view bytes) {
-  if (bytes.size() < 4) return std::nullopt;
-  const std::string_view body = bytes.substr(0, bytes.size() - 4);
-  std::uint32_t stored = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    stored |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[body.size() + i])) << (8 * i);
-  if (crc32(body) != stored) return std::nullopt;
+  if (bytes.size() < sizeof(le::u32) || bytes.size() > longest_journal) return std::nullopt;
+  const std::string_view body = bytes.substr(0, bytes.size() - sizeof(le::u32));
+  if (le::record_from<le::u32>(bytes.substr(body.size())).value() != crc32_of(body)) return std::nullopt;
 
   reader r(body);
-  const auto head = r.take(mark.size() + 2);
-  if (!head || head->substr(0, mark.size()) != mark || static_cast<std::uint8_t>((*head)[4]) != version)
+  const auto head = r.take_record<journal_head>();
+  if (!head || std::memcmp(head->mark.data(), mark.data(), mark.size()) != 0 || head->version != version ||
+      head->files == 0 || head->files > most_files || head->reserved != 0 || (head->flags & ~exact_size_flag) != 0)
     return std::nullopt;
   change c;
-  c.exact_size = (static_cast<std::uint8_t>((*head)[5]) & exact_size_flag) != 0;
-  auto tally = r.take_text();
-  auto screen = r.take_text();
-  auto new_screen = r.take_text();
-  if (!tally || !screen || !new_screen || !r.empty()) return std::nullopt;
-  // Either both names or neither: a half-named screen cannot be finished.
-  if (screen->empty() != new_screen->empty()) return std::nullopt;
-  c.tally = std::move(*tally);
-  c.screen = std::move(*screen);
-  c.new_screen = std::move(*new_screen);
+  c.exact_size = (head->flags & exact_size_flag) != 0;
+  for (std::string* text : {&c.tally_identity, &c.tally_before, &c.tally}) {
+    auto t = r.take_text();
+    if (!t) return std::nullopt;
+    *text = std::move(*t);
+  }
+  for (std::uint8_t i = 0; i < head->files; ++i) {
+    const auto fixed = r.take_record<journal_file>();
+    auto from = r.take_text();
+    auto to = r.take_text();
+    if (!fixed || !from || !to) return std::nullopt;
+    c.files.push_back(renamed_file{std::move(*from), std::move(*to), fixed->size.value(), fixed->crc.value()});
+  }
+  if (!r.empty()) return std::nullopt;
   return c;
 }
 

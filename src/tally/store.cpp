@@ -1,54 +1,29 @@
 #include "tally/store.h"
 
-#include <span>
 #include <utility>
-
-#include "platform/directory_entries.h"
-#include "platform/interrupts.h"
-#include "platform/signals_held.h"
 
 namespace quendrix::tally {
 
 using platform::failure;
+namespace durable = platform::durable;
 
-platform::result<tally_file> tally_file::open_existing(const std::string& host_path) {
-  auto f = platform::open_for_update(host_path);
+platform::result<tally_file> tally_file::open_existing(const platform::directory& dir, const std::string& name) {
+  auto f = dir.open_for_update(name, platform::links::refuse);
   if (!f) return f.error();
-  return tally_file(host_path, std::move(*f), false);
+  return tally_file(dir, name, std::move(*f), {});
 }
 
-platform::result<tally_file> tally_file::open_or_create(const std::string& host_path) {
-  const auto exists = platform::name_exists(host_path);
-  if (!exists) return exists.error();
-  if (*exists) return open_existing(host_path);
-  // An interrupt between making the file and noting it would leave it.
-  const platform::signals_held noting;
-  auto f = platform::create_new(host_path);
-  if (!f) return f.error();
-  if (!*f) return open_existing(host_path);  // another reset made it meanwhile
-  platform::remove_on_interrupt(host_path);
-  tally_file created(host_path, std::move(**f), true);
-  // The tally's name must be on disk before the change that fills it is
-  // decided: the file's own flush need not carry its directory's.
-  if (auto why = platform::make_name_durable(host_path)) return *why;
-  return created;
+platform::result<tally_file> tally_file::open_or_create(const platform::directory& dir, const std::string& name) {
+  auto created = durable::create(dir, name);
+  if (!created) return created.error();
+  if (!*created) return open_existing(dir, name);  // there already, or another reset made it meanwhile
+  return tally_file(dir, name, std::move((*created)->f), std::move((*created)->name));
 }
 
-tally_file::tally_file(std::string host_path, platform::file f, bool created)
-    : host_path_(std::move(host_path)), file_(std::move(f)), created_(created) {}
+tally_file::tally_file(platform::directory dir, std::string name, platform::file f, durable::made_name made)
+    : dir_(std::move(dir)), name_(std::move(name)), file_(std::move(f)), made_(std::move(made)) {}
 
-tally_file::tally_file(tally_file&& other) noexcept
-    : host_path_(std::move(other.host_path_)),
-      file_(std::move(other.file_)),
-      created_(std::exchange(other.created_, false)) {}
-
-tally_file::~tally_file() {
-  if (!created_) return;
-  platform::forget_on_interrupt(host_path_);
-  platform::remove_durably(host_path_);
-}
-
-std::optional<failure> tally_file::lock() { return platform::lock_exclusively(file_, lock_patience); }
+std::optional<failure> tally_file::lock() { return platform::lock_exclusively(dir_, name_, file_, lock_patience); }
 
 platform::result<bool> tally_file::is_empty() const {
   auto size = platform::size_of(file_);
@@ -57,10 +32,12 @@ platform::result<bool> tally_file::is_empty() const {
 }
 
 platform::result<quendrixdat> tally_file::load() const {
-  auto bytes = platform::read_at(file_, 0, quendrixdat_size);
+  auto bytes = first_bytes();
   if (!bytes) return bytes.error();
   return le::record_from<quendrixdat>(*bytes);
 }
+
+platform::result<std::string> tally_file::first_bytes() const { return platform::read_at(file_, 0, quendrixdat_size); }
 
 std::optional<failure> tally_file::overwrite(std::string_view record, bool exact_size) {
   // Cut first: the flush after the write then covers the new size too.
@@ -68,11 +45,11 @@ std::optional<failure> tally_file::overwrite(std::string_view record, bool exact
     auto size = platform::size_of(file_);
     if (!size) return size.error();
     if (*size > static_cast<std::int64_t>(record.size())) {
-      if (auto why = platform::truncate(file_, static_cast<std::int64_t>(record.size()))) return why;
+      if (auto why = durable::cut(file_, static_cast<std::int64_t>(record.size()))) return why;
     }
   }
-  const auto* data = reinterpret_cast<const std::uint8_t*>(record.data());
-  return platform::write_durably_at(file_, 0, std::span(data, record.size()));
+  if (auto why = durable::write_at(file_, 0, record)) return why;
+  return durable::flush(file_);
 }
 
 std::optional<failure> tally_file::overwrite_or_put_back(std::string_view record, bool exact_size) {
@@ -85,17 +62,10 @@ std::optional<failure> tally_file::overwrite_or_put_back(std::string_view record
   if (!before) return before.error();
   auto why = overwrite(record, exact_size);
   if (why) {
-    const auto* old = reinterpret_cast<const std::uint8_t*>(before->data());
-    platform::write_durably_at(file_, 0, std::span(old, before->size()));
-    if (*size_before < static_cast<std::int64_t>(record.size())) platform::truncate(file_, *size_before);
+    if (!durable::write_at(file_, 0, *before)) static_cast<void>(durable::flush(file_));
+    if (*size_before < static_cast<std::int64_t>(record.size())) static_cast<void>(durable::cut(file_, *size_before));
   }
   return why;
-}
-
-void tally_file::keep() {
-  if (!created_) return;
-  created_ = false;
-  platform::forget_on_interrupt(host_path_);
 }
 
 std::string record_bytes(const quendrixdat& q) {

@@ -1,6 +1,7 @@
 // QUENDRIX.DAT on disk: opened and locked for the whole run, so that runs on
 // one board follow one another, and rewritten in place only as a step of a
-// journalled change (tally/commit.h).
+// journalled change (tally/commit.h). It is Quendrix's own file: a link in
+// its place is refused, never followed.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory.h"
+#include "platform/durable.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "tally/quendrixdat.h"
@@ -20,18 +23,13 @@ inline constexpr std::chrono::milliseconds lock_patience{5000};
 
 class tally_file {
  public:
-  // A normal run: the existing file, for reading and writing.
-  static platform::result<tally_file> open_existing(const std::string& host_path);
-  // A reset: the file, created empty under the name as given when there is
-  // none yet; a created file is removed again unless the reset's change
-  // was decided (keep()).
-  static platform::result<tally_file> open_or_create(const std::string& host_path);
-
-  tally_file(tally_file&& other) noexcept;
-  tally_file& operator=(tally_file&&) = delete;
-  tally_file(const tally_file&) = delete;
-  tally_file& operator=(const tally_file&) = delete;
-  ~tally_file();
+  // A normal run: the existing file `name` in `dir`, for reading and
+  // writing.
+  static platform::result<tally_file> open_existing(const platform::directory& dir, const std::string& name);
+  // A reset: the file, created empty under `name` when there is none yet;
+  // a created file is removed again unless the reset's change was decided
+  // (keep()).
+  static platform::result<tally_file> open_or_create(const platform::directory& dir, const std::string& name);
 
   // Waits for any other run on this board; held until the run ends.
   std::optional<platform::failure> lock();
@@ -42,6 +40,9 @@ class tally_file {
 
   // The record as stored; a file shorter than the record leaves the rest 0.
   [[nodiscard]] platform::result<quendrixdat> load() const;
+  // The file's first bytes, as many as a record holds: what a change
+  // compares before it rewrites them.
+  [[nodiscard]] platform::result<std::string> first_bytes() const;
 
   // Writes `record` over the start of the file and makes it durable; with
   // `exact_size` the file ends right after it.
@@ -50,16 +51,18 @@ class tally_file {
   // write fail, the file is put back as it was.
   std::optional<platform::failure> overwrite_or_put_back(std::string_view record, bool exact_size);
 
-  void keep();
+  void keep() { made_.keep(); }
 
-  [[nodiscard]] const std::string& host_path() const { return host_path_; }
+  [[nodiscard]] const platform::directory& dir() const { return dir_; }
+  [[nodiscard]] const std::string& name() const { return name_; }
 
  private:
-  tally_file(std::string host_path, platform::file f, bool created);
+  tally_file(platform::directory dir, std::string name, platform::file f, platform::durable::made_name made);
 
-  std::string host_path_;
+  platform::directory dir_;
+  std::string name_;
   platform::file file_;
-  bool created_ = false;  // by this run, and not yet kept
+  platform::durable::made_name made_;  // by this run, and not yet kept
 };
 
 // The record's bytes as they lie in the file.

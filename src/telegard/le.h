@@ -53,6 +53,8 @@ struct integer {
 using i16 = integer<std::int16_t>;   // Telegard's integer
 using u16 = integer<std::uint16_t>;  // Telegard's word
 using i32 = integer<std::int32_t>;   // Telegard's longint
+using u32 = integer<std::uint32_t>;
+using u64 = integer<std::uint64_t>;
 
 static_assert(sizeof(i16) == 2 && sizeof(u16) == 2 && sizeof(i32) == 4 && alignof(i32) == 1);
 static_assert(i16(std::int16_t{-2}).raw == bytes<2>{0xFE, 0xFF});

@@ -122,9 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"a reset run that cannot create the tally file",
                  [](board& b) { std::filesystem::remove_all(b.gfiles()); }, {"LOGON1.ANS", "RESET"},
                  expected::could_not_open_tally(), 1, absent(), absent()},
-        run_case{"a reset run that cannot create the ANSI file still starts the day",
+        // One typo must not zero the day: the tally stays as it was.
+        run_case{"a reset run that cannot create the ANSI file changes nothing",
                  [](board& b) { std::filesystem::remove_all(b.afiles()); }, {"LOGON1.ANS", "RESET"},
-                 expected::cannot_open_output(), 1, holds(fresh_tally({})), absent()},
+                 expected::cannot_open_output(), 1, absent(), absent()},
+        run_case{"a reset over a day that cannot create the ANSI file changes nothing",
+                 [](board& b) {
+                   after_reset(b);
+                   std::filesystem::remove_all(b.afiles());
+                 },
+                 {"LOGON1.ANS", "RESET"}, expected::cannot_open_output(), 1, unchanged(), absent()},
         run_case{"no SYSOP.LOG",
                  [](board& b) {
                    after_reset(b);

@@ -533,6 +533,7 @@ struct odd_kind {
   const char* name;
   const char* reason;
   std::function<void(const std::string&)> make;
+  const char* link_to = nullptr;  // what it leads to, when it is a link
 };
 
 const std::vector<odd_kind> odd_kinds{
@@ -540,7 +541,7 @@ const std::vector<odd_kind> odd_kinds{
      [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
     {"a directory", "Is a directory", [](const std::string& p) { fs::create_directory(p); }},
     {"a link to dev null", "Is a character device, not a regular file",
-     [](const std::string& p) { fs::create_symlink("/dev/null", p); }},
+     [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "/dev/null"},
     {"a socket", "Is a socket, not a regular file",
      [](const std::string& p) {
        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -554,30 +555,46 @@ const std::vector<odd_kind> odd_kinds{
      }},
 };
 
+// How a file takes a link in its place: Telegard's files are read through
+// one, the screen is followed to where the link leads (and said to be
+// there), and Quendrix's own files refuse one.
+enum class takes_links { followed, followed_and_named, refused };
+
 struct odd_file {
   const char* name;
   const char* file;  // under the board
   std::vector<std::string> args;
   std::string out;
   std::string dos_name;
-  bool tally_restarts = false;  // a reset starts the new day even without its screen
+  takes_links links = takes_links::followed;
 };
 
 const std::vector<odd_file> odd_files{
     {"STATUS.DAT", "STATUS.DAT", {"LOGON1.ANS"}, expected::could_not_open_status(), "STATUS.DAT"},
-    {"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", {"LOGON1.ANS"}, expected::could_not_open_tally(), "GFILES\\QUENDRIX.DAT"},
+    {"QUENDRIX.DAT",
+     "GFILES/QUENDRIX.DAT",
+     {"LOGON1.ANS"},
+     expected::could_not_open_tally(),
+     "GFILES\\QUENDRIX.DAT",
+     takes_links::refused},
     {"QUENDRIX.DAT in a reset",
      "GFILES/QUENDRIX.DAT",
      {"LOGON1.ANS", "RESET"},
      expected::could_not_open_tally(),
-     "GFILES\\QUENDRIX.DAT"},
-    {"the screen", "AFILES/LOGON1.ANS", {"LOGON1.ANS"}, expected::could_not_open_screen(), "AFILES\\LOGON1.ANS"},
+     "GFILES\\QUENDRIX.DAT",
+     takes_links::refused},
+    {"the screen",
+     "AFILES/LOGON1.ANS",
+     {"LOGON1.ANS"},
+     expected::could_not_open_screen(),
+     "AFILES\\LOGON1.ANS",
+     takes_links::followed_and_named},
     {"the screen in a reset",
      "AFILES/LOGON1.ANS",
      {"LOGON1.ANS", "RESET"},
      expected::cannot_open_output(),
      "AFILES\\LOGON1.ANS",
-     true},
+     takes_links::followed_and_named},
     {"SYSOP.LOG", "LOGS/SYSOP.LOG", {"LOGON1.ANS"}, expected::could_not_open_log(), "LOGS\\SYSOP.LOG"},
     {"LASTON.DAT", "GFILES/LASTON.DAT", {"LOGON1.ANS"}, expected::could_not_open_laston(), "GFILES\\LASTON.DAT"},
 };
@@ -612,16 +629,15 @@ TEST_P(NotARegularFile, IsRefusedAtOnce) {
   const run_result r = b.run(c.file.args, o);
   EXPECT_EQ(r.exit_code, 1) << "124 means it blocked";
   EXPECT_EQ(r.out, c.file.out);
-  const std::string host = std::string(c.file.file);
+  const bool a_link = c.kind.link_to != nullptr;
+  const std::string host =
+      a_link && c.file.links == takes_links::followed_and_named ? c.kind.link_to : std::string(c.file.file);
   const std::string dos = c.file.dos_name;
   const std::string named = dos == host ? dos : dos + " (host path " + host + ")";
-  EXPECT_EQ(r.err, expected::said_line("cannot open " + named + ": " + c.kind.reason));
-  auto after = snapshot(b);
-  if (c.file.tally_restarts) {
-    EXPECT_EQ(tally_from(b.tally()).loc, 0);
-    after["GFILES/QUENDRIX.DAT"] = before.at("GFILES/QUENDRIX.DAT");
-  }
-  EXPECT_EQ(after, before);
+  const std::string reason =
+      a_link && c.file.links == takes_links::refused ? "Is a symbolic link, not a regular file" : c.kind.reason;
+  EXPECT_EQ(r.err, expected::said_line("cannot open " + named + ": " + reason));
+  EXPECT_EQ(snapshot(b), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NotARegularFile, ::testing::ValuesIn(every_odd_file()), case_name());

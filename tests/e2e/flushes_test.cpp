@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,14 +34,17 @@ const char* const traced =
 
 std::string call_name(const std::string& line) { return line.substr(0, line.find('(')); }
 
-// The quoted names of a call ("AFILES/QDXAB12C.TMP"), in order.
-std::vector<std::string> quoted(const std::string& line) {
+// The names a call names, relative to the board ("AFILES/QDXAB12C.TMP"), in
+// order: each quoted name behind the directory descriptor it is relative
+// to, as strace -y shows it ("3</board/AFILES>, \"LOGON1.QJN\""), or
+// behind AT_FDCWD, the board itself.
+std::vector<std::string> named(const std::string& line, const std::string& root) {
+  static const std::regex argument(R"re((?:\d+<([^>]*)>|AT_FDCWD), "([^"]*)")re");
   std::vector<std::string> names;
-  for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at + 1)) {
-    const std::size_t end = line.find('"', at + 1);
-    if (end == std::string::npos) break;
-    names.push_back(line.substr(at + 1, end - at - 1));
-    at = end;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), argument); it != std::sregex_iterator(); ++it) {
+    const std::string dir = (*it)[1].matched ? (*it)[1].str() : root;
+    const std::string full = dir + "/" + (*it)[2].str();
+    names.push_back(full.rfind(root + "/", 0) == 0 ? full.substr(root.size() + 1) : full);
   }
   return names;
 }
@@ -65,13 +69,13 @@ std::vector<std::string> durable_steps(const std::string& trace, const std::stri
 
   std::map<std::string, std::string> becomes;
   for (const std::string& line : lines) {
-    const auto names = quoted(line);
+    const auto names = named(line, root);
     if (call_name(line).rfind("rename", 0) == 0 && names.size() == 2) becomes[names[0]] = names[1];
   }
   std::vector<std::string> steps;
   for (const std::string& line : lines) {
     const std::string name = call_name(line);
-    const auto names = quoted(line);
+    const auto names = named(line, root);
     if (name.rfind("rename", 0) == 0) {
       steps.push_back("rename to " + names.at(1));
     } else if (name.rfind("unlink", 0) == 0) {
@@ -112,18 +116,22 @@ std::vector<std::string> traced_run(const board& b, const std::vector<std::strin
 // done once the screen's name and the tally's bytes are, and only then the
 // journal let go.
 const std::vector<std::string> journalled = {
-    "fdatasync the new AFILES/LOGON1.ANS", "fdatasync the new AFILES/QUENDRIX.JNL",
-    "rename to AFILES/QUENDRIX.JNL",       "fsync directory AFILES",
-    "rename to AFILES/LOGON1.ANS",         "fsync directory AFILES",
-    "write GFILES/QUENDRIX.DAT in place",  "fdatasync GFILES/QUENDRIX.DAT",
-    "remove AFILES/QUENDRIX.JNL",
+    "fdatasync the new AFILES/LOGON1.ANS",
+    "fdatasync the new AFILES/LOGON1.QJN",
+    "rename to AFILES/LOGON1.QJN",
+    "fsync directory AFILES",
+    "rename to AFILES/LOGON1.ANS",
+    "fsync directory AFILES",
+    "write GFILES/QUENDRIX.DAT in place",
+    "fdatasync GFILES/QUENDRIX.DAT",
+    "remove AFILES/LOGON1.QJN",
 };
 
 // What a stopped run's journal leaves to do: the screen's rename on, each
 // step durable before the journal goes.
 const std::vector<std::string> finishing = {
-    "rename to AFILES/LOGON1.ANS",   "fsync directory AFILES",     "write GFILES/QUENDRIX.DAT in place",
-    "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/QUENDRIX.JNL",
+    "rename to AFILES/LOGON1.ANS",   "fsync directory AFILES",   "write GFILES/QUENDRIX.DAT in place",
+    "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/LOGON1.QJN",
 };
 
 std::vector<std::string> then(std::vector<std::string> first, const std::vector<std::string>& second) {
@@ -134,7 +142,7 @@ std::vector<std::string> then(std::vector<std::string> first, const std::vector<
 // A run killed as it renames the new screen, its journal just decided.
 void stop_after_the_decision(board& b) {
   run_options o;
-  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e", "inject=rename:signal=KILL:when=2"};
+  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=KILL:when=2"};
   o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
   ASSERT_EQ(b.run({"LOGON1.ANS"}, o).signal, 9);
   ASSERT_TRUE(file_exists(b.journal_path()));

@@ -1,22 +1,56 @@
-// A change a stopped run left in its journal: the next run finishes it
-// before anything else, and says so plainly when it cannot.
+// A change a stopped run left in its screen's journal: the next run on that
+// screen finishes it before anything else, says so plainly when it cannot,
+// drops it when its new screen was deleted, and takes from a journal only
+// what its run may change: files beside the screen, by bare names, for this
+// board's tally.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/syscall_steps.h"
+#include "support/temp_dir.h"
 
 namespace quendrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Why a run cannot be stopped between its renames here, if it cannot.
+std::optional<std::string> cannot_stop_runs() {
+  if (testing_windows_program()) return std::string(needs_posix_program) + "strace stops the run between its renames";
+  if (!can_trace()) return "strace is not installed";
+  return std::nullopt;
+}
+
+// A run killed as it renames its new screen, its journal just decided: the
+// first rename is the journal's, the second the screen's.
+void stop_between_journal_and_screen(const board& b, const std::vector<std::string>& args,
+                                     const std::string& screen = "LOGON1.ANS") {
+  run_options o;
+  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=KILL:when=2"};
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  const run_result stopped = b.run(args, o);
+  ASSERT_EQ(stopped.signal, 9);
+  ASSERT_TRUE(file_exists(b.journal_path(screen)));
+}
+
+std::vector<std::string> new_files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() == 12 && name.rfind("QDX", 0) == 0 && name.substr(8) == ".TMP") names.push_back(name);
+  }
+  return names;
+}
 
 class PendingChange : public ::testing::Test {
  protected:
@@ -24,32 +58,13 @@ class PendingChange : public ::testing::Test {
     ASSERT_EQ(b.reset().exit_code, 0);
     b.logon("Dark Rider", 17);
   }
-
-  // Why a run cannot be stopped between its renames here, if it cannot.
-  static std::optional<std::string> cannot_stop_runs() {
-    if (testing_windows_program()) return std::string(needs_posix_program) + "strace stops the run between its renames";
-    if (!can_trace()) return "strace is not installed";
-    return std::nullopt;
-  }
-
-  // A run killed as it renames the new screen, its journal just decided:
-  // the first rename is the journal's, the second the screen's.
-  void stop_between_journal_and_screen() {
-    run_options o;
-    o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e", "inject=rename:signal=KILL:when=2"};
-    o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
-    const run_result stopped = b.run({"LOGON1.ANS"}, o);
-    ASSERT_EQ(stopped.signal, 9);
-    ASSERT_TRUE(file_exists(b.journal_path()));
-  }
-
   board b;
 };
 
 TEST_F(PendingChange, IsFinishedByTheNextRunBeforeItsOwnWork) {
   if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   const std::string fresh = b.screen();
-  stop_between_journal_and_screen();
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
   EXPECT_EQ(b.screen(), fresh);  // the rename never happened
   b.logon("Amiga Annie", 42);
   const run_result next = b.normal();
@@ -59,11 +74,33 @@ TEST_F(PendingChange, IsFinishedByTheNextRunBeforeItsOwnWork) {
   EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
                             expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
                             expected::tail({}));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+}
+
+// Deleted by hand, as a leftover may be, the new screen takes the change
+// with it: the journal goes, both files stay as they were, and the same
+// run records the call again from the log.
+TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  const std::string tally = b.tally();
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  const auto left = new_files_in(b.afiles());
+  ASSERT_EQ(left.size(), 1U);
+  fs::remove(b.afiles() + "/" + left[0]);
+  EXPECT_EQ(b.tally(), tally);
+
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_NE(next.err.find("dropped the change a stopped run left in AFILES/LOGON1.QJN"), std::string::npos) << next.err;
+  EXPECT_NE(next.err.find(expected::added_caller(17, "Dark Rider", "call 1")), std::string::npos) << next.err;
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
 }
 
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
   if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
-  stop_between_journal_and_screen();
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
   const std::string screen = b.screen();
   const std::string tally = b.tally();
   // The screen's directory may no longer be written: nobody may rename in it.
@@ -80,8 +117,8 @@ TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
   const run_result r = run_program(program, {"LOGON1.ANS"}, o);
   ::chmod(b.afiles().c_str(), 0755);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "\aCould not write QUENDRIX.DAT");
-  EXPECT_NE(r.err.find("cannot finish the change a stopped run left in AFILES\\QUENDRIX.JNL: AFILES/LOGON1.ANS"),
+  EXPECT_EQ(r.out, expected::could_not_write_screen());
+  EXPECT_NE(r.err.find("cannot finish the change a stopped run left in AFILES\\LOGON1.QJN: AFILES/LOGON1.ANS"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
@@ -97,9 +134,9 @@ TEST_F(PendingChange, ADamagedJournalIsNeverGuessedAt) {
   const std::string tally = b.tally();
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "\aCould not write QUENDRIX.DAT");
-  EXPECT_NE(r.err.find("cannot finish the change a stopped run left in AFILES\\QUENDRIX.JNL (host path "
-                       "AFILES/QUENDRIX.JNL): not a whole journal"),
+  EXPECT_EQ(r.out, expected::could_not_open_screen());
+  EXPECT_NE(r.err.find("cannot finish the change a stopped run left in AFILES\\LOGON1.QJN (host path "
+                       "AFILES/LOGON1.QJN): not a whole journal"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(b.screen(), screen);
@@ -107,6 +144,227 @@ TEST_F(PendingChange, ADamagedJournalIsNeverGuessedAt) {
   // Deleted, as the message says, the board goes on.
   fs::remove(b.journal_path());
   EXPECT_EQ(b.normal().exit_code, 0);
+}
+
+// A journal written by hand in the layout Quendrix reads: the head, the
+// tally's identity and its records before and after, and the files it
+// renames, sealed with zlib's CRC-32.
+struct planted_file {
+  std::string from;
+  std::string to;
+  std::string bytes;                   // its size and CRC-32 go into the journal
+  std::optional<std::string> on_disk;  // what `from` holds, when not `bytes`
+};
+
+std::string le(std::uint64_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string text(const std::string& t) { return le(t.size(), 2) + t; }
+std::uint32_t zlib_crc(const std::string& s) {
+  return static_cast<std::uint32_t>(::crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+std::string journal_by_hand(const std::string& identity, const std::string& before, const std::string& after,
+                            const std::vector<planted_file>& files) {
+  std::string s = "QJNL";
+  s += '\x02';
+  s += '\x00';
+  s += static_cast<char>(files.size());
+  s += '\x00';
+  s += text(identity) + text(before) + text(after);
+  for (const planted_file& f : files) s += le(f.bytes.size(), 8) + le(zlib_crc(f.bytes), 4) + text(f.from) + text(f.to);
+  return s + le(zlib_crc(s), 4);
+}
+
+std::string identity_of(const board& b) { return fs::canonical(b.gfiles()).string() + "/QUENDRIX.DAT"; }
+
+// A journal someone else wrote: sealed and whole, but naming what no run of
+// this board may change. Each is refused with the screen's message and the
+// reason, and changes nothing anywhere.
+struct planted_journal {
+  const char* what;
+  std::function<std::vector<planted_file>(const std::string& outside)> files;
+  bool another_tally = false;
+  const char* reason;
+};
+
+class PlantedJournal : public ::testing::TestWithParam<planted_journal> {};
+
+TEST_P(PlantedJournal, IsRefusedAndChangesNothing) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  const planted_journal& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  temp_dir elsewhere;
+  write_bytes(elsewhere / "target", "a file outside the board");
+  write_bytes(b.afiles() + "/LOGON.ANS", "the board's own logon art");
+  const auto files = c.files(elsewhere / "target");
+  for (const planted_file& f : files)
+    if (f.from.find('/') == std::string::npos) write_bytes(b.afiles() + "/" + f.from, f.on_disk.value_or(f.bytes));
+  const std::string identity = c.another_tally ? "/srv/other-board/GFILES/QUENDRIX.DAT" : identity_of(b);
+  write_bytes(b.journal_path(), journal_by_hand(identity, b.tally(), std::string(29, '\x7f'), files));
+
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(b.root()))
+    if (e.is_regular_file()) before[e.path().string()] = read_bytes(e.path().string());
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, expected::could_not_open_screen());
+  EXPECT_NE(r.err.find("cannot finish the change a stopped run left in AFILES\\LOGON1.QJN (host path "
+                       "AFILES/LOGON1.QJN): " +
+                       std::string(c.reason)),
+            std::string::npos)
+      << r.err;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::recursive_directory_iterator(b.root()))
+    if (e.is_regular_file()) after[e.path().string()] = read_bytes(e.path().string());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(read_bytes(elsewhere / "target"), "a file outside the board");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, PlantedJournal,
+    ::testing::Values(
+        planted_journal{"a target outside the board",
+                        [](const std::string& outside) {
+                          return std::vector<planted_file>{{"QDX0EVIL.TMP", outside, "evil", std::nullopt}};
+                        },
+                        false, "it renames a file to /"},
+        planted_journal{"a new file elsewhere",
+                        [](const std::string&) {
+                          return std::vector<planted_file>{{"../evil", "LOGON1.ANS", "evil", std::nullopt}};
+                        },
+                        false, "it names ../evil as a new file, which is no file of Quendrix's"},
+        planted_journal{"a new file not of Quendrix's shape",
+                        [](const std::string&) {
+                          return std::vector<planted_file>{{"EVIL.ANS", "LOGON1.ANS", "evil", std::nullopt}};
+                        },
+                        false, "it names EVIL.ANS as a new file, which is no file of Quendrix's"},
+        planted_journal{"the board's logon art",
+                        [](const std::string&) {
+                          return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON.ANS", "evil", std::nullopt}};
+                        },
+                        false, "it renames a file to LOGON.ANS, which is neither LOGON1.ANS nor LOGON1.YST"},
+        planted_journal{"another board's tally",
+                        [](const std::string&) {
+                          return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON1.ANS", "evil", std::nullopt}};
+                        },
+                        true, "it belongs to the tally /srv/other-board/GFILES/QUENDRIX.DAT"},
+        planted_journal{"a new file that is not the one it names",
+                        [](const std::string&) {
+                          return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON1.ANS", "evil", "not evil"}};
+                        },
+                        false, "its new file QDX0EVIL.TMP is not the one it names (its size or CRC differ)"}),
+    case_name());
+
+// Two boards whose STATUS.DAT name one ANSI directory keep their screens
+// under names of their own, and so their journals: a change one board left
+// pending is neither taken by the other nor in its way.
+class SharedAnsiDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    art = shared.path() + "/ART";
+    fs::create_directory(art);
+    for (board* x : {&a, &b}) {
+      x->status.afilepath = pascal("C:" + dos_path_of(art) + "\\", 80);
+      x->save_status();
+    }
+  }
+  static std::string dos_path_of(const std::string& host) {
+    std::string dos = host;
+    for (char& ch : dos)
+      if (ch == '/') ch = '\\';
+    return dos;
+  }
+  run_result run(const board& x, const std::vector<std::string>& args, run_options o = {}) const {
+    o.env["QUENDRIX_DRIVE_C"] = "/";
+    return x.run(args, o);
+  }
+  std::string screen(const std::string& name) const { return read_bytes(art + "/" + name); }
+
+  temp_dir shared;
+  std::string art;
+  board a, b;
+};
+
+TEST_F(SharedAnsiDirectory, EachBoardKeepsToItsOwnJournal) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  ASSERT_EQ(run(a, {"A.ANS", "RESET"}).exit_code, 0);
+  ASSERT_EQ(run(b, {"B.ANS", "RESET"}).exit_code, 0);
+  a.logon("Dark Rider", 17);
+  b.logon("Amiga Annie", 42);
+  run_options o;
+  o.env["QUENDRIX_DRIVE_C"] = "/";
+  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=KILL:when=2"};
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  ASSERT_EQ(a.run({"A.ANS"}, o).signal, 9);
+  ASSERT_TRUE(file_exists(art + "/A.QJN"));
+  const std::string a_tally = a.tally();
+
+  const run_result rb = run(b, {"B.ANS"});
+  EXPECT_EQ(rb.exit_code, 0) << rb.err;
+  EXPECT_EQ(screen("B.ANS"),
+            expected::head() + expected::row({42, "Amiga Annie", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+  EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
+  EXPECT_TRUE(file_exists(art + "/A.QJN"));
+  EXPECT_EQ(a.tally(), a_tally);
+
+  const run_result ra = run(a, {"A.ANS"});
+  EXPECT_EQ(ra.exit_code, 0) << ra.err;
+  EXPECT_EQ(screen("A.ANS"),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+  EXPECT_EQ(tally_from(a.tally()).loc, a.log_end());
+  EXPECT_FALSE(file_exists(art + "/A.QJN"));
+}
+
+TEST_F(SharedAnsiDirectory, OneScreenNameForBothIsRefusedAsAnotherBoardsJournal) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  ASSERT_EQ(run(a, {"CALLERS.ANS", "RESET"}).exit_code, 0);
+  a.logon("Dark Rider", 17);
+  run_options o;
+  o.env["QUENDRIX_DRIVE_C"] = "/";
+  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=KILL:when=2"};
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  ASSERT_EQ(a.run({"CALLERS.ANS"}, o).signal, 9);
+  const std::string screen_before = screen("CALLERS.ANS");
+
+  const run_result rb = run(b, {"CALLERS.ANS", "RESET"});
+  EXPECT_EQ(rb.exit_code, 1);
+  EXPECT_EQ(rb.out, expected::cannot_open_output());
+  EXPECT_NE(rb.err.find("it belongs to the tally " + identity_of(a)), std::string::npos) << rb.err;
+  EXPECT_FALSE(file_exists(b.tally_path()) && !b.tally().empty());
+  EXPECT_EQ(screen("CALLERS.ANS"), screen_before);
+  // Board A still finishes its own change.
+  EXPECT_EQ(run(a, {"CALLERS.ANS"}).exit_code, 0);
+  EXPECT_FALSE(file_exists(art + "/CALLERS.QJN"));
+}
+
+// Two screens of one board share its tally. A change pending on one is
+// finished on its screen even after the other's runs have moved the tally
+// on, and never puts the tally back.
+TEST(TwoScreens, APendingChangeNeverPutsTheTallyBack) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  board b;
+  ASSERT_EQ(b.run({"ONE.ANS", "RESET"}).exit_code, 0);
+  ASSERT_EQ(b.run({"TWO.ANS", "RESET"}).exit_code, 0);
+  b.logon("Dark Rider", 17);
+  stop_between_journal_and_screen(b, {"ONE.ANS"}, "ONE.ANS");
+  ASSERT_EQ(b.run({"TWO.ANS"}).exit_code, 0);
+  const std::string moved_on = b.tally();
+  b.logon("Amiga Annie", 42);
+  ASSERT_EQ(b.run({"TWO.ANS"}).exit_code, 0);
+  const std::string moved_on_again = b.tally();
+  ASSERT_NE(moved_on_again, moved_on);
+
+  const run_result one = b.run({"ONE.ANS"});
+  EXPECT_EQ(one.exit_code, 0) << one.err;
+  EXPECT_FALSE(file_exists(b.journal_path("ONE.ANS")));
+  EXPECT_EQ(b.screen("ONE.ANS"),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+  EXPECT_EQ(b.tally(), moved_on_again);
 }
 
 }  // namespace

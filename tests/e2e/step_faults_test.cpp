@@ -9,8 +9,6 @@
 //   old      both files as before the run
 //   new      both files as after the run
 //   pending  the journal was on disk; the next run finished it
-//   no screen  a first reset that could make no screen started the day in
-//           the tally alone, as it says
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,8 +168,7 @@ TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
   // to the tally alone is decided by the one write of its record.
   std::size_t commit_point = steps.size();
   for (std::size_t i = 0; i < steps.size(); ++i)
-    if (steps[i].name.rfind("rename", 0) == 0 && steps[i].line.find("QUENDRIX.JNL\"") != std::string::npos)
-      commit_point = i;
+    if (steps[i].name.rfind("rename", 0) == 0 && steps[i].line.find(".QJN\"") != std::string::npos) commit_point = i;
   const bool journalled = commit_point < steps.size();
   for (std::size_t i = 0; i < steps.size() && commit_point == steps.size(); ++i)
     if (steps[i].name == "pwrite64") commit_point = i;
@@ -193,15 +190,7 @@ TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
     put_state(b, before);
     const run_result stopped = run_injected(steps[i], r.fault.strace, quendrix_binary(), r.c.args, options);
     const board_state left = state_of(b);
-    // A reset that finds no screen and can make none still starts the day
-    // in the tally, and says so; there is no old screen to be left behind.
-    const bool day_without_screen = !before.screen && !left.screen && left.tally == after.tally &&
-                                    stopped.out == expected::cannot_open_output() && stopped.exit_code == 1;
-    const char* outcome = left.journal         ? "pending"
-                          : left == before     ? "old"
-                          : left == after      ? "new"
-                          : day_without_screen ? "no screen"
-                                               : "MIXED";
+    const char* outcome = left.journal ? "pending" : left == before ? "old" : left == after ? "new" : "MIXED";
     table << "  " << i + 1 << "\t" << outcome << "\texit " << stopped.exit_code << " signal " << stopped.signal << "\t"
           << steps[i].line.substr(0, 100) << "\n";
     const std::string where = "step " + std::to_string(i + 1) + " " + steps[i].line;

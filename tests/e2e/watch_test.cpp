@@ -241,8 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "more than one line"},
         bad_case{"an empty directory", [](const std::string& p) { ::mkdir(p.c_str(), 0777); }, "it is a directory"},
         bad_case{"a named pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0666); }, "it is not a plain file"},
+        // A link is never followed, wherever it leads: a runner started as
+        // root would otherwise quote a file its user may not read.
         bad_case{"a dangling symbolic link", [](const std::string& p) { ::symlink("nowhere/NODE1.TXT", p.c_str()); },
-                 "it cannot be read: No such file or directory"}),
+                 "it is not a plain file"},
+        bad_case{"a link to a file", [](const std::string& p) { ::symlink("STATUS.DAT", p.c_str()); },
+                 "it is not a plain file"}),
     case_name());
 // clang-format on
 

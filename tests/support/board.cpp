@@ -24,6 +24,10 @@ std::string board::log_path(int days_ago) const {
 
 std::int32_t board::log_end() const { return static_cast<std::int32_t>(std::filesystem::file_size(log_path())); }
 
+std::string board::journal_path(const std::string& name) const {
+  return path("AFILES/" + name.substr(0, name.rfind('.')) + ".QJN");
+}
+
 std::string board::screen(const std::string& name) const { return read_bytes(screen_path(name)); }
 std::string board::tally() const { return read_bytes(tally_path()); }
 void board::set_tally(const tally_fields& t) const { write_bytes(tally_path(), tally_dat(t)); }

@@ -32,7 +32,8 @@ class board {
   [[nodiscard]] std::string tally_path() const { return path("GFILES/QUENDRIX.DAT"); }
   [[nodiscard]] std::string laston_path() const { return path("GFILES/LASTON.DAT"); }
   [[nodiscard]] std::string screen_path(const std::string& name = "LOGON1.ANS") const { return path("AFILES/" + name); }
-  [[nodiscard]] std::string journal_path() const { return path("AFILES/QUENDRIX.JNL"); }
+  // The journal of a change to the screen `name`, beside it.
+  [[nodiscard]] std::string journal_path(const std::string& name = "LOGON1.ANS") const;
   // SYSOP.LOG, or with `days_ago` the old log SYSOPn.LOG of that day.
   [[nodiscard]] std::string log_path(int days_ago = 0) const;
   // SYSOP.LOG's size: the position a run that has read all of it resumes

@@ -1,18 +1,21 @@
-// Files replaced whole, and the lock that keeps runs on one board apart.
-#include "platform/files.h"
-
+// The board's directories, opened once, and every change made in them:
+// new files put in place whole, names that change under a run, links that
+// are followed only where they may be, and the lock that keeps runs on one
+// board apart.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "platform/directory.h"
+#include "platform/durable.h"
+#include "platform/files.h"
 #include "support/case_name.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -20,90 +23,274 @@
 namespace quendrix::platform {
 namespace {
 
+namespace fs = std::filesystem;
+using testing::file_exists;
 using testing::read_bytes;
 using testing::temp_dir;
 using testing::write_bytes;
 
 std::size_t entries(const std::string& dir) {
   std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
   return n;
 }
 
-TEST(Replacement, PutsTheNewContentInPlaceKeepingThePermissionBits) {
-  temp_dir dir;
-  const std::string target = dir / "LOGON1.ANS";
-  write_bytes(target, "old");
-  ::chmod(target.c_str(), 0640);
-  auto r = replacement::beside(target);
-  ASSERT_TRUE(r);
-  ASSERT_FALSE(r->write("new content"));
-  EXPECT_EQ(read_bytes(target), "old");  // nothing shows before the commit
-  ASSERT_FALSE(r->commit());
-  EXPECT_EQ(read_bytes(target), "new content");
+directory opened(const std::string& path) {
+  auto d = directory::open(path);
+  EXPECT_TRUE(d) << d.error().reason;
+  return *d;
+}
+
+bool is_link(const std::string& path) {
   struct stat st {};
-  ::stat(target.c_str(), &st);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST(NewFile, IsPutInPlaceWholeWithTheOldFilesPermissionBits) {
+  temp_dir dir;
+  write_bytes(dir / "LOGON1.ANS", "old");
+  ::chmod((dir / "LOGON1.ANS").c_str(), 0640);
+  const directory d = opened(dir.path());
+  auto old = d.open_for_update("LOGON1.ANS", links::refuse);
+  ASSERT_TRUE(old);
+  auto made = durable::new_file::create(d, &*old);
+  ASSERT_TRUE(made) << made.error().reason;
+  ASSERT_FALSE(made->write("new "));
+  ASSERT_FALSE(made->write("content"));
+  ASSERT_FALSE(made->flush());
+  EXPECT_EQ(read_bytes(dir / "LOGON1.ANS"), "old");  // nothing shows before the rename
+  ASSERT_FALSE(durable::rename(d, made->name(), "LOGON1.ANS", durable::then_flush::yes));
+  made->hand_over();
+  EXPECT_EQ(read_bytes(dir / "LOGON1.ANS"), "new content");
+  struct stat st {};
+  ::stat((dir / "LOGON1.ANS").c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640U);
   EXPECT_EQ(entries(dir.path()), 1U);
 }
 
-TEST(Replacement, LeftUncommittedLeavesNothingBehind) {
+TEST(NewFile, TakesTheOldFilesOwnerOrIsNotMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
   temp_dir dir;
-  const std::string target = dir / "LOGON1.ANS";
-  write_bytes(target, "old");
+  write_bytes(dir / "LOGON1.ANS", "old");
+  ASSERT_EQ(::chown((dir / "LOGON1.ANS").c_str(), 65534, 65534), 0);
+  const directory d = opened(dir.path());
+  auto old = d.open_for_update("LOGON1.ANS", links::refuse);
+  ASSERT_TRUE(old);
+  auto made = durable::new_file::create(d, &*old);
+  ASSERT_TRUE(made) << made.error().reason;
+  struct stat st {};
+  ASSERT_EQ(::fstat(made->handle().native(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534U);
+  EXPECT_EQ(st.st_gid, 65534U);
+}
+
+TEST(NewFile, ThatGoesUnrenamedLeavesNothingBehind) {
+  temp_dir dir;
+  write_bytes(dir / "LOGON1.ANS", "old");
   {
-    auto r = replacement::beside(target);
-    ASSERT_TRUE(r);
-    ASSERT_FALSE(r->write("half"));
+    auto made = durable::new_file::create(opened(dir.path()), nullptr);
+    ASSERT_TRUE(made);
+    ASSERT_FALSE(made->write("half"));
+    EXPECT_EQ(entries(dir.path()), 2U);
   }
-  EXPECT_EQ(read_bytes(target), "old");
+  EXPECT_EQ(read_bytes(dir / "LOGON1.ANS"), "old");
   EXPECT_EQ(entries(dir.path()), 1U);
 }
 
-TEST(Replacement, CreatesAFileThatDidNotExist) {
+// A name of 255 bytes, the longest the host allows, has no room for a
+// suffix: the new file is QDXnnnnn.TMP beside it.
+TEST(NewFile, HasAShortNameOfItsOwnShape) {
   temp_dir dir;
-  auto r = replacement::beside(dir / "NEW.ANS");
-  ASSERT_TRUE(r);
-  ASSERT_FALSE(r->write("x"));
-  ASSERT_FALSE(r->commit());
-  EXPECT_EQ(read_bytes(dir / "NEW.ANS"), "x");
+  const std::string name = std::string(251, 'N') + ".ANS";
+  write_bytes(dir / name, "old");
+  const directory d = opened(dir.path());
+  auto made = durable::new_file::create(d, nullptr);
+  ASSERT_TRUE(made) << made.error().reason;
+  const std::string& temp = made->name();
+  ASSERT_EQ(temp.size(), 12U) << temp;
+  EXPECT_EQ(temp.substr(0, 3), "QDX");
+  EXPECT_EQ(temp.substr(8), ".TMP");
+  for (const char c : temp.substr(3, 5)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << c;
+  EXPECT_TRUE(durable::is_new_file_name(temp));
+  EXPECT_TRUE(file_exists(dir / temp));
+  ASSERT_FALSE(made->write("new"));
+  ASSERT_FALSE(durable::rename(d, temp, name, durable::then_flush::yes));
+  made->hand_over();
+  EXPECT_EQ(read_bytes(dir / name), "new");
+  EXPECT_EQ(entries(dir.path()), 1U);
 }
 
-TEST(Replacement, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+struct new_file_name {
+  const char* what;
+  const char* name;
+  bool is_one;
+};
+
+class NewFileNames : public ::testing::TestWithParam<new_file_name> {};
+
+TEST_P(NewFileNames, AreToldByTheirShape) { EXPECT_EQ(durable::is_new_file_name(GetParam().name), GetParam().is_one); }
+
+INSTANTIATE_TEST_SUITE_P(Names, NewFileNames,
+                         ::testing::Values(new_file_name{"one", "QDX0A9ZZ.TMP", true},
+                                           new_file_name{"one in lower case", "qdx0a9zz.tmp", true},
+                                           new_file_name{"a name too short", "QDX0A9Z.TMP", false},
+                                           new_file_name{"another extension", "QDX0A9ZZ.TMQ", false},
+                                           new_file_name{"a letter outside its alphabet", "QDX0A9Z_.TMP", false},
+                                           new_file_name{"another start", "QDY0A9ZZ.TMP", false},
+                                           new_file_name{"a screen", "CALLERS.ANS", false}),
+                         testing::case_name());
+
+// The run stays in the directory it opened, whatever its path comes to
+// name: a file is found, checked and changed in one directory.
+TEST(Directory, StaysTheOneOpenedWhenItsPathIsGivenToAnother) {
   temp_dir dir;
-  ::mkdir((dir / "art").c_str(), 0777);
-  write_bytes(dir / "art/real.ans", "old");
-  ASSERT_EQ(::symlink((dir / "art/real.ans").c_str(), (dir / "LOGON1.ANS").c_str()), 0);
-  auto r = replacement::beside(dir / "LOGON1.ANS");
-  ASSERT_TRUE(r);
-  ASSERT_FALSE(r->write("new"));
-  ASSERT_FALSE(r->commit());
-  struct stat st {};
-  ::lstat((dir / "LOGON1.ANS").c_str(), &st);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(read_bytes(dir / "art/real.ans"), "new");
+  fs::create_directory(dir / "AFILES");
+  write_bytes(dir / "AFILES/LOGON1.ANS", "the board's");
+  const directory d = opened(dir / "AFILES");
+  fs::rename(dir / "AFILES", dir / "AFILES.OLD");
+  fs::create_directory(dir / "AFILES");
+  write_bytes(dir / "AFILES/LOGON1.ANS", "planted");
+  auto f = d.open_for_reading("LOGON1.ANS", links::refuse);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(*read_at(*f, 0, 100), "the board's");
+  auto made = durable::new_file::create(d, nullptr);
+  ASSERT_TRUE(made);
+  ASSERT_FALSE(made->write("new"));
+  ASSERT_FALSE(durable::rename(d, made->name(), "LOGON1.ANS", durable::then_flush::yes));
+  made->hand_over();
+  EXPECT_EQ(read_bytes(dir / "AFILES.OLD/LOGON1.ANS"), "new");
+  EXPECT_EQ(read_bytes(dir / "AFILES/LOGON1.ANS"), "planted");
+  EXPECT_FALSE(d.is_at(dir / "AFILES"));
+  EXPECT_TRUE(d.is_at(dir / "AFILES.OLD"));
 }
 
-TEST(Replacement, RefusesADirectoryAndAMissingDirectory) {
+TEST(Directory, FindsANameAsDosDoesWhateverItsCase) {
   temp_dir dir;
-  ::mkdir((dir / "LOGON1.ANS").c_str(), 0777);
-  auto r = replacement::beside(dir / "LOGON1.ANS");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().reason, std::strerror(EISDIR));
-  EXPECT_FALSE(replacement::beside(dir / "missing/LOGON1.ANS"));
+  write_bytes(dir / "logon1.ans", "");
+  write_bytes(dir / "Logon1.Ans", "");
+  write_bytes(dir / "LASTON.DAT", "");
+  const directory d = opened(dir.path());
+  EXPECT_EQ(*d.find("LASTON.DAT"), std::optional<std::string>("LASTON.DAT"));
+  EXPECT_EQ(*d.find("laston.dat"), std::optional<std::string>("LASTON.DAT"));
+  // The first in byte order, whatever the disk's order.
+  EXPECT_EQ(*d.find("LOGON1.ANS"), std::optional<std::string>("Logon1.Ans"));
+  EXPECT_EQ(*d.find("logon1.ans"), std::optional<std::string>("logon1.ans"));
+  EXPECT_EQ(*d.find("MISSING.DAT"), std::nullopt);
 }
 
-TEST(OpenModes, ADirectoryIsNotAFile) {
+TEST(Directory, TakesOnlyBareNames) {
   temp_dir dir;
-  EXPECT_FALSE(open_for_reading(dir.path()));
-  EXPECT_FALSE(open_for_update(dir.path()));
-  EXPECT_FALSE(open_for_reading(dir / "missing"));
+  fs::create_directory(dir / "sub");
+  write_bytes(dir / "sub/x", "x");
+  const directory d = opened(dir / "sub");
+  for (const char* name : {"", ".", "..", "../sub/x", "sub/x"}) {
+    EXPECT_FALSE(d.find(name)) << name;
+    EXPECT_FALSE(d.kind_of(name)) << name;
+    EXPECT_FALSE(d.open_for_reading(name, links::follow)) << name;
+  }
 }
+
+TEST(Directory, FollowsALinkOnlyWhereItMay) {
+  temp_dir dir;
+  write_bytes(dir / "elsewhere", "secret");
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "LINK").c_str()), 0);
+  const directory d = opened(dir.path());
+  EXPECT_EQ(*d.kind_of("LINK"), entry_kind::link);
+  EXPECT_EQ(*d.link_target("LINK"), dir / "elsewhere");
+  auto followed = d.open_for_reading("LINK", links::follow);
+  ASSERT_TRUE(followed);
+  EXPECT_EQ(*read_at(*followed, 0, 10), "secret");
+  auto refused = d.open_for_update("LINK", links::refuse);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().reason, "Is a symbolic link, not a regular file");
+}
+
+// What a hostile user plants under a name the run changes is replaced or
+// removed itself; the file a link names is never touched.
+TEST(Changes, ReplaceOrRemoveALinkItselfNeverWhatItNames) {
+  temp_dir dir;
+  write_bytes(dir / "outside", "not the board's");
+  const directory d = opened(dir.path());
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "LOGON1.ANS").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "LOGON1.QJN").c_str()), 0);
+  auto made = durable::new_file::create(d, nullptr);
+  ASSERT_TRUE(made);
+  ASSERT_FALSE(made->write("screen"));
+  ASSERT_FALSE(durable::rename(d, made->name(), "LOGON1.ANS", durable::then_flush::yes));
+  made->hand_over();
+  ASSERT_FALSE(durable::remove(d, "LOGON1.QJN", durable::then_flush::no));
+  EXPECT_FALSE(is_link(dir / "LOGON1.ANS"));
+  EXPECT_EQ(read_bytes(dir / "LOGON1.ANS"), "screen");
+  EXPECT_FALSE(file_exists(dir / "LOGON1.QJN"));
+  EXPECT_EQ(read_bytes(dir / "outside"), "not the board's");
+  EXPECT_FALSE(durable::remove(d, "LOGON1.QJN", durable::then_flush::yes));  // already gone
+}
+
+TEST(Changes, CreateNeverFollowsALinkInTheNamesPlace) {
+  temp_dir dir;
+  const directory d = opened(dir.path());
+  ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "QUENDRIX.DAT").c_str()), 0);
+  auto taken = durable::create(d, "QUENDRIX.DAT");
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(*taken);
+  EXPECT_FALSE(file_exists(dir / "nowhere"));
+  {
+    auto made = durable::create(d, "NEW.DAT");
+    ASSERT_TRUE(made && *made);
+    EXPECT_TRUE(file_exists(dir / "NEW.DAT"));
+  }
+  EXPECT_FALSE(file_exists(dir / "NEW.DAT"));  // not kept: removed again
+  {
+    auto kept = durable::create(d, "NEW.DAT");
+    ASSERT_TRUE(kept && *kept);
+    (*kept)->name.keep();
+  }
+  EXPECT_TRUE(file_exists(dir / "NEW.DAT"));
+}
+
+struct planted {
+  const char* what;
+  std::function<void(const std::string&)> plant;
+  bool written;
+};
+
+class ReplaceWhole : public ::testing::TestWithParam<planted> {};
+
+TEST_P(ReplaceWhole, GoesPastWhatStandsUnderItsTemporaryName) {
+  temp_dir dir;
+  write_bytes(dir / "outside", "untouched");
+  write_bytes(dir / "NODE1.QRS", "the last answer");
+  GetParam().plant(dir / "NODE1.QRT");
+  const auto why = durable::replace_whole(opened(dir.path()), "NODE1.QRS", "NODE1.QRT", "0\r\n");
+  EXPECT_EQ(!why, GetParam().written) << (why ? why->reason : "");
+  EXPECT_EQ(read_bytes(dir / "NODE1.QRS"), GetParam().written ? "0\r\n" : "the last answer");
+  EXPECT_EQ(read_bytes(dir / "outside"), "untouched");
+  if (GetParam().written) {
+    EXPECT_FALSE(file_exists(dir / "NODE1.QRT"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, ReplaceWhole,
+    ::testing::Values(planted{"nothing", [](const std::string&) {}, true},
+                      planted{"a leftover answer", [](const std::string& p) { write_bytes(p, "half"); }, true},
+                      planted{"a link",
+                              [](const std::string& p) {
+                                ASSERT_EQ(::symlink((fs::path(p).parent_path() / "outside").c_str(), p.c_str()), 0);
+                              },
+                              true},
+                      planted{"a directory with a file in it",
+                              [](const std::string& p) {
+                                fs::create_directory(p);
+                                write_bytes(p + "/x", "x");
+                              },
+                              false}),
+    testing::case_name());
 
 TEST(ReadAt, IsAsMuchAsTheFileHoldsUpToTheRecord) {
   temp_dir dir;
   write_bytes(dir / "f", "abcdef");
-  auto f = open_for_reading(dir / "f");
+  auto f = opened(dir.path()).open_for_reading("f", links::refuse);
   ASSERT_TRUE(f);
   auto four = read_at(*f, 0, 4);
   auto ten = read_at(*f, 0, 10);
@@ -117,17 +304,17 @@ TEST(ReadAt, IsAsMuchAsTheFileHoldsUpToTheRecord) {
 // fcntl locks belong to processes, so the other run is a child process.
 TEST(Lock, ASecondRunWaitsAndGivesUpAfterItsPatience) {
   temp_dir dir;
-  const std::string path = dir / "QUENDRIX.DAT";
-  write_bytes(path, std::string(20, '\0'));
-  auto mine = open_for_update(path);
+  write_bytes(dir / "QUENDRIX.DAT", std::string(20, '\0'));
+  const directory d = opened(dir.path());
+  auto mine = d.open_for_update("QUENDRIX.DAT", links::refuse);
   ASSERT_TRUE(mine);
-  ASSERT_FALSE(lock_exclusively(*mine, std::chrono::milliseconds(0)));
+  ASSERT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *mine, std::chrono::milliseconds(0)));
 
   const pid_t child = ::fork();
   if (child == 0) {
-    auto theirs = open_for_update(path);
-    const auto got = lock_exclusively(*theirs, std::chrono::milliseconds(200));
-    ::_exit(got && got->reason == lock_held_elsewhere && got->host_path == path ? 0 : 1);
+    auto theirs = d.open_for_update("QUENDRIX.DAT", links::refuse);
+    const auto got = lock_exclusively(d, "QUENDRIX.DAT", *theirs, std::chrono::milliseconds(200));
+    ::_exit(got && got->reason == lock_held_elsewhere && got->host_path == dir / "QUENDRIX.DAT" ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -136,13 +323,13 @@ TEST(Lock, ASecondRunWaitsAndGivesUpAfterItsPatience) {
 
 TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {
   temp_dir dir;
-  const std::string path = dir / "QUENDRIX.DAT";
-  write_bytes(path, "old");
-  auto f = open_for_update(path);
+  write_bytes(dir / "QUENDRIX.DAT", "old");
+  const directory d = opened(dir.path());
+  auto f = d.open_for_update("QUENDRIX.DAT", links::refuse);
   ASSERT_TRUE(f);
   write_bytes(dir / "new", "new");
-  ASSERT_EQ(::rename((dir / "new").c_str(), path.c_str()), 0);
-  ASSERT_FALSE(lock_exclusively(*f, std::chrono::milliseconds(0)));
+  ASSERT_EQ(::rename((dir / "new").c_str(), (dir / "QUENDRIX.DAT").c_str()), 0);
+  ASSERT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *f, std::chrono::milliseconds(0)));
   auto bytes = read_at(*f, 0, 3);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, "new");
@@ -211,18 +398,18 @@ class NotRegular : public ::testing::TestWithParam<odd_file> {};
 TEST_P(NotRegular, IsRefusedByEveryOpen) {
   const odd_file& c = GetParam();
   temp_dir dir;
-  const std::string path = dir / "SYSOP.LOG";
-  c.make(path);
-  auto reading = open_for_reading(path);
-  auto update = open_for_update(path);
-  auto replacing = replacement::beside(path);
-  ASSERT_FALSE(reading);
-  ASSERT_FALSE(update);
-  ASSERT_FALSE(replacing);
-  EXPECT_EQ(reading.error().reason, c.reason);
-  EXPECT_EQ(update.error().reason, c.reason);
-  EXPECT_EQ(replacing.error().reason, c.reason);
-  EXPECT_EQ(reading.error().host_path, path);
+  c.make(dir / "SYSOP.LOG");
+  const directory d = opened(dir.path());
+  for (const links how : {links::follow, links::refuse}) {
+    auto reading = d.open_for_reading("SYSOP.LOG", how);
+    auto update = d.open_for_update("SYSOP.LOG", how);
+    ASSERT_FALSE(reading);
+    ASSERT_FALSE(update);
+    const bool a_link = how == links::refuse && is_link(dir / "SYSOP.LOG");
+    EXPECT_EQ(reading.error().reason, a_link ? "Is a symbolic link, not a regular file" : c.reason);
+    EXPECT_EQ(update.error().reason, a_link ? "Is a symbolic link, not a regular file" : c.reason);
+    EXPECT_EQ(reading.error().host_path, dir / "SYSOP.LOG");
+  }
   EXPECT_EQ(entries(dir.path()), 1U);
 }
 
@@ -238,28 +425,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "Is a directory"}),
     testing::case_name());
 // clang-format on
-
-// The new file is QDXnnnnn.TMP beside the target, whatever the target's
-// name: a name of 255 bytes has no room for a suffix.
-TEST(Replacement, IsWrittenUnderAShortNameOfItsOwnBesideTheTarget) {
-  temp_dir dir;
-  const std::string name = std::string(251, 'N') + ".ANS";
-  const std::string target = dir / name;
-  write_bytes(target, "old");
-  auto r = replacement::beside(target);
-  ASSERT_TRUE(r) << r.error().reason;
-  const std::string temp = r->temp_path();
-  ASSERT_EQ(temp.rfind(dir.path() + "/", 0), 0U) << temp;
-  const std::string temp_name = temp.substr(dir.path().size() + 1);
-  ASSERT_EQ(temp_name.size(), 12U) << temp_name;
-  EXPECT_EQ(temp_name.substr(0, 3), "QDX");
-  EXPECT_EQ(temp_name.substr(8), ".TMP");
-  for (const char c : temp_name.substr(3, 5)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << c;
-  ASSERT_FALSE(r->write("new"));
-  ASSERT_FALSE(r->commit());
-  EXPECT_EQ(read_bytes(target), "new");
-  EXPECT_EQ(entries(dir.path()), 1U);
-}
 
 }  // namespace
 }  // namespace quendrix::platform

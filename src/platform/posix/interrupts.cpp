@@ -1,5 +1,6 @@
 #include "platform/interrupts.h"
 
+#include "platform/durable.h"
 #include "platform/posix/terminal_restore.h"
 
 #include <unistd.h>
@@ -12,15 +13,6 @@ namespace quendrix::platform {
 
 namespace {
 
-// Fixed storage the handler can read without allocating. A run has at most
-// two temporary files at once (the tally and the screen of a reset).
-constexpr std::size_t slot_size = 4096;
-struct slot {
-  volatile std::sig_atomic_t used = 0;
-  std::array<char, slot_size> path{};
-};
-std::array<slot, 4> temp_files;
-
 volatile std::sig_atomic_t terminal_fd = -1;
 std::array<char, 256> terminal_bytes{};
 volatile std::sig_atomic_t terminal_length = 0;
@@ -28,8 +20,7 @@ volatile std::sig_atomic_t terminal_length = 0;
 constexpr std::array<int, 4> caught{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void on_interrupt(int sig) {
-  for (auto& s : temp_files)
-    if (s.used != 0) ::unlink(s.path.data());
+  durable::remove_noted_files_now();
   if (terminal_fd >= 0 && terminal_length > 0) {
     const ssize_t ignored = ::write(terminal_fd, terminal_bytes.data(), static_cast<std::size_t>(terminal_length));
     (void)ignored;
@@ -56,22 +47,6 @@ void ignore_broken_pipes_and_size_limits() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
   ::sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
-void remove_on_interrupt(const std::string& path) {
-  if (path.size() >= slot_size) return;
-  for (auto& s : temp_files) {
-    if (s.used == 0) {
-      std::memcpy(s.path.data(), path.c_str(), path.size() + 1);
-      s.used = 1;
-      return;
-    }
-  }
-}
-
-void forget_on_interrupt(const std::string& path) {
-  for (auto& s : temp_files)
-    if (s.used != 0 && path == s.path.data()) s.used = 0;
 }
 
 void restore_terminal_on_interrupt(native_file fd, std::string_view bytes) {
