@@ -83,10 +83,8 @@ struct created_file {
 result<std::optional<created_file>> create(const directory& d, std::string_view name);
 
 // A whole new version of a file, written beside it under a name of its own,
-// QDXnnnnn.TMP: short and fixed in shape, so that a target of the longest
-// name the directory allows still has room beside it, and a valid DOS name
-// should the board's DOS ever see it. Removed again when it goes, and on an
-// interrupt, unless it was handed over to the change that renames it.
+// QDXnnnnn.TMP (platform/new_file_name.h). Removed again when it goes, and
+// on an interrupt, unless it was handed over to the change that renames it.
 class new_file {
  public:
   // In `d`. With `like`, the old version, open: the new one takes its
@@ -120,6 +118,12 @@ class new_file {
 
 // Whether a name has the shape of new_file's names, in any case.
 bool is_new_file_name(std::string_view name);
+
+// Waits, on Windows, while another program holds `name` open so that it
+// cannot be renamed over (a DOS emulator sending the screen to a caller),
+// and fails once it has waited as long as the file takes to send; a POSIX
+// host renames over a file held open.
+std::optional<failure> wait_until_replaceable(const directory& d, std::string_view name);
 
 // `bytes` in `d` under `name` in one step: written to `temp_name` (whatever
 // stands there first removed), flushed, renamed over `name`, the rename

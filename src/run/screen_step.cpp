@@ -164,6 +164,9 @@ step<new_part> write_new_screen(const board_file& where, const old_screen* old, 
   if (auto stopped = write(rest)) return *stopped;
   // Durable before the journal that names it can be.
   if (auto why = made.file.flush()) return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+  // And the screen free to be replaced before anything is decided.
+  if (auto why = platform::durable::wait_until_replaceable(where.dir, where.name))
+    return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
   made.crc = crc.value();
   return made;
 }

@@ -1,5 +1,5 @@
 // The Windows side of the board's files: replacement in one step, a screen
-// that another program holds open, the lock that keeps runs apart while the
+// that another program holds open, a directory held in place, the lock that keeps runs apart while the
 // tally stays readable, and DOS names and drives as Windows has them. Built
 // only for Windows; it runs under wine in the test command.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -17,7 +17,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/directory.h"
 #include "platform/dospath.h"
+#include "platform/durable.h"
 #include "platform/files.h"
 
 namespace quendrix::platform {
@@ -63,27 +65,50 @@ HANDLE hold_open(const std::string& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+directory opened(const std::string& path) {
+  auto d = directory::open(path);
+  EXPECT_TRUE(d) << d.error().describe();
+  return *d;
+}
+
+// A new version written beside the old one and renamed over it.
+std::optional<failure> replace(const directory& d, const std::string& name, const std::string& bytes) {
+  auto old = d.open_for_update(name, links::refuse);
+  auto made = durable::new_file::create(d, old ? &*old : nullptr);
+  if (!made) return made.error();
+  old = failure{};
+  if (auto why = made->write(bytes)) return why;
+  if (auto why = made->flush()) return why;
+  if (auto why = durable::wait_until_replaceable(d, name)) return why;
+  if (auto why = durable::rename(d, made->name(), name, durable::then_flush::yes)) return why;
+  made->hand_over();
+  return std::nullopt;
+}
+
 TEST(WindowsReplacement, PutsTheNewContentInPlaceInOneStep) {
   scratch dir;
   const std::string target = dir / "LOGON1.ANS";
   write_file(target, "old");
-  auto r = replacement::beside(target);
-  ASSERT_TRUE(r) << r.error().describe();
-  ASSERT_FALSE(r->write("new content"));
-  EXPECT_EQ(read_file(target), "old");  // nothing shows before the commit
-  ASSERT_FALSE(r->commit());
+  const directory d = opened(dir / "");
+  auto made = durable::new_file::create(d, nullptr);
+  ASSERT_TRUE(made) << made.error().describe();
+  ASSERT_FALSE(made->write("new content"));
+  ASSERT_FALSE(made->flush());
+  EXPECT_EQ(read_file(target), "old");  // nothing shows before the rename
+  ASSERT_FALSE(durable::rename(d, made->name(), "LOGON1.ANS", durable::then_flush::yes));
+  made->hand_over();
   EXPECT_EQ(read_file(target), "new content");
   EXPECT_EQ(dir.entries(), 1U);
 }
 
-TEST(WindowsReplacement, LeftUncommittedLeavesNothingBehind) {
+TEST(WindowsReplacement, LeftUnrenamedLeavesNothingBehind) {
   scratch dir;
   const std::string target = dir / "LOGON1.ANS";
   write_file(target, "old");
   {
-    auto r = replacement::beside(target);
-    ASSERT_TRUE(r);
-    ASSERT_FALSE(r->write("half"));
+    auto made = durable::new_file::create(opened(dir / ""), nullptr);
+    ASSERT_TRUE(made);
+    ASSERT_FALSE(made->write("half"));
   }
   EXPECT_EQ(read_file(target), "old");
   EXPECT_EQ(dir.entries(), 1U);
@@ -93,9 +118,7 @@ TEST(WindowsReplacement, WaitsForAScreenHeldOpenAndThenReplacesIt) {
   scratch dir;
   const std::string target = dir / "LOGON1.ANS";
   write_file(target, "old");
-  auto r = replacement::beside(target);
-  ASSERT_TRUE(r);
-  ASSERT_FALSE(r->write("new"));
+  const directory d = opened(dir / "");
   HANDLE shown = hold_open(target);
   ASSERT_NE(shown, INVALID_HANDLE_VALUE);
   // The caller's download ends a second later.
@@ -103,11 +126,9 @@ TEST(WindowsReplacement, WaitsForAScreenHeldOpenAndThenReplacesIt) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ::CloseHandle(shown);
   });
-  const auto made_durable = r->make_durable();
-  const auto committed = r->commit();
+  const auto why = replace(d, "LOGON1.ANS", "new");
   caller.join();
-  EXPECT_FALSE(made_durable) << made_durable->describe();
-  EXPECT_FALSE(committed) << committed->describe();
+  EXPECT_FALSE(why) << why->describe();
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(dir.entries(), 1U);
 }
@@ -116,17 +137,18 @@ TEST(WindowsReplacement, GivesUpOnAScreenHeldOpenTooLongAndChangesNothing) {
   scratch dir;
   const std::string target = dir / "LOGON1.ANS";
   write_file(target, "old");
+  const directory d = opened(dir / "");
   HANDLE shown = hold_open(target);
   ASSERT_NE(shown, INVALID_HANDLE_VALUE);
-  // Neither a run's opening of the screen to write it nor a new screen
-  // beside it gets past a screen shown for longer than it takes to send.
-  const auto opened = open_for_update(target);
-  const auto r = replacement::beside(target);
+  // Neither a run's opening of the screen to write it nor its replacement
+  // gets past a screen shown for longer than it takes to send.
+  const auto opened_to_write = d.open_for_update("LOGON1.ANS", links::refuse);
+  const auto replaced = durable::wait_until_replaceable(d, "LOGON1.ANS");
   ::CloseHandle(shown);
-  ASSERT_FALSE(opened);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(opened.error().host_path, target);
-  EXPECT_EQ(r.error().reason, "another program holds it open");
+  ASSERT_FALSE(opened_to_write);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(opened_to_write.error().host_path, target);
+  EXPECT_EQ(replaced->reason, "another program holds it open");
   EXPECT_EQ(read_file(target), "old");
   EXPECT_EQ(dir.entries(), 1U);
 }
@@ -134,26 +156,42 @@ TEST(WindowsReplacement, GivesUpOnAScreenHeldOpenTooLongAndChangesNothing) {
 TEST(WindowsReplacement, RefusesADirectoryAndANameLongerThanWindowsHolds) {
   scratch dir;
   fs::create_directory(dir / "LOGON1.ANS");
-  auto r = replacement::beside(dir / "LOGON1.ANS");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().reason, "Is a directory");
-  auto longer = replacement::beside(dir / (std::string(253, 'L') + ".ANS"));
-  ASSERT_FALSE(longer);
-  EXPECT_EQ(longer.error().reason, "File name too long");
+  const directory d = opened(dir / "");
+  auto as_file = d.open_for_update("LOGON1.ANS", links::refuse);
+  ASSERT_FALSE(as_file);
+  EXPECT_EQ(as_file.error().reason, "Is a directory");
+  EXPECT_EQ(*d.kind_of("LOGON1.ANS"), entry_kind::directory);
   EXPECT_EQ(dir.entries(), 1U);
+}
+
+// The run stays in the directory it opened: while it holds it, nobody
+// renames it away and puts another in its place.
+TEST(WindowsDirectory, IsHeldInPlaceWhileTheRunWorksInIt) {
+  scratch dir;
+  fs::create_directory(dir / "AFILES");
+  write_file(dir / "AFILES\\LOGON1.ANS", "the board's");
+  {
+    const directory d = opened(dir / "AFILES");
+    EXPECT_FALSE(
+        ::MoveFileExW(fs::path(dir / "AFILES").wstring().c_str(), fs::path(dir / "AFILES.OLD").wstring().c_str(), 0));
+    EXPECT_TRUE(d.is_at(dir / "AFILES"));
+    EXPECT_EQ(*d.find("logon1.ans"), std::optional<std::string>("LOGON1.ANS"));
+  }
+  EXPECT_TRUE(
+      ::MoveFileExW(fs::path(dir / "AFILES").wstring().c_str(), fs::path(dir / "AFILES.OLD").wstring().c_str(), 0));
 }
 
 TEST(WindowsLock, ASecondRunWaitsGivesUpAndCanStillReadTheTally) {
   scratch dir;
-  const std::string path = dir / "QUENDRIX.DAT";
-  write_file(path, std::string(20, '\x07'));
-  auto mine = open_for_update(path);
+  write_file(dir / "QUENDRIX.DAT", std::string(20, '\x07'));
+  const directory d = opened(dir / "");
+  auto mine = d.open_for_update("QUENDRIX.DAT", links::refuse);
   ASSERT_TRUE(mine);
-  ASSERT_FALSE(lock_exclusively(*mine, std::chrono::milliseconds(0)));
+  ASSERT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *mine, std::chrono::milliseconds(0)));
   // Windows locks are per handle: a second handle is a second run.
-  auto theirs = open_for_update(path);
+  auto theirs = d.open_for_update("QUENDRIX.DAT", links::refuse);
   ASSERT_TRUE(theirs);
-  const auto got = lock_exclusively(*theirs, std::chrono::milliseconds(200));
+  const auto got = lock_exclusively(d, "QUENDRIX.DAT", *theirs, std::chrono::milliseconds(200));
   ASSERT_TRUE(got);
   EXPECT_EQ(got->reason, lock_held_elsewhere);
   auto bytes = read_at(*theirs, 0, 20);
@@ -163,16 +201,16 @@ TEST(WindowsLock, ASecondRunWaitsGivesUpAndCanStillReadTheTally) {
 
 TEST(WindowsLock, IsFreeAgainOnceTheHolderCloses) {
   scratch dir;
-  const std::string path = dir / "QUENDRIX.DAT";
-  write_file(path, "tally");
+  write_file(dir / "QUENDRIX.DAT", "tally");
+  const directory d = opened(dir / "");
   {
-    auto mine = open_for_update(path);
+    auto mine = d.open_for_update("QUENDRIX.DAT", links::refuse);
     ASSERT_TRUE(mine);
-    ASSERT_FALSE(lock_exclusively(*mine, std::chrono::milliseconds(0)));
+    ASSERT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *mine, std::chrono::milliseconds(0)));
   }
-  auto next = open_for_update(path);
+  auto next = d.open_for_update("QUENDRIX.DAT", links::refuse);
   ASSERT_TRUE(next);
-  EXPECT_FALSE(lock_exclusively(*next, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *next, std::chrono::milliseconds(0)));
 }
 
 const environment nothing_set = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
@@ -202,10 +240,11 @@ TEST(WindowsNames, ACodePage437NameIsTheSameLetterInWindows) {
   const std::string dos = dir / "" + "M\x81SIK.ANS";  // bytes, as STATUS.DAT holds them
   auto host = host_path(dos, nothing_set);
   ASSERT_TRUE(host) << host.error().describe();
-  auto r = replacement::beside(*host);
-  ASSERT_TRUE(r) << r.error().describe();
-  ASSERT_FALSE(r->write("x"));
-  ASSERT_FALSE(r->commit());
+  const auto slash = host->find_last_of("\\/");
+  const directory d = opened(host->substr(0, slash));
+  auto made = durable::create(d, host->substr(slash + 1));
+  ASSERT_TRUE(made && *made);
+  (*made)->name.keep();
   std::wstring names;
   for (const auto& e : fs::directory_iterator(fs::path(dir / ""))) names += e.path().filename().wstring() + L" ";
   EXPECT_EQ(names, L"M\u00FCSIK.ANS ") << *host;

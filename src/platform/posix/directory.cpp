@@ -8,8 +8,8 @@
 #include <limits.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -68,8 +68,7 @@ result<directory> directory::open(const std::string& host_path) {
 }
 
 result<directory> directory::open_below(std::string_view relative) const {
-  const std::string shown =
-      !relative.empty() && relative.front() == '/' ? std::string(relative) : path_of(relative);
+  const std::string shown = !relative.empty() && relative.front() == '/' ? std::string(relative) : path_of(relative);
   auto s = opened_directory(state_->fd, std::string(relative), shown);
   if (!s) return s.error();
   return directory(std::shared_ptr<const state>(*s));

@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/new_file_name.h"
 #include "platform/posix/errors.h"
 #include "platform/signals_held.h"
 #include "platform/write_all.h"
@@ -54,8 +55,6 @@ mode_t new_file_mode() {
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
 }
-
-constexpr std::string_view name_letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace
 
@@ -128,12 +127,9 @@ result<std::optional<created_file>> create(const directory& d, std::string_view 
   return std::optional<created_file>(std::move(made));
 }
 
-made_name::made_name(directory d, std::string name) : dir_(std::move(d)), name_(std::move(name)) {
-  note(*dir_, name_);
-}
+made_name::made_name(directory d, std::string name) : dir_(std::move(d)), name_(std::move(name)) { note(*dir_, name_); }
 
-made_name::made_name(made_name&& other) noexcept
-    : dir_(std::move(other.dir_)), name_(std::move(other.name_)) {
+made_name::made_name(made_name&& other) noexcept : dir_(std::move(other.dir_)), name_(std::move(other.name_)) {
   other.dir_.reset();
 }
 
@@ -162,14 +158,9 @@ void made_name::keep() {
   dir_.reset();
 }
 
-bool is_new_file_name(std::string_view name) {
-  if (name.size() != 12 || name[8] != '.') return false;
-  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  if (upper(name[0]) != 'Q' || upper(name[1]) != 'D' || upper(name[2]) != 'X') return false;
-  for (std::size_t i = 3; i < 8; ++i)
-    if (name_letters.find(upper(name[i])) == std::string_view::npos) return false;
-  return upper(name[9]) == 'T' && upper(name[10]) == 'M' && upper(name[11]) == 'P';
-}
+bool is_new_file_name(std::string_view name) { return has_new_file_shape(name); }
+
+std::optional<failure> wait_until_replaceable(const directory&, std::string_view) { return std::nullopt; }
 
 result<new_file> new_file::create(const directory& d, const file* like) {
   mode_t mode = new_file_mode();
@@ -184,10 +175,7 @@ result<new_file> new_file::create(const directory& d, const file* like) {
   std::random_device random;
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    std::string name = "QDX";
-    std::uint64_t n = random();
-    for (int i = 0; i < 5; ++i, n /= name_letters.size()) name += name_letters[n % name_letters.size()];
-    name += ".TMP";
+    const std::string name = new_file_name_from(random());
     // An interrupt between making the file and noting it would leave it.
     const signals_held noting;
     const int fd = ::openat(d.native(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -222,13 +210,13 @@ new_file::new_file(const directory& d, std::string name, file f)
     : made_(d, name), name_(std::move(name)), file_(std::move(f)) {}
 
 new_file::new_file(new_file&& other) noexcept
-    : made_(std::move(other.made_)),
-      name_(std::move(other.name_)),
-      file_(std::move(other.file_)) {}
+    : made_(std::move(other.made_)), name_(std::move(other.name_)), file_(std::move(other.file_)) {}
 
 new_file::~new_file() = default;
 
-std::optional<failure> new_file::write(std::string_view bytes) { return write_all(file_.native(), bytes, file_.path()); }
+std::optional<failure> new_file::write(std::string_view bytes) {
+  return write_all(file_.native(), bytes, file_.path());
+}
 
 std::optional<failure> new_file::flush() { return durable::flush(file_); }
 
@@ -241,7 +229,8 @@ std::optional<failure> replace_whole(const directory& d, std::string_view name, 
   // link is removed itself, and a directory stops the write below.
   if (auto why = remove(d, temp_name, then_flush::no)) return why;
   const int fd = ::openat(d.native(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return failure{d.path_of(name), d.path_of(temp_name), "cannot create " + temp + ": " + system_reason(errno)};
+  if (fd < 0)
+    return failure{d.path_of(name), d.path_of(temp_name), "cannot create " + temp + ": " + system_reason(errno)};
   file f(fd, d.path_of(temp_name));
   const auto give_up = [&](const failure& why) {
     f = file();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/directory_entries.h"
 #include "platform/win32/windows_text.h"
 
 namespace quendrix::platform {
@@ -23,12 +22,6 @@ constexpr DWORD watched = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_
                           FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_ATTRIBUTES;
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-std::string joined(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") return name;
-  const char last = directory.back();
-  return last == '\\' || last == '/' ? directory + name : directory + "\\" + name;
-}
 
 }  // namespace
 
@@ -142,69 +135,6 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
     }
     return w;
   }
-}
-
-result<std::string> directory_watch::read_file(const std::string& name, std::size_t limit) const {
-  const std::wstring path = wide_path(joined(state_->directory, name));
-  const auto unreadable = [&name](DWORD error) { return failure{name, name, "it cannot be read: " + reason(error)}; };
-  // Looked at before it is opened, since opening a device can do things.
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return unreadable(::GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return failure{name, name, "it is a directory"};
-  HANDLE h =
-      ::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return unreadable(::GetLastError());
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    ::CloseHandle(h);
-    return failure{name, name, "it is not a plain file"};
-  }
-  std::string bytes(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    DWORD r = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(limit - got, 1U << 30));
-    if (!::ReadFile(h, bytes.data() + got, want, &r, nullptr)) {
-      const DWORD error = ::GetLastError();
-      ::CloseHandle(h);
-      return unreadable(error);
-    }
-    if (r == 0) break;
-    got += r;
-  }
-  ::CloseHandle(h);
-  bytes.resize(got);
-  return bytes;
-}
-
-std::optional<std::string> directory_watch::replace_file(const std::string& name, const std::string& temp_name,
-                                                         std::string_view bytes) const {
-  const std::string temp = joined(state_->directory, temp_name);
-  const std::wstring temp_path = wide_path(temp);
-  HANDLE h = ::CreateFileW(temp_path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "cannot create " + temp_name + ": " + reason(::GetLastError());
-  const auto give_up = [&](const std::string& what, DWORD error) {
-    ::CloseHandle(h);
-    ::DeleteFileW(temp_path.c_str());
-    return what + ": " + reason(error);
-  };
-  while (!bytes.empty()) {
-    DWORD n = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
-    if (!::WriteFile(h, bytes.data(), want, &n, nullptr)) return give_up("cannot write " + temp_name, ::GetLastError());
-    if (n == 0) return give_up("cannot write " + temp_name, ERROR_WRITE_FAULT);
-    bytes.remove_prefix(n);
-  }
-  // The content on the disk before the name that points to it.
-  if (!::FlushFileBuffers(h)) return give_up("cannot flush " + temp_name, ::GetLastError());
-  ::CloseHandle(h);
-  // A DOS program reading the last outcome holds it open a moment: the
-  // rename waits for it, and is on the disk when it returns.
-  if (auto why = rename_durably(temp, joined(state_->directory, name))) {
-    ::DeleteFileW(temp_path.c_str());
-    return "cannot rename " + temp_name + " to " + name + ": " + why->reason;
-  }
-  return std::nullopt;
 }
 
 }  // namespace quendrix::platform

@@ -4,21 +4,12 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/durable.h"
 #include "platform/win32/interrupt_gate.h"
 
 namespace quendrix::platform {
 
 namespace {
-
-// Fixed storage the handler can read without allocating. A run has at most
-// two temporary files at once (the tally and the screen of a reset).
-constexpr std::size_t slot_size = 32768;  // the longest path Windows allows
-struct slot {
-  std::atomic<bool> used{false};
-  std::array<wchar_t, slot_size> path{};
-  std::array<char, slot_size> utf8{};  // to tell which one to forget
-};
-std::array<slot, 4> temp_files;
 
 struct console_restore {
   std::atomic<HANDLE> console{nullptr};
@@ -33,8 +24,7 @@ console_restore console_tidy;
 // it on SIGINT: no temporary file, the console tidy, and the exit code
 // Windows gives a program that Ctrl-C ended.
 [[noreturn]] void stop_now() {
-  for (auto& s : temp_files)
-    if (s.used) ::DeleteFileW(s.path.data());
+  durable::remove_noted_files_now();
   if (HANDLE con = console_tidy.console.load(); con != nullptr) {
     ::SetConsoleTextAttribute(con, console_tidy.attributes.load());
     ::SetConsoleCursorPosition(con, COORD{console_tidy.x.load(), console_tidy.y.load()});
@@ -73,25 +63,6 @@ void install_interrupt_handlers() {
 }
 
 void ignore_broken_pipes_and_size_limits() {}
-
-void remove_on_interrupt(const std::string& path) {
-  if (path.size() >= slot_size) return;
-  const std::wstring name = win32::wide_path(path);
-  if (name.size() >= slot_size) return;
-  for (auto& s : temp_files) {
-    if (!s.used) {
-      std::memcpy(s.path.data(), name.c_str(), (name.size() + 1) * sizeof(wchar_t));
-      std::memcpy(s.utf8.data(), path.c_str(), path.size() + 1);
-      s.used = true;
-      return;
-    }
-  }
-}
-
-void forget_on_interrupt(const std::string& path) {
-  for (auto& s : temp_files)
-    if (s.used && path == s.utf8.data()) s.used = false;
-}
 
 namespace win32 {
 

@@ -99,4 +99,22 @@ std::chrono::milliseconds patience_for(const std::wstring& path) {
   return patience_for_size(size);
 }
 
+HANDLE open_shared(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags, DWORD& error) {
+  const auto give_up = std::chrono::steady_clock::now() + patience_for(path);
+  for (;;) {
+    HANDLE h = ::CreateFileW(path.c_str(), access, share_all, nullptr, disposition, flags, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    error = ::GetLastError();
+    if (!held_by_another(error) || std::chrono::steady_clock::now() >= give_up) return h;
+    ::Sleep(100);
+  }
+}
+
+bool identity_of(HANDLE h, file_identity& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(h, &info)) return false;
+  id = file_identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
 }  // namespace quendrix::platform::win32

@@ -44,4 +44,23 @@ std::chrono::milliseconds patience_for(const std::wstring& path);
 // that shuts this use out for now.
 inline bool held_by_another(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
+// Every file is opened sharing reading, writing and deletion, as a DOS
+// program on the same disk expects to share it, and so that a file this run
+// holds open can still be renamed over or removed.
+inline constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens with sharing, waiting a while for a file another program holds open
+// without sharing (a DOS emulator sending the screen to a caller). On
+// failure `error` says why.
+HANDLE open_shared(const std::wstring& path, DWORD access, DWORD disposition, DWORD flags, DWORD& error);
+
+// A file's identity on its volume, whatever path reached it.
+struct file_identity {
+  DWORD volume = 0;
+  DWORD high = 0;
+  DWORD low = 0;
+  friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+bool identity_of(HANDLE h, file_identity& id);
+
 }  // namespace quendrix::platform::win32

@@ -1,0 +1,32 @@
+// The names of new files (platform/durable.h): QDX, five letters or digits,
+// .TMP. Short and fixed in shape, so that a file of the longest name a
+// directory allows still has room beside it, and a valid DOS name should
+// the board's DOS ever see one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quendrix::platform {
+
+inline constexpr std::string_view new_file_letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The name a random number gives.
+inline std::string new_file_name_from(std::uint64_t n) {
+  std::string name = "QDX";
+  for (int i = 0; i < 5; ++i, n /= new_file_letters.size()) name += new_file_letters[n % new_file_letters.size()];
+  return name + ".TMP";
+}
+
+// Whether a name has that shape, in any case.
+constexpr bool has_new_file_shape(std::string_view name) {
+  if (name.size() != 12 || name[8] != '.') return false;
+  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (upper(name[0]) != 'Q' || upper(name[1]) != 'D' || upper(name[2]) != 'X') return false;
+  for (std::size_t i = 3; i < 8; ++i)
+    if (new_file_letters.find(upper(name[i])) == std::string_view::npos) return false;
+  return upper(name[9]) == 'T' && upper(name[10]) == 'M' && upper(name[11]) == 'P';
+}
+
+}  // namespace quendrix::platform
