@@ -190,6 +190,8 @@ struct planted_journal {
   const char* reason;
 };
 
+void PrintTo(const planted_journal& c, std::ostream* os) { *os << c.what; }
+
 class PlantedJournal : public ::testing::TestWithParam<planted_journal> {};
 
 TEST_P(PlantedJournal, IsRefusedAndChangesNothing) {

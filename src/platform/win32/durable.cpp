@@ -219,7 +219,9 @@ new_file::new_file(new_file&& other) noexcept
 
 new_file::~new_file() = default;
 
-std::optional<failure> new_file::write(std::string_view bytes) { return write_all(file_.native(), bytes, file_.path()); }
+std::optional<failure> new_file::write(std::string_view bytes) {
+  return write_all(file_.native(), bytes, file_.path());
+}
 
 std::optional<failure> new_file::flush() { return durable::flush(file_); }
 

@@ -1,0 +1,186 @@
+// What a local user who may write the board's directories can plant there
+// or change under a run, and what the run (perhaps root's) does with it:
+// names are looked up once, checked and changed through the same directory,
+// a screen is never named like Quendrix's own files, and nothing outside the
+// board is ever written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "e2e/runner_process.h"
+#include "support/board.h"
+#include "support/case_name.h"
+#include "support/expected_output.h"
+#include "support/expected_screen.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace quendrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct screen_name {
+  const char* what;
+  std::string name;
+  std::string reason;  // what standard error says after the file's name
+};
+
+void PrintTo(const screen_name& c, std::ostream* os) { *os << c.what; }
+
+// A screen named like one of Quendrix's own files would be taken for it, or
+// it for the screen: a reset of LOGON1.QJN would remove its own screen as
+// its journal.
+class OwnFileName : public ::testing::TestWithParam<screen_name> {};
+
+TEST_P(OwnFileName, IsRefusedAsAScreenAndChangesNothing) {
+  const screen_name& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  const auto before = tree_bytes(b.root());
+  for (const bool reset : {true, false}) {
+    std::vector<std::string> args{c.name};
+    if (reset) args.emplace_back("RESET");
+    const run_result r = b.run(args);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_EQ(r.out, reset ? expected::cannot_open_output() : expected::could_not_open_screen());
+    EXPECT_EQ(r.err, expected::said_line("will not use AFILES\\" + c.name + ": " + c.reason));
+    EXPECT_EQ(files_that_differ(tree_bytes(b.root()), before), "");
+  }
+}
+
+std::string own(const char* kind) {
+  return std::string("it is named as ") + kind + " of Quendrix's is; choose another name for the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OwnFileName,
+    ::testing::Values(screen_name{"its own journal", "LOGON1.QJN", own("a screen's journal")},
+                      screen_name{"a journal in lower case", "quendrix.qjn", own("a screen's journal")},
+                      screen_name{"a new file", "QDX12345.TMP", own("a new file while a change is written")},
+                      screen_name{"yesterday's screen", "LOGON1.YST", own("the screen of the day before")},
+                      screen_name{"the tally", "Quendrix.Dat", own("the tally")},
+                      screen_name{"a runner's request", "NODE1.QRQ", own("a runner's request")},
+                      screen_name{"a runner's answer", "NODE1.QRS", own("a runner's answer")}),
+    case_name());
+
+// A name that is no file of its own is refused before anything is made.
+class NotAFileName : public ::testing::TestWithParam<screen_name> {};
+
+TEST_P(NotAFileName, IsRefusedByAResetThatChangesNothing) {
+  const screen_name& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  ASSERT_EQ(b.normal().exit_code, 0);  // a tally that a new day's would not equal
+  fs::create_directory(b.afiles() + "/SUB");
+  const auto before = tree_bytes(b.root());
+  const run_result r = b.run({c.name, "RESET"});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, expected::cannot_open_output());
+  EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  EXPECT_EQ(files_that_differ(tree_bytes(b.root()), before), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NotAFileName,
+    ::testing::Values(screen_name{"the parent directory", "..", "it names a directory, not a file"},
+                      screen_name{"the directory itself", ".", "it names a directory, not a file"},
+                      screen_name{"a directory's name ending in a backslash", "SUB\\", "it names a directory"},
+                      screen_name{"a directory", "SUB", "Is a directory"},
+                      screen_name{"a folder that is not there", "NOSUCH\\NEW.ANS", "No such file or directory"}),
+    case_name());
+
+// A link whose target does not exist leads nowhere: a reset does not make
+// a screen wherever it points.
+TEST(LinkedScreen, ThatLeadsNowhereIsRefused) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "symbolic links are planted as POSIX links";
+  board b;
+  temp_dir elsewhere;
+  fs::create_symlink(elsewhere / "new-file", b.screen_path());
+  const run_result r = b.run({"LOGON1.ANS", "RESET"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, expected::cannot_open_output());
+  EXPECT_NE(r.err.find("it is a link to a file that does not exist"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(elsewhere / "new-file"));
+  EXPECT_FALSE(file_exists(b.tally_path()));
+}
+
+// A linked screen is a supported setup: the file it leads to is replaced,
+// the link kept, and the journal lies beside the file.
+TEST(LinkedScreen, IsReplacedWhereItLeadsAndTheLinkKept) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "symbolic links are planted as POSIX links";
+  board b;
+  temp_dir art;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  fs::rename(b.screen_path(), art / "CALLERS.ANS");
+  fs::create_symlink(art / "CALLERS.ANS", b.screen_path());
+  b.logon("Dark Rider", 17);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(b.screen_path()));
+  EXPECT_EQ(read_bytes(art / "CALLERS.ANS"),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+}
+
+// A user who may write the ANSI directory swaps the screen, as fast as it
+// can, between a real callers screen and a link to a file outside the
+// board. Whatever moment each run meets, the outside file is never written:
+// the screen is checked and replaced through one directory and one name.
+TEST(ScreenSwappedUnderTheRun, NeverReplacesAFileOutsideTheBoard) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "symbolic links are planted as POSIX links";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  const std::string screen = b.screen();
+  temp_dir outside;
+  const std::string target = outside / "not-a-screen";
+  const std::string outside_bytes = "a file outside the board, and no callers screen\n";
+  write_bytes(target, outside_bytes);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper;
+  // Stopped however the test ends.
+  struct stopper {
+    std::atomic<bool>& done;
+    std::thread& swapper;
+    ~stopper() {
+      done = true;
+      if (swapper.joinable()) swapper.join();
+    }
+  } stop_swapping{done, swapper};
+  swapper = std::thread([&] {
+    const std::string link = b.afiles() + "/swap.lnk";
+    const std::string real = b.afiles() + "/swap.ans";
+    while (!done) {
+      std::error_code ignored;
+      fs::remove(link, ignored);
+      fs::create_symlink(target, link, ignored);
+      fs::rename(link, b.screen_path(), ignored);
+      write_bytes(real, screen);
+      fs::rename(real, b.screen_path(), ignored);
+      ++swaps;
+    }
+  });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int runs = 0;
+  for (; runs < 200 && std::chrono::steady_clock::now() < give_up; ++runs) {
+    if (runs % 2 == 0) b.logon("Dark Rider", 17);
+    const run_result r = b.run({"LOGON1.ANS"}, {});
+    const run_result reset = b.run({"LOGON1.ANS", "RESET"}, {});
+    ASSERT_EQ(r.signal, 0) << r.err;
+    ASSERT_EQ(read_bytes(target), outside_bytes) << "run " << runs << ": " << r.err << reset.err;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), runs) << "the screen was hardly swapped";
+  std::cout << "[ measured ] " << 2 * runs << " runs met " << swaps.load() << " swaps\n";
+}
+
+}  // namespace
+}  // namespace quendrix::testing
