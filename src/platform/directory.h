@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -49,6 +50,8 @@ class directory {
   [[nodiscard]] result<std::optional<std::string>> find(std::string_view name) const;
 
   [[nodiscard]] result<entry_kind> kind_of(std::string_view name) const;
+  // Every name in the directory, but "." and "..".
+  [[nodiscard]] result<std::vector<std::string>> names() const;
   // What a link names, as its text says.
   [[nodiscard]] result<std::string> link_target(std::string_view name) const;
 

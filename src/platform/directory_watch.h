@@ -22,21 +22,33 @@ class directory_watch {
   // Watches `directory` and holds it for this process: a second watch on
   // the same directory, by this process or another, is refused, so that two
   // runners never answer the same request.
-  static result<directory_watch> open(const std::string& directory);
+  struct open_failure {
+    open_failure(failure f, bool held = false) : why(std::move(f)), held_elsewhere(held) {}  // NOLINT: implicit
+    failure why;
+    bool held_elsewhere = false;  // another runner watches the directory
+  };
+  static result<directory_watch, open_failure> open(const std::string& directory);
 
   directory_watch(directory_watch&& other) noexcept;
-  directory_watch& operator=(directory_watch&&) = delete;
+  directory_watch& operator=(directory_watch&& other) noexcept;
   directory_watch(const directory_watch&) = delete;
   directory_watch& operator=(const directory_watch&) = delete;
   ~directory_watch();
 
   struct wake {
-    enum class reason { changed, stop, timeout, failed };
+    // `gone`: the watched directory itself was moved away or removed; the
+    // watch sees no more of what happens at its path.
+    enum class reason { changed, stop, timeout, failed, gone };
     reason why = reason::timeout;
     std::vector<std::string> names;  // files that changed (reason::changed)
     bool lost_track = false;         // some changes went unrecorded: look at every file
     std::string problem;             // why the watch cannot go on (reason::failed)
   };
+
+  // Whether the watch says by itself (reason::gone) that its directory was
+  // moved away or removed. Where it does not (Windows), the runner looks at
+  // the path now and then.
+  static bool tells_when_moved();
 
   // Waits until a file in the directory changes, a stop is asked, or
   // `timeout` has passed (no timeout: as long as it takes).

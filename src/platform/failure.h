@@ -12,6 +12,9 @@ struct failure {
   std::string dos_path;   // the path as the board names it
   std::string host_path;  // where it was looked for here; empty if nowhere
   std::string reason;     // the system's words, or ours
+  // Nothing stands under the name (or a directory on its way): what a
+  // caller that waits for a mount to come up waits for.
+  bool missing = false;
 
   // "C:\TG\QUENDRIX.DAT (host path /srv/tg/QUENDRIX.DAT): Permission denied"
   [[nodiscard]] std::string describe() const {

@@ -58,6 +58,15 @@ result<std::string> read_at(const file& f, std::int64_t offset, std::size_t n);
 // The file's size in bytes.
 result<std::int64_t> size_of(const file& f);
 
+// The file's size and when it was last written, to tell whether it has
+// changed since it was looked at and which of two files is older.
+struct file_stamp {
+  std::int64_t size = 0;
+  std::int64_t written_ns = 0;  // nanoseconds on the host's own clock of files
+  friend auto operator<=>(const file_stamp&, const file_stamp&) = default;
+};
+result<file_stamp> stamp_of(const file& f);
+
 // Reads from the file's current position; what a log scan reads through.
 // The count, 0 at the end of the file.
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer);

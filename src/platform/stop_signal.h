@@ -5,6 +5,7 @@
 // then stops, so that no answer is left half given.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace quendrix::platform {
@@ -17,6 +18,9 @@ class stop_signal {
   static stop_signal& catch_stops();
 
   [[nodiscard]] bool requested() const;
+
+  // Waits for `pause`, or less when a stop is asked; true when one was.
+  bool wait(std::chrono::milliseconds pause) const;
 
   // What a wait watches to wake up when a stop is asked: a descriptor that
   // turns readable; on Windows an event's HANDLE that is set.

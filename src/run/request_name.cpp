@@ -1,5 +1,7 @@
 #include "run/request_name.h"
 
+#include "ansi/text.h"
+
 namespace quendrix::run {
 
 namespace {
@@ -21,6 +23,14 @@ bool has_8_3_base_and_extension(std::string_view name, std::string_view ext) {
 }  // namespace
 
 bool is_request_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRQ"); }
+
+bool looks_like_a_request(std::string_view name) {
+  if (name.size() < 4 || is_request_name(name)) return false;
+  const std::string_view ext = name.substr(name.size() - 4);
+  return ext[0] == '.' && upper(ext[1]) == 'Q' && upper(ext[2]) == 'R' && upper(ext[3]) == 'Q';
+}
+
+std::string shown_name(std::string_view name) { return ansi::printable(name); }
 
 std::string outcome_name(std::string_view request_name) {
   std::string name(request_name);

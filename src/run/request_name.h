@@ -12,6 +12,14 @@ namespace quendrix::run {
 // A DOS 8.3 name with the extension QRQ in any case: NODE1.QRQ, node2.qrq.
 bool is_request_name(std::string_view name);
 
+// A name that ends in .QRQ, in any case, but is no DOS 8.3 name
+// (LONGNAME1.QRQ): what a sysop may have meant for a request.
+bool looks_like_a_request(std::string_view name);
+
+// A name as the runner's log shows it: control bytes (an escape sequence, a
+// line end that would forge a line) become '?', as in caller names.
+std::string shown_name(std::string_view name);
+
 // NODE1.QRQ gives NODE1.QRS, node2.qrq gives node2.qrs.
 std::string outcome_name(std::string_view request_name);
 

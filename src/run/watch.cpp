@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <set>
-#include <vector>
 
 #include "platform/directory.h"
 #include "platform/directory_watch.h"
 #include "platform/dospath.h"
-#include "platform/files.h"
+#include "platform/durable.h"
 #include "platform/standard_descriptors.h"
 #include "platform/standard_output.h"
 #include "platform/stop_signal.h"
+#include "run/board.h"
 #include "run/request_name.h"
-#include "run/request_text.h"
+#include "run/request_queue.h"
+#include "run/runner_start.h"
 #include "run/watch_answer.h"
 
 namespace quendrix::run {
@@ -24,12 +23,17 @@ namespace quendrix::run {
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-// A request without its line end is taken as whole once it has stopped
-// growing for this long. A DOS batch line writes the whole line at once, so
-// only other writers ever wait for it.
-constexpr std::chrono::milliseconds settle_time{500};
+// An outcome that cannot be written is tried again after a pause that
+// grows to this.
+constexpr std::chrono::milliseconds longest_pause = 30s;
+// Where the watch cannot tell that its directory was moved (Windows), the
+// path is looked at this often.
+constexpr std::chrono::milliseconds look_at_the_path = 5s;
+// While there is no directory at the board's path, it is looked for this
+// often.
+constexpr std::chrono::milliseconds look_for_the_board = 1s;
 
 // The runner's own lines on standard error, each behind "quendrix: ".
 class runner_log {
@@ -49,174 +53,154 @@ std::string here() {
   return error ? std::string(".") : cwd.string();
 }
 
-// A request found in the directory and ready to be answered.
-struct whole_request {
-  std::string name;
-  fs::file_time_type modified;
-  platform::result<std::string> text;
+// The board's directory as the runner serves it: opened, watched and held
+// against a second runner.
+struct served_board {
+  platform::directory dir;
+  platform::directory_watch watch;
 };
 
-// A file as it stood when last looked at: a request that could not be
-// removed is not answered again until this changes.
-struct identity {
-  std::uintmax_t size;
-  fs::file_time_type modified;
-  bool operator==(const identity&) const = default;
-};
-
-identity identity_of(const std::string& name) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(name, error);
-  const fs::file_time_type modified = fs::last_write_time(name, error);
-  return identity{size, error ? fs::file_time_type::min() : modified};
+// The board directory's answer files of a runner killed while writing one.
+void remove_leftovers(const platform::directory& board, runner_log& log) {
+  auto names = board.names();
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!is_outcome_temp_name(name)) continue;
+    if (!platform::durable::remove(board, name, platform::durable::then_flush::no))
+      log.line("removed " + shown_name(name) + ", left by a runner that was stopped while writing an outcome");
+  }
 }
 
-// The current directory's entries as they stand; a directory that cannot
-// be read just now has none, and the next change or wake looks again.
-std::vector<fs::directory_entry> entries_here() {
-  std::vector<fs::directory_entry> entries;
-  std::error_code error;
-  fs::directory_iterator it(".", error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) entries.push_back(*it);
-  return entries;
-}
-
-// At most a byte more than a request may hold, read without following a
-// link or waiting on a writer: what is not a plain file is refused unread.
-// The failure's reason is a phrase about the request.
-platform::result<std::string> read_request(const platform::directory& board, const std::string& name) {
-  const auto refused = [&name](std::string reason) { return platform::failure{name, name, std::move(reason)}; };
-  auto kind = board.kind_of(name);
-  if (!kind) return refused("it cannot be read: " + kind.error().reason);
-  if (*kind == platform::entry_kind::directory) return refused("it is a directory");
-  if (*kind != platform::entry_kind::regular && *kind != platform::entry_kind::missing)
-    return refused("it is not a plain file");
-  auto f = board.open_for_reading(name, platform::links::refuse);
-  if (!f) return refused("it cannot be read: " + f.error().reason);
-  auto bytes = platform::read_at(*f, 0, request_limit + 1);
-  if (!bytes) return refused("it cannot be read: " + bytes.error().reason);
-  return *bytes;
-}
+// What became of the board's directory when the watch lost it.
+enum class followed { again, stop, cannot };
 
 class runner {
  public:
-  runner(platform::directory_watch& watch, const platform::directory& board, const platform::environment& env,
-         runner_log& log, const platform::stop_signal& stop)
-      : watch_(watch), board_(board), env_(env), log_(log), stop_(stop) {}
+  runner(served_board board, std::string path, const platform::environment& env, runner_log& log,
+         const platform::stop_signal& stop)
+      : board_(std::move(board)), queue_(board_.dir), path_(std::move(path)), env_(env), log_(log), stop_(stop) {}
 
   int run() {
-    bool look = true;
+    queue_.look_at_all();
     for (;;) {
       if (stop_.requested()) return 0;
-      if (look) {
-        if (auto next = oldest_whole_request()) {
-          answer(*next);
-          continue;  // more may have come meanwhile; the next is the oldest of them
-        }
+      while (auto odd = queue_.take_odd_name())
+        log_.line(shown_name(*odd) + ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+      if (auto next = queue_.next()) {
+        if (!answer(*next)) return 0;
+        continue;
       }
-      const auto w = watch_.wait(stop_, time_to_settle());
+      std::optional<std::chrono::milliseconds> timeout = queue_.time_to_settle();
+      if (!platform::directory_watch::tells_when_moved())
+        timeout = std::min(timeout.value_or(look_at_the_path), look_at_the_path);
+      const auto w = board_.watch.wait(stop_, timeout);
       using reason = platform::directory_watch::wake::reason;
       switch (w.why) {
         case reason::stop:
           return 0;
         case reason::failed:
-          log_.line("stopped watching " + here() + ": " + w.problem);
+          log_.line("stopped watching " + path_ + ": " + w.problem);
           return 1;
+        case reason::gone:
+          if (const auto code = follow_the_path()) return *code;
+          break;
         case reason::timeout:
-          look = true;
+          if (!board_.dir.is_at(path_)) {
+            if (const auto code = follow_the_path()) return *code;
+          }
           break;
         case reason::changed:
-          look = w.lost_track ||
-                 std::any_of(w.names.begin(), w.names.end(), [](const std::string& n) { return is_request_name(n); });
+          if (w.lost_track) queue_.look_at_all();
+          for (const std::string& name : w.names) queue_.changed(name);
           break;
       }
     }
   }
 
  private:
-  // Every request in the directory is looked at; the oldest that is whole
-  // is answered first.
-  std::optional<whole_request> oldest_whole_request() {
-    std::optional<whole_request> oldest;
-    std::set<std::string> seen;
-    for (const fs::directory_entry& entry : entries_here()) {
-      const std::string name = entry.path().filename().string();
-      if (!is_request_name(name)) continue;
-      std::error_code no_time;
-      fs::file_time_type modified = entry.last_write_time(no_time);
-      if (no_time) modified = fs::file_time_type::min();
-
-      if (const auto stuck = stuck_.find(name); stuck != stuck_.end()) {
-        if (stuck->second == identity_of(name)) continue;
-        stuck_.erase(stuck);
+  // The outcome first, written whole; then the request removed, so that a
+  // batch file that sees the request gone finds the outcome, and a runner
+  // killed in between answers the request again at its next start. False
+  // when a stop came while the outcome could not yet be written.
+  bool answer(const whole_request& request) {
+    const struct answer a = answer_request(board_.dir, request, env_);
+    const std::string outcome = outcome_name(request.name);
+    bool said = false;
+    for (std::chrono::milliseconds pause = 100ms;;) {
+      const auto why =
+          platform::durable::replace_whole(board_.dir, outcome, outcome_temp_name(request.name), a.outcome);
+      if (!why) break;
+      if (!said) {
+        log_.line(a.log + "; its outcome cannot be written to " + shown_name(outcome) + " (" + why->reason +
+                  "), tried again until it can; the request waits for it");
+        said = true;
       }
-      seen.insert(name);
+      if (!wait(pause)) return false;
+      pause = std::min(pause * 2, longest_pause);
+    }
+    std::string line = said ? shown_name(outcome) + " written at last" : a.log;
+    if (const auto why = platform::durable::remove(board_.dir, request.name, platform::durable::then_flush::no)) {
+      queue_.cannot_remove(request.name);
+      line += "; the request could not be removed (" + why->reason + "); it is not answered again until it changes";
+    }
+    log_.line(line);
+    return true;
+  }
 
-      platform::result<std::string> text = read_request(board_, name);
-      if (!text) {
-        std::error_code gone;
-        if (!fs::exists(fs::symlink_status(entry.path(), gone))) continue;  // removed meanwhile
-      } else if (!request_is_complete(*text) && !settled(name, *text)) {
-        continue;
+  // Waits for `pause`, taking in the changes that come meanwhile; false
+  // when a stop is asked.
+  bool wait(std::chrono::milliseconds pause) {
+    const auto until = std::chrono::steady_clock::now() + pause;
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return true;
+      const auto w = board_.watch.wait(stop_, left);
+      if (w.why == platform::directory_watch::wake::reason::stop) return false;
+      for (const std::string& name : w.names) queue_.changed(name);
+    }
+  }
+
+  // The board's directory was moved away or removed (a restore from a
+  // backup, say): the runner serves the directory at its path from now on,
+  // and waits while there is none. Nothing when it serves one again; else
+  // the exit code.
+  std::optional<int> follow_the_path() {
+    log_.line("the board's directory " + path_ + " was moved away or removed; waiting for the board at that path");
+    for (;;) {
+      if (stop_.requested()) return 0;
+      auto dir = platform::directory::open(path_);
+      if (dir) {
+        auto watch = platform::directory_watch::open(path_);
+        if (!watch && watch.error().held_elsewhere) {
+          log_.line("cannot watch " + path_ + ": " + watch.error().why.reason);
+          return 1;
+        }
+        // The runs find the board's files from the current directory.
+        std::error_code not_there;
+        if (watch) fs::current_path(path_, not_there);
+        if (watch && !not_there) {
+          auto current = platform::directory::open(".");
+          if (current && current->is_at(path_)) {
+            board_ = served_board{*current, std::move(*watch)};
+            queue_ = request_queue(board_.dir);
+            remove_leftovers(board_.dir, log_);
+            log_.line("watching " + path_ + " again for requests (*.QRQ)");
+            queue_.look_at_all();
+            return std::nullopt;
+          }
+        }
       }
-      if (!oldest || modified < oldest->modified || (modified == oldest->modified && name < oldest->name))
-        oldest.emplace(whole_request{name, modified, std::move(text)});
+      if (stop_.wait(look_for_the_board)) return 0;
     }
-    std::erase_if(growing_, [&seen](const auto& g) { return seen.count(g.first) == 0; });
-    return oldest;
   }
 
-  // True once a request without its line end has not changed for the
-  // settle time.
-  bool settled(const std::string& name, const std::string& text) {
-    const auto now = clock_type::now();
-    auto [it, added] = growing_.try_emplace(name, growth{text, now});
-    if (!added && it->second.text != text) it->second = growth{text, now};
-    return now - it->second.since >= settle_time;
-  }
-
-  std::optional<std::chrono::milliseconds> time_to_settle() const {
-    std::optional<std::chrono::milliseconds> soonest;
-    const auto now = clock_type::now();
-    for (const auto& [name, g] : growing_) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(g.since + settle_time - now);
-      const auto wait = std::max(left, std::chrono::milliseconds(0));
-      if (!soonest || wait < *soonest) soonest = wait;
-    }
-    return soonest;
-  }
-
-  void answer(whole_request& request) {
-    growing_.erase(request.name);
-    const answered done = answer_request(board_, request.name, std::move(request.text), env_);
-    if (!done.removed) stuck_[request.name] = identity_of(request.name);
-    log_.line(done.log);
-  }
-
-  struct growth {
-    std::string text;
-    clock_type::time_point since;
-  };
-
-  platform::directory_watch& watch_;
-  const platform::directory& board_;
+  served_board board_;
+  request_queue queue_;
+  const std::string path_;
   const platform::environment& env_;
   runner_log& log_;
   const platform::stop_signal& stop_;
-  std::map<std::string, growth> growing_;  // requests still without their line end
-  std::map<std::string, identity> stuck_;  // answered, but could not be removed
 };
-
-// Temporary outcome files of a runner killed while writing one.
-void remove_leftovers(runner_log& log) {
-  for (const fs::directory_entry& entry : entries_here()) {
-    const std::string name = entry.path().filename().string();
-    if (!is_outcome_temp_name(name)) continue;
-    std::error_code not_removed;
-    if (fs::remove(entry.path(), not_removed))
-      log.line("removed " + name + ", left by a runner that was stopped while writing an outcome");
-  }
-}
 
 }  // namespace
 
@@ -227,13 +211,17 @@ int watch_command(std::span<const std::string> args) {
     return 2;
   }
   const platform::environment env = platform::process_environment();
+  const std::string path = here();
 
+  auto board = platform::directory::open(".");
+  const auto has_status = [&board] {
+    auto kind = board->kind_of(std::string(status_name));
+    return kind && *kind != platform::entry_kind::missing && *kind != platform::entry_kind::directory;
+  };
   // Every run reads STATUS.DAT from here; a runner anywhere else would
   // answer every request with a failure.
-  auto status = platform::host_path("STATUS.DAT", env);
-  std::error_code error;
-  if (!status || !fs::is_regular_file(*status, error)) {
-    log.line("no STATUS.DAT in " + here() +
+  if (!board || !has_status()) {
+    log.line("no STATUS.DAT in " + path +
              "; start quendrix --watch in the board's main directory, the one that holds STATUS.DAT");
     return 1;
   }
@@ -241,17 +229,16 @@ int watch_command(std::span<const std::string> args) {
   platform::stop_signal& stop = platform::stop_signal::catch_stops();
   auto watch = platform::directory_watch::open(".");
   if (!watch) {
-    log.line("cannot watch " + here() + ": " + watch.error().reason);
+    log.line("cannot watch " + path + ": " + watch.error().why.reason);
     return 1;
   }
-  auto board = platform::directory::open(".");
-  if (!board) {
-    log.line("cannot watch " + here() + ": " + board.error().reason);
-    return 1;
+  if (const auto code = prepare_to_answer(*board, path, env, stop, [&log](const std::string& l) { log.line(l); })) {
+    if (*code == 0) log.line("stopped");
+    return *code;
   }
-  remove_leftovers(log);
-  log.line("watching " + here() + " for requests (*.QRQ)");
-  runner r(*watch, *board, env, log, stop);
+  remove_leftovers(*board, log);
+  log.line("watching " + path + " for requests (*.QRQ)");
+  runner r(served_board{*board, std::move(*watch)}, path, env, log, stop);
   const int code = r.run();
   if (code == 0) log.line("stopped");
   return code;

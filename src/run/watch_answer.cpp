@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/durable.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
 #include "run/request_name.h"
@@ -63,31 +62,15 @@ std::string run_summary(std::string_view err, int code) {
   return joined.empty() ? "exit " + std::to_string(code) : joined;
 }
 
-answered answer_request(const platform::directory& here, const std::string& name, platform::result<std::string> text,
-                        const platform::environment& env) {
+answer answer_request(const platform::directory& here, const whole_request& request, const platform::environment& env) {
   run_outcome done;
-  if (!text) {
-    done = refused(text.error().reason);
+  if (!request.text) {
+    done = refused(request.text.error().reason);
   } else {
-    const request_text request = parse_request(*text);
-    done = request.refusal.empty() ? do_run(here, request.args, env) : refused(request.refusal);
+    const request_text parsed = parse_request(*request.text);
+    done = parsed.refusal.empty() ? do_run(here, parsed.args, env) : refused(parsed.refusal);
   }
-
-  answered result;
-  result.log = name + ": " + done.summary;
-  const std::string outcome = outcome_name(name);
-  if (auto why =
-          platform::durable::replace_whole(here, outcome, outcome_temp_name(name), outcome_text(done.code, done.out)))
-    result.log += "; the outcome could not be written to " + outcome + ": " + why->reason;
-
-  // Removed even when its outcome could not be written: the run is done,
-  // and the node goes on instead of waiting for ever.
-  const auto not_removed = platform::durable::remove(here, name, platform::durable::then_flush::no);
-  result.removed = !not_removed;
-  if (not_removed)
-    result.log +=
-        "; the request could not be removed (" + not_removed->reason + "); it is not answered again until it changes";
-  return result;
+  return answer{outcome_text(done.code, done.out), shown_name(request.name) + ": " + done.summary};
 }
 
 }  // namespace quendrix::run

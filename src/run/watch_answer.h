@@ -1,6 +1,5 @@
-// Answering one request of the runner: the run it asks for, done in this
-// process exactly as on the command line but without a console, then its
-// outcome written beside the request, then the request removed.
+// Answering one request of the runner: the run it asks for, and what the
+// outcome file says of it.
 #pragma once
 
 #include <string>
@@ -9,6 +8,7 @@
 #include "platform/directory.h"
 #include "platform/dospath.h"
 #include "platform/failure.h"
+#include "run/request_queue.h"
 
 namespace quendrix::run {
 
@@ -26,17 +26,18 @@ std::string outcome_text(int code, std::string_view out);
 // "exit N" when it wrote none.
 std::string run_summary(std::string_view err, int code);
 
-struct answered {
-  std::string log;       // the log line after "quendrix: "
-  bool removed = false;  // false: the request is still there
+// What the runner does with a request: the outcome file's bytes, and its
+// log line after "quendrix: " and the request's name.
+struct answer {
+  std::string outcome;
+  std::string log;
 };
 
-// `name` is a request in the board's directory `here`; `text` is the request
-// as read (at most a byte more than the limit), or why it could not be read.
-// The outcome is written before the request is removed, so a runner killed
-// in between answers it again at its next start, and a batch file that sees
-// the request gone finds the outcome.
-answered answer_request(const platform::directory& here, const std::string& name, platform::result<std::string> text,
-                        const platform::environment& env);
+// The run a request asks for, done in this process exactly as on the
+// command line but without a console, in the board's directory `here`; or
+// its refusal, when it is bad. `request.text` is the request as read (at
+// most a byte more than the limit), or why it could not be read. Writing
+// the outcome and removing the request are the runner's (run/watch.cpp).
+answer answer_request(const platform::directory& here, const whole_request& request, const platform::environment& env);
 
 }  // namespace quendrix::run

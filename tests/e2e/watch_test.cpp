@@ -282,7 +282,10 @@ TEST(Runner, ARequestItMayNotReadIsAnsweredAndRemoved) {
   board b;
   a_call(b);
   const auto before = board_files(b);
-  fs::permissions(b.root(), fs::perms::all);
+  // The board is the runner's account's; the request alone is not.
+  for (const auto& e : fs::recursive_directory_iterator(b.root()))
+    ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(b.root().c_str(), 65534, 65534), 0);
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
   ::chmod(b.path("NODE1.QRQ").c_str(), 0);
   runner_process runner(b.root(), {}, {"--watch"}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});

@@ -85,6 +85,38 @@ std::string directory::path_of(std::string_view name) const {
 
 native_file directory::native() const { return state_->fd; }
 
+namespace {
+
+// Lists through a handle of its own: the directory's stays where it is.
+template <typename Each>
+std::optional<failure> list(const directory& d, const std::string& shown, Each each) {
+  const int listing = ::openat(d.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return failed(shown, errno);
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(listing);
+    return failed(shown, error);
+  }
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name != "." && name != "..") each(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) return failed(shown, error);
+  return std::nullopt;
+}
+
+}  // namespace
+
+result<std::vector<std::string>> directory::names() const {
+  std::vector<std::string> all;
+  if (auto why = list(*this, path(), [&all](std::string_view name) { all.emplace_back(name); })) return *why;
+  return all;
+}
+
 result<std::optional<std::string>> directory::find(std::string_view name) const {
   const std::string shown = path_of(name);
   if (!is_bare(name)) return not_bare(shown);
@@ -92,24 +124,11 @@ result<std::optional<std::string>> directory::find(std::string_view name) const 
   if (::fstatat(state_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     return std::optional<std::string>(name);
   if (errno != ENOENT) return failed(shown, errno);
-  // Listed through a handle of its own: the directory's stays where it is.
-  const int listing = ::openat(state_->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return failed(shown, errno);
-  DIR* d = ::fdopendir(listing);
-  if (d == nullptr) {
-    const int error = errno;
-    ::close(listing);
-    return failed(shown, error);
-  }
   std::optional<std::string> best;
-  errno = 0;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view candidate(e->d_name);
-    if (same_ignoring_case(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
-  }
-  const int error = errno;
-  ::closedir(d);
-  if (error != 0) return failed(shown, error);
+  if (auto why = list(*this, shown, [&](std::string_view candidate) {
+        if (same_ignoring_case(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
+      }))
+    return *why;
   return best;
 }
 

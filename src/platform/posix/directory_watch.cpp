@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -17,10 +19,16 @@ namespace {
 
 std::string system_reason(int error) { return std::strerror(error); }
 
-// What a DOS program's creating, writing and closing of a file, and a
-// rename into the directory, make the kernel report.
-constexpr std::uint32_t watched =
-    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// What a DOS program's creating, writing, closing and deleting of a file,
+// and a rename into or out of the directory, make the kernel report; and
+// the directory's own move or removal.
+constexpr std::uint32_t watched = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// What happens to the directory's own name in its parent: removed (which
+// the directory's own watch hears of only once nothing holds it open any
+// more), moved, or a new one made.
+constexpr std::uint32_t watched_in_parent = IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR;
 
 }  // namespace
 
@@ -28,41 +36,60 @@ struct directory_watch::state {
   std::string directory;
   int dir_fd = -1;
   int notify_fd = -1;
+  int parent_watch = -1;  // the parent's watch, when it could be had
+  std::string name;       // the directory's name in its parent
   ~state() {
     if (notify_fd >= 0) ::close(notify_fd);
     if (dir_fd >= 0) ::close(dir_fd);
   }
 };
 
-result<directory_watch> directory_watch::open(const std::string& directory) {
+result<directory_watch, directory_watch::open_failure> directory_watch::open(const std::string& directory) {
   const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return failure{directory, directory, system_reason(errno)};
+  if (dir_fd < 0) return open_failure(failure{directory, directory, system_reason(errno)});
   if (::flock(dir_fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(dir_fd);
-    if (error == EWOULDBLOCK) return failure{directory, directory, "another quendrix --watch answers requests here"};
-    return failure{directory, directory, system_reason(error)};
+    if (error == EWOULDBLOCK)
+      return open_failure{failure{directory, directory, "another quendrix --watch answers requests here"}, true};
+    return open_failure(failure{directory, directory, system_reason(error)});
   }
   const int notify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (notify_fd < 0) {
     const int error = errno;
     ::close(dir_fd);
-    return failure{directory, directory, "cannot watch it: " + system_reason(error)};
+    return open_failure(failure{directory, directory, "cannot watch it: " + system_reason(error)});
   }
   if (::inotify_add_watch(notify_fd, directory.c_str(), watched) < 0) {
     const int error = errno;
     ::close(notify_fd);
     ::close(dir_fd);
-    return failure{directory, directory, "cannot watch it: " + system_reason(error)};
+    return open_failure(failure{directory, directory, "cannot watch it: " + system_reason(error)});
   }
-  return directory_watch(std::unique_ptr<state>(new state{directory, dir_fd, notify_fd}));
+  auto s = std::unique_ptr<state>(new state{directory, dir_fd, notify_fd, -1, {}});
+  // A parent that cannot be watched leaves the directory's own watch to
+  // tell of a move, and of a removal once the runner lets go.
+  if (char real[PATH_MAX]; ::realpath(directory.c_str(), real) != nullptr) {
+    const std::string full = real;
+    const auto slash = full.rfind('/');
+    if (slash != std::string::npos && slash + 1 < full.size()) {
+      const std::string parent = slash == 0 ? "/" : full.substr(0, slash);
+      s->name = full.substr(slash + 1);
+      s->parent_watch = ::inotify_add_watch(notify_fd, parent.c_str(), watched_in_parent);
+    }
+  }
+  return directory_watch(std::move(s));
 }
 
 directory_watch::directory_watch(std::unique_ptr<state> s) : state_(std::move(s)) {}
 
 directory_watch::directory_watch(directory_watch&& other) noexcept = default;
 
+directory_watch& directory_watch::operator=(directory_watch&& other) noexcept = default;
+
 directory_watch::~directory_watch() = default;
+
+bool directory_watch::tells_when_moved() { return true; }
 
 directory_watch::wake directory_watch::wait(const stop_signal& stop, std::optional<std::chrono::milliseconds> timeout) {
   using reason = wake::reason;
@@ -97,10 +124,17 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
       const char* name = buffer + at + sizeof event;
       at += static_cast<ssize_t>(sizeof event + event.len);
       if ((event.mask & IN_Q_OVERFLOW) != 0) w.lost_track = true;
-      if ((event.mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0)
-        return wake{reason::failed, {}, false, "the directory is gone"};
+      if (event.wd == state_->parent_watch && state_->parent_watch >= 0) {
+        if (event.len > 0 && std::string_view(name, ::strnlen(name, event.len)) == state_->name)
+          return wake{reason::gone, {}, false, {}};
+        continue;
+      }
+      if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0)
+        return wake{reason::gone, {}, false, {}};
       if (event.len > 0) w.names.emplace_back(name, ::strnlen(name, event.len));
     }
+    // Only the parent's other names changed: nothing to wake for.
+    if (w.names.empty() && !w.lost_track) continue;
     return w;
   }
 }

@@ -13,7 +13,9 @@ namespace quendrix::platform::posix {
 
 inline std::string system_reason(int error) { return std::strerror(error); }
 
-inline failure failed(const std::string& path, int error) { return failure{path, path, system_reason(error)}; }
+inline failure failed(const std::string& path, int error) {
+  return failure{path, path, system_reason(error), error == ENOENT || error == ENOTDIR};
+}
 
 // Why a file of this kind is refused: only regular files hold the board's
 // data, anything else (a FIFO, a device) could block the run or feed it

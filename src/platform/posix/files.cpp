@@ -62,6 +62,13 @@ result<std::int64_t> size_of(const file& f) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+result<file_stamp> stamp_of(const file& f) {
+  struct stat st {};
+  if (::fstat(f.native(), &st) != 0) return failed(f.path(), errno);
+  return file_stamp{static_cast<std::int64_t>(st.st_size),
+                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   for (;;) {
     const ssize_t r = ::read(f.native(), buffer.data(), buffer.size());

@@ -1,6 +1,7 @@
 #include "platform/stop_signal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,5 +60,16 @@ stop_signal& stop_signal::catch_stops() {
 bool stop_signal::requested() const { return asked != 0; }
 
 std::intptr_t stop_signal::waitable() const { return wake_read; }
+
+bool stop_signal::wait(std::chrono::milliseconds pause) const {
+  const auto until = std::chrono::steady_clock::now() + pause;
+  while (!requested()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd woken{wake_read, POLLIN, 0};
+    ::poll(&woken, 1, static_cast<int>(left.count()));
+  }
+  return true;
+}
 
 }  // namespace quendrix::platform

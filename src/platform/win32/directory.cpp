@@ -137,6 +137,19 @@ result<std::optional<std::string>> directory::find(std::string_view name) const 
   return std::optional<std::string>(win32::narrow(found.cFileName));
 }
 
+result<std::vector<std::string>> directory::names() const {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(wide_path(path_of("*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return failed(path(), ::GetLastError());
+  std::vector<std::string> all;
+  do {
+    const std::string name = win32::narrow(found.cFileName);
+    if (name != "." && name != "..") all.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return all;
+}
+
 result<entry_kind> directory::kind_of(std::string_view name) const {
   const std::string shown = path_of(name);
   if (auto problem = name_problem(name, shown)) return *problem;

@@ -59,25 +59,28 @@ struct directory_watch::state {
   }
 };
 
-result<directory_watch> directory_watch::open(const std::string& directory) {
+result<directory_watch, directory_watch::open_failure> directory_watch::open(const std::string& directory) {
   auto s = std::make_unique<state>();
   s->directory = directory;
   s->dir = ::CreateFileW(wide_path(directory).c_str(), FILE_LIST_DIRECTORY, share_all, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-  if (s->dir == INVALID_HANDLE_VALUE) return failure{directory, directory, reason(::GetLastError())};
+  if (s->dir == INVALID_HANDLE_VALUE) return open_failure(failure{directory, directory, reason(::GetLastError())});
   // One runner a directory: a lock named after the directory's identity on
   // its volume, whatever path each runner gave.
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(s->dir, &info)) return failure{directory, directory, reason(::GetLastError())};
+  if (!::GetFileInformationByHandle(s->dir, &info))
+    return open_failure(failure{directory, directory, reason(::GetLastError())});
   const std::wstring guard_name = L"Global\\quendrix-watch-" + std::to_wstring(info.dwVolumeSerialNumber) + L"-" +
                                   std::to_wstring(info.nFileIndexHigh) + L"-" + std::to_wstring(info.nFileIndexLow);
   s->guard = ::CreateMutexW(nullptr, FALSE, guard_name.c_str());
-  if (s->guard == nullptr) return failure{directory, directory, reason(::GetLastError())};
+  if (s->guard == nullptr) return open_failure(failure{directory, directory, reason(::GetLastError())});
   if (::GetLastError() == ERROR_ALREADY_EXISTS)
-    return failure{directory, directory, "another quendrix --watch answers requests here"};
+    return open_failure{failure{directory, directory, "another quendrix --watch answers requests here"}, true};
   s->changed = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (s->changed == nullptr) return failure{directory, directory, "cannot watch it: " + reason(::GetLastError())};
-  if (const DWORD error = s->start_reading()) return failure{directory, directory, "cannot watch it: " + reason(error)};
+  if (s->changed == nullptr)
+    return open_failure(failure{directory, directory, "cannot watch it: " + reason(::GetLastError())});
+  if (const DWORD error = s->start_reading())
+    return open_failure(failure{directory, directory, "cannot watch it: " + reason(error)});
   return directory_watch(std::move(s));
 }
 
@@ -85,7 +88,13 @@ directory_watch::directory_watch(std::unique_ptr<state> s) : state_(std::move(s)
 
 directory_watch::directory_watch(directory_watch&& other) noexcept = default;
 
+directory_watch& directory_watch::operator=(directory_watch&& other) noexcept = default;
+
 directory_watch::~directory_watch() = default;
+
+// ReadDirectoryChangesW reports what happens inside the directory, not to
+// the directory itself.
+bool directory_watch::tells_when_moved() { return false; }
 
 directory_watch::wake directory_watch::wait(const stop_signal& stop, std::optional<std::chrono::milliseconds> timeout) {
   using reason_for = wake::reason;
@@ -117,7 +126,7 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
       const DWORD error = ::GetLastError();
       if (error == ERROR_NOTIFY_ENUM_DIR) return wake{reason_for::changed, {}, true, {}};
       if (error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return wake{reason_for::failed, {}, false, "the directory is gone"};
+        return wake{reason_for::gone, {}, false, {}};
       return wake{reason_for::failed, {}, false, "reading its changes: " + reason(error)};
     }
     // No bytes: more changed than the buffer holds.
@@ -128,8 +137,7 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
       std::memcpy(&event, s.buffer.data() + at, sizeof event - sizeof event.FileName);
       const auto* name =
           reinterpret_cast<const wchar_t*>(s.buffer.data() + at + offsetof(FILE_NOTIFY_INFORMATION, FileName));
-      if (event.Action != FILE_ACTION_REMOVED && event.Action != FILE_ACTION_RENAMED_OLD_NAME)
-        w.names.push_back(narrow(std::wstring_view(name, event.FileNameLength / sizeof(wchar_t))));
+      w.names.push_back(narrow(std::wstring_view(name, event.FileNameLength / sizeof(wchar_t))));
       if (event.NextEntryOffset == 0) break;
       at += event.NextEntryOffset;
     }

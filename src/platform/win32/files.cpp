@@ -83,6 +83,16 @@ result<std::int64_t> size_of(const file& f) {
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
+result<file_stamp> stamp_of(const file& f) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(f.native(), &info)) return failed(f.path(), ::GetLastError());
+  const auto size =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                               info.ftLastWriteTime.dwLowDateTime);
+  return file_stamp{size, ticks * 100};  // in units of 100 ns
+}
+
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   DWORD r = 0;
   const auto want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));

@@ -52,4 +52,10 @@ bool stop_signal::requested() const { return asked; }
 
 std::intptr_t stop_signal::waitable() const { return reinterpret_cast<std::intptr_t>(wake); }
 
+bool stop_signal::wait(std::chrono::milliseconds pause) const {
+  if (requested()) return true;
+  ::WaitForSingleObject(wake, static_cast<DWORD>(pause.count()));
+  return requested();
+}
+
 }  // namespace quendrix::platform

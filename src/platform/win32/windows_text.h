@@ -27,7 +27,9 @@ std::string narrow(std::wstring_view utf16);
 // The words for a system error code (GetLastError()).
 std::string reason(DWORD error);
 
-inline failure failed(const std::string& path, DWORD error) { return failure{path, path, reason(error)}; }
+inline failure failed(const std::string& path, DWORD error) {
+  return failure{path, path, reason(error), error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND};
+}
 
 // How long a file that another program holds open may keep the run
 // waiting: a DOS emulator sending the callers screen to a caller keeps it

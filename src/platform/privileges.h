@@ -1,0 +1,47 @@
+// Who the runner runs as. Started as root (as the shipped service is), it
+// takes on the owner and group of the board's STATUS.DAT before it reads any
+// request, so that a run it answers can change no more than the board's
+// owner could; what the board's files need to go on working is then checked
+// as that owner. Windows has no such owners here: a runner there runs as its
+// scheduled task's account.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/directory.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace quendrix::platform {
+
+struct owner {
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+  std::string name;  // the account's name, or the number when it has none
+  [[nodiscard]] std::string described() const;  // "tg (uid 1000, gid 1000)"
+};
+
+// True on a POSIX host when the process runs as root.
+bool running_as_root();
+
+// Who this process runs as.
+owner current_user();
+
+// The owner and group of an open file.
+result<owner> owner_of(const file& f);
+
+// Takes on `who`'s user, group and supplementary groups for good.
+std::optional<failure> become(const owner& who);
+
+// Whether this process may write `name` in `d` ("" for the directory
+// itself, so that names may be made and removed in it).
+bool may_write(const directory& d, std::string_view name);
+
+// Whether a file this process makes can be given `who`'s owner and group,
+// as a new version of a file of theirs must be.
+bool may_give(const owner& who);
+
+}  // namespace quendrix::platform

@@ -1,0 +1,21 @@
+#include "platform/privileges.h"
+
+namespace quendrix::platform {
+
+std::string owner::described() const { return name; }
+
+// A Windows runner runs as its scheduled task's account; the board's files
+// have no POSIX owners to take on.
+bool running_as_root() { return false; }
+
+owner current_user() { return owner{0, 0, "the task's account"}; }
+
+result<owner> owner_of(const file&) { return current_user(); }
+
+std::optional<failure> become(const owner&) { return std::nullopt; }
+
+bool may_write(const directory&, std::string_view) { return true; }
+
+bool may_give(const owner&) { return true; }
+
+}  // namespace quendrix::platform

@@ -1,0 +1,202 @@
+#include "run/runner_start.h"
+
+#include <array>
+#include <chrono>
+#include <set>
+#include <vector>
+
+#include "ansi/next_row.h"
+#include "platform/files.h"
+#include "platform/privileges.h"
+#include "run/board.h"
+#include "run/own_names.h"
+#include "telegard/le.h"
+#include "telegard/systatrec.h"
+
+namespace quendrix::run {
+
+namespace {
+
+// How often a directory that is not there yet is looked for.
+constexpr std::chrono::seconds look_again{1};
+// As much of a file's end as tells whether it is a callers screen.
+constexpr std::size_t screen_end = 64 * 1024;
+
+struct board_directory {
+  const char* what;  // "the data directory"
+  std::string dos;   // as STATUS.DAT names it
+};
+
+platform::result<telegard::systatrec> status_of(const platform::directory& board) {
+  auto f = board.open_for_reading(std::string(status_name), platform::links::follow);
+  if (!f) return f.error();
+  auto bytes = platform::read_at(*f, 0, sizeof(telegard::systatrec));
+  if (!bytes) return bytes.error();
+  return le::record_from<telegard::systatrec>(*bytes);
+}
+
+std::string dos_or_current(const std::string& dos) { return dos.empty() ? std::string("(the board's own)") : dos; }
+
+// The directories the runs use, each opened once it is there.
+struct opened_directories {
+  platform::directory data;
+  platform::directory ansi;
+};
+
+// Whether the end of `name` in `dir` is a callers screen's.
+bool is_callers_screen(const platform::directory& dir, const std::string& name) {
+  auto f = dir.open_for_reading(name, platform::links::refuse);
+  if (!f) return false;
+  auto size = platform::size_of(*f);
+  if (!size) return false;
+  const std::int64_t from = *size > static_cast<std::int64_t>(screen_end) ? *size - static_cast<std::int64_t>(screen_end) : 0;
+  auto end = platform::read_at(*f, from, screen_end);
+  return end && ansi::next_row_offset(*end).has_value();
+}
+
+std::string chown_advice(const platform::owner& who, const std::string& path) {
+  return "mend it with: chown " + std::to_string(who.uid) + ":" + std::to_string(who.gid) + " '" + path + "'";
+}
+
+// What the runs write that the runner, as it now runs, could not: each with
+// the chown that mends it.
+std::vector<std::string> what_cannot_be_written(const platform::directory& board, const opened_directories& dirs,
+                                                const platform::owner& who) {
+  std::vector<std::string> problems;
+  const auto cannot = [&](const std::string& what, const platform::directory& dir, const std::string& name) {
+    const std::string path = dir.real_path() + (name.empty() ? "" : "/" + name);
+    problems.push_back(what + " " + path + " cannot be written by " + who.described() + "; " + chown_advice(who, path));
+  };
+  if (!platform::may_write(board, "")) cannot("the board's directory, where the answers go,", board, "");
+  auto tally = dirs.data.find(std::string(tally_name));
+  if (tally && *tally) {
+    if (!platform::may_write(dirs.data, **tally)) cannot("the tally", dirs.data, **tally);
+  } else if (!platform::may_write(dirs.data, "")) {
+    cannot("the data directory, where the first reset makes the tally,", dirs.data, "");
+  }
+  if (!platform::may_write(dirs.ansi, "")) cannot("the ANSI directory, where new screens are made,", dirs.ansi, "");
+  // A new screen keeps the old one's owner and group; one the runner cannot
+  // give them would fail call after call.
+  auto names = dirs.ansi.names();
+  if (!names) return problems;
+  for (const std::string& name : *names) {
+    auto kind = dirs.ansi.kind_of(name);
+    if (!kind || *kind != platform::entry_kind::regular) continue;
+    if (!own_file_kind(name) && !is_callers_screen(dirs.ansi, name)) continue;
+    auto f = dirs.ansi.open_for_reading(name, platform::links::refuse);
+    if (!f) continue;
+    auto theirs = platform::owner_of(*f);
+    if (!theirs || platform::may_give(*theirs)) continue;
+    const std::string path = dirs.ansi.real_path() + "/" + name;
+    problems.push_back("the screen " + path + " belongs to " + theirs->described() +
+                       ", and a new screen could not be given that owner by " + who.described() + "; " +
+                       chown_advice(who, path));
+  }
+  return problems;
+}
+
+}  // namespace
+
+std::string systemd_path_name(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at) parts.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  if (parts.empty()) return "-";
+  constexpr std::string_view hex = "0123456789abcdef";
+  std::string name;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    if (p > 0) name += '-';
+    for (std::size_t i = 0; i < parts[p].size(); ++i) {
+      const auto c = static_cast<unsigned char>(parts[p][i]);
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
+                         c == '_' || (c == '.' && !(p == 0 && i == 0));
+      if (plain) {
+        name += static_cast<char>(c);
+      } else {
+        name += "\\x";
+        name += hex[c >> 4];
+        name += hex[c & 15];
+      }
+    }
+  }
+  return name;
+}
+
+std::optional<int> prepare_to_answer(const platform::directory& board, const std::string& board_path,
+                                     const platform::environment& env, const platform::stop_signal& stop,
+                                     const log_line& log) {
+  auto systat = status_of(board);
+  if (!systat) {
+    log("cannot read STATUS.DAT in " + board_path + ": " + systat.error().reason);
+    return 1;
+  }
+  const board_paths paths = paths_of(*systat);
+  const std::array<board_directory, 3> wanted{{{"the data directory", paths.gfilepath},
+                                               {"the ANSI directory", paths.afilepath},
+                                               {"the log directory", paths.trappath}}};
+  // Every drive letter mapped: a request would otherwise fail for good.
+  std::vector<std::string> hosts;
+  for (const board_directory& d : wanted) {
+    auto host = platform::host_path(d.dos, env);
+    if (!host) {
+      log("cannot use " + std::string(d.what) + " " + dos_or_current(d.dos) + " that STATUS.DAT names: " +
+          host.error().reason + " (for the service, in /etc/quendrix/" + systemd_path_name(board_path) +
+          ".env, then systemctl restart the service)");
+      return 1;
+    }
+    hosts.push_back(*host);
+  }
+
+  // Each directory once it is there; a mount not up yet is waited for.
+  std::vector<platform::directory> opened;
+  std::set<std::size_t> said;
+  for (std::size_t i = 0; i < wanted.size();) {
+    auto dir = board.open_below(hosts[i]);
+    if (dir) {
+      opened.push_back(*dir);
+      ++i;
+      continue;
+    }
+    if (!dir.error().missing) {
+      log("cannot open " + std::string(wanted[i].what) + " " + dos_or_current(wanted[i].dos) + " (host path " +
+          hosts[i] + "): " + dir.error().reason);
+      return 1;
+    }
+    if (said.insert(i).second)
+      log("waiting for " + std::string(wanted[i].what) + " " + dos_or_current(wanted[i].dos) + " (host path " +
+          hosts[i] + "), which is not there yet");
+    if (stop.wait(look_again)) return 0;
+  }
+  if (!said.empty()) log("the board's directories are all there");
+
+  auto status_file = board.open_for_reading(std::string(status_name), platform::links::follow);
+  if (!status_file) {
+    log("cannot open STATUS.DAT in " + board_path + ": " + status_file.error().reason);
+    return 1;
+  }
+  auto who = platform::owner_of(*status_file);
+  if (!who) {
+    log("cannot tell who owns STATUS.DAT: " + who.error().reason);
+    return 1;
+  }
+  if (platform::running_as_root() && who->uid != 0) {
+    if (auto why = platform::become(*who)) {
+      log(why->reason);
+      return 1;
+    }
+    log("running as " + who->described() + ", the owner of STATUS.DAT");
+  }
+  const auto problems = what_cannot_be_written(board, {opened[0], opened[1]}, platform::current_user());
+  if (!problems.empty()) {
+    for (const std::string& p : problems) log(p);
+    log("not started: every call would fail until that is mended");
+    return 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quendrix::run

@@ -1,0 +1,265 @@
+// The runner over a board's life: started where a drive is not mapped or a
+// directory is not there yet, started as root on a board a user owns, with a
+// backlog of requests, names it cannot answer, an answer it cannot write at
+// once, and the board's directory replaced under it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "e2e/runner_process.h"
+#include "support/board.h"
+#include "support/expected_output.h"
+#include "support/files.h"
+#include "support/syscall_steps.h"
+#include "support/temp_dir.h"
+
+namespace quendrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string after_a_reset = "0\r\n\r\n\r\n";  // the closing sweep's line breaks
+
+void chown_tree(const std::string& root, unsigned id) {
+  ASSERT_EQ(::lchown(root.c_str(), id, id), 0);
+  for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(::lchown(e.path().c_str(), id, id), 0);
+}
+
+unsigned owner_uid(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_uid;
+}
+
+std::string watching(const board& b) { return "watching " + fs::canonical(b.root()).string() + " for requests (*.QRQ)"; }
+
+// Started as root on a board its owner keeps, the runner becomes that owner
+// before it reads a request: what its runs make belongs to the board's
+// owner, and nothing it does has more rights than theirs.
+TEST(RunnerAsRoot, TakesOnTheBoardOwnersAccount) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  chown_tree(b.root(), 65534);
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[0], "running as nobody (uid 65534, gid 65534), the owner of STATUS.DAT");
+  EXPECT_EQ(runner.log_lines()[1], watching(b));
+  std::ifstream status("/proc/" + std::to_string(runner.pid()) + "/status");
+  std::string line, uids;
+  while (std::getline(status, line))
+    if (line.rfind("Uid:", 0) == 0) uids = line;
+  EXPECT_EQ(uids, "Uid:\t65534\t65534\t65534\t65534");
+
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U);
+  EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U);
+  EXPECT_EQ(owner_uid(b.tally_path()), 65534U);
+}
+
+// Files an earlier root run made would fail every call once the runner is
+// the board's owner: it refuses to start, names each, and says how to mend
+// it.
+TEST(RunnerAsRoot, RefusesToStartWhereTheOwnerCouldNotWrite) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);  // as root: the tally and the screen are root's
+  ::chmod(b.tally_path().c_str(), 0644);
+  ::chmod(b.screen_path("CALLERS.ANS").c_str(), 0644);
+  ASSERT_EQ(::lchown(b.root().c_str(), 65534, 65534), 0);
+  for (const std::string& p : {b.status_path(), b.gfiles(), b.afiles(), b.logs(), b.log_path(), b.laston_path()})
+    ASSERT_EQ(::lchown(p.c_str(), 65534, 65534), 0);
+  runner_process runner(b.root());
+  const process_end end = runner.wait();
+  EXPECT_EQ(end.exit_code, 1);
+  const std::string tally = fs::canonical(b.tally_path()).string();
+  const std::string screen = fs::canonical(b.screen_path("CALLERS.ANS")).string();
+  const std::vector<std::string> expected{
+      "running as nobody (uid 65534, gid 65534), the owner of STATUS.DAT",
+      "the tally " + tally + " cannot be written by nobody (uid 65534, gid 65534); mend it with: chown 65534:65534 '" +
+          tally + "'",
+      "the screen " + screen +
+          " belongs to root (uid 0, gid 0), and a new screen could not be given that owner by nobody (uid 65534, gid "
+          "65534); mend it with: chown 65534:65534 '" +
+          screen + "'",
+      "not started: every call would fail until that is mended"};
+  EXPECT_EQ(runner.log_lines(), expected);
+}
+
+TEST(RunnerStart, RefusesADriveThatIsNotMappedAndSaysWhereToMapIt) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the POSIX path";
+  board b;
+  b.status.afilepath = pascal("E:\\ART\\", 80);
+  b.save_status();
+  runner_process runner(b.root());
+  EXPECT_EQ(runner.wait().exit_code, 1);
+  // systemd's own name for the board's path, as the unit's instance has it.
+  if (::access("/usr/bin/systemd-escape", X_OK) != 0) GTEST_SKIP() << "systemd-escape is not installed";
+  run_options o;
+  const run_result named = run_program("/usr/bin/systemd-escape", {"--path", fs::canonical(b.root()).string()}, o);
+  ASSERT_EQ(named.exit_code, 0);
+  const std::string escaped = named.out.substr(0, named.out.find('\n'));
+  EXPECT_EQ(runner.log_lines(),
+            std::vector<std::string>{"cannot use the ANSI directory E:\\ART\\ that STATUS.DAT names: drive E: is not "
+                                     "mapped; set QUENDRIX_DRIVE_E (for the service, in /etc/quendrix/" +
+                                     escaped + ".env, then systemctl restart the service)"});
+}
+
+// A directory on a mount that is not up yet is waited for, and said once.
+TEST(RunnerStart, WaitsForADirectoryThatIsNotThereYet) {
+  board b;
+  fs::rename(b.afiles(), b.path("AFILES.LATER"));
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  EXPECT_NE(runner.log_lines()[0].find("waiting for the ANSI directory AFILES\\ (host path AFILES/), which is not there yet"),
+            std::string::npos)
+      << runner.log();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(runner.log_lines().size(), 1U) << runner.log();
+  fs::rename(b.path("AFILES.LATER"), b.afiles());
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1], "the board's directories are all there");
+  EXPECT_EQ(runner.log_lines()[2], watching(b));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+}
+
+// Many waiting requests: each is read once or twice (when it appears, and
+// when it is answered), never once for every answer before it.
+TEST(RunnerBacklog, ReadsEachRequestAFewTimesHoweverManyWait) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace counts the reads";
+  if (!can_trace()) GTEST_SKIP() << "strace is not installed";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  constexpr int waiting = 300;
+  for (int i = 0; i < waiting; ++i) write_bytes(b.path("N" + std::to_string(i) + ".QRQ"), "CALLERS.ANS\r\n");
+  temp_dir trace;
+  runner_process runner(b.root(), {{"ASAN_OPTIONS", "detect_leaks=0"}}, {"--watch"},
+                        {"strace", "-f", "-qq", "-e", "trace=openat", "-o", trace / "calls"});
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("N" + std::to_string(waiting - 1) + ".QRQ")); }, 60s));
+  for (int i = 0; i < waiting; ++i) ASSERT_FALSE(file_exists(b.path("N" + std::to_string(i) + ".QRQ"))) << i;
+  runner.signal(SIGTERM);
+  runner.wait();
+  std::istringstream calls(read_bytes(trace / "calls"));
+  int opened = 0;
+  for (std::string line; std::getline(calls, line);)
+    if (line.find(".QRQ\"") != std::string::npos) ++opened;
+  EXPECT_LE(opened, 3 * waiting) << "a request is read again for every answer";
+  EXPECT_GE(opened, waiting);
+}
+
+struct odd_request {
+  std::string name;
+  std::string logged;
+};
+
+// Control bytes in a request's name never reach the log raw: no escape
+// sequence, no forged line.
+TEST(RunnerLog, ShowsControlBytesInNamesAsQuestionMarks) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "such names are POSIX names";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  write_bytes(b.path("\x1b[2J\n.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1], "?[2J?.QRQ: no logon since the last run");
+}
+
+// A name that ends in .QRQ but could not come from a DOS batch file is
+// said once, and left alone.
+TEST(RunnerLog, SaysOnceOfANameThatIsNoRequest) {
+  board b;
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  write_bytes(b.path("LONGNAME1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1],
+            "LONGNAME1.QRQ: no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+  append_bytes(b.path("LONGNAME1.QRQ"), "\r\n");
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[2].substr(0, 11), "NODE1.QRQ: ");
+  EXPECT_TRUE(file_exists(b.path("LONGNAME1.QRQ")));
+}
+
+// The run is done once; an outcome that cannot be written yet is written
+// as soon as it can, and only then the request removed: the batch file
+// never TYPEs an old answer as this call's.
+TEST(RunnerOutcome, ThatCannotBeWrittenYetIsWrittenBeforeTheRequestGoes) {
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  write_bytes(b.path("NODE1.QRS"), "the previous call's answer\r\n");
+  fs::create_directory(b.path("NODE1.QRT"));
+  write_bytes(b.path("NODE1.QRT/IN THE WAY"), "x");
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1].rfind(
+                "NODE1.QRQ: no logon since the last run; its outcome cannot be written to NODE1.QRS (", 0),
+            0U)
+      << runner.log();
+  EXPECT_TRUE(file_exists(b.path("NODE1.QRQ")));
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), "the previous call's answer\r\n");
+  fs::remove_all(b.path("NODE1.QRT"));
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }, 40s)) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), "0\r\n" + expected::failed_logon());
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[2], "NODE1.QRS written at last");
+  EXPECT_EQ(runner.log_lines().size(), 3U) << runner.log();
+}
+
+// The board's directory moved away and a restored copy put in its place:
+// the runner serves the directory now at the path, and says so.
+TEST(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "the test replaces the directory under the runner by its POSIX path";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  const std::string path = fs::canonical(b.root()).string();
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  const std::string old = path + ".old";
+  struct removed_at_the_end {
+    std::string path;
+    ~removed_at_the_end() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } old_copy{old};
+  fs::rename(path, old);
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1],
+            "the board's directory " + path + " was moved away or removed; waiting for the board at that path");
+  fs::copy(old, path, fs::copy_options::recursive);
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_FALSE(file_exists(old + "/NODE1.QRS"));
+  // And once more, removed this time rather than moved.
+  fs::remove_all(path);
+  ASSERT_TRUE(runner.wait_for_log_lines(5)) << runner.log();
+  fs::copy(old, path, fs::copy_options::recursive);
+  ASSERT_TRUE(runner.wait_for_log_lines(6)) << runner.log();
+  write_bytes(b.path("NODE2.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE2.QRQ")); })) << runner.log();
+  runner.signal(SIGTERM);
+  EXPECT_EQ(runner.wait().exit_code, 0);
+}
+
+}  // namespace
+}  // namespace quendrix::testing
