@@ -28,4 +28,10 @@ complaints=$(MANPATH="$prefix/share/man" systemd-analyze verify "$instance" 2>&1
 # The instance runs in the board's directory: %f is the instance's name
 # unescaped as a path.
 grep -qx "WorkingDirectory=%f" "$unit"
-echo "systemd-analyze verify: $(basename "$instance") is clean"
+# Hardened: systemd's own measure of what the service may do says OK (or
+# better), never EXPOSED or UNSAFE.
+exposure=$(systemd-analyze security --offline=true "$instance" 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: //p')
+case "$exposure" in
+  "" | *UNSAFE* | *EXPOSED* | *MEDIUM*) echo "systemd-analyze security: ${exposure:-no figure}" >&2; exit 1 ;;
+esac
+echo "systemd-analyze verify: $(basename "$instance") is clean; security: $exposure"
