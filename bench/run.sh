@@ -16,7 +16,8 @@
 #   runner    quendrix --watch on a real board: 200 requests, each after one
 #             call, from the request's creation to its outcome's name
 #             (bench/runner_latency.cpp), then 10 s of nothing: processor
-#             time and context switches from /proc
+#             time and context switches from /proc; and backlogs of 300 and
+#             10,000 requests waiting at its start: processor time a request
 #   memory    peak resident memory (GNU time) of the log scan over 16 MiB,
 #             256 MiB and 1 GiB logs, and of a call on a 100,000-row screen
 #   bash bench/run.sh [RUNS]      (default 10 runs a command, 50 for a call)
@@ -246,6 +247,20 @@ read -r -a answers <"$work/runner.txt"
 declare -A runner
 for ((i = 0; i + 1 < ${#answers[@]}; i += 2)); do runner[${answers[i]}]=${answers[i + 1]}; done
 
+# A backlog: requests waiting when the runner starts (a night it was down).
+# What it uses per request must not grow with the number waiting.
+declare -A backlog_ms backlog_s
+for waiting in 300 10000; do
+  echo "The runner: a backlog of $waiting requests..."
+  board=$disk/backlog$waiting
+  "$sampleboard" create "$board"
+  (cd "$board" && "$quendrix" LOGON1.ANS RESET >/dev/null 2>&1)
+  read -r -a figures < <("$work/runner_latency" --backlog "$quendrix" "$board" "$waiting")
+  backlog_s[$waiting]=${figures[3]}
+  backlog_ms[$waiting]=${figures[5]}
+  rm -rf "$board"
+done
+
 echo "Peak memory, a call on a 100,000-row screen..."
 # A screen with one row, its rows repeated: what stands in front of a
 # screen's end only moves its end, so the run treats it as any other.
@@ -313,6 +328,11 @@ fi
 row "runner, $requests requests answered: median" "${runner[median_ms]} ms" "< 20 ms ($(below "${runner[median_ms]}" 20))"
 row "runner, $requests requests answered: 99th percentile" "${runner[p99_ms]} ms" "< 100 ms ($(below "${runner[p99_ms]}" 100))"
 row "runner, $requests requests answered: slowest" "${runner[max_ms]} ms" "for comparison"
+for waiting in 300 10000; do
+  row "runner, a backlog of $waiting: processor time a request" "${backlog_ms[$waiting]} ms" \
+    "the same for both ($(awk -v a="${backlog_ms[10000]}" -v b="${backlog_ms[300]}" 'BEGIN { print (a <= 1.5 * b) ? "meets" : "MISSES" }'))"
+  row "runner, a backlog of $waiting: all answered in" "${backlog_s[$waiting]} s" "for comparison"
+done
 row "runner idle ${idle_seconds} s: processor time (utime + stime)" "$idle_cpu %" "0 % ($(verdict "$idle_ticks" 0))"
 if [ "$idle_ns" -ge 0 ]; then
   row "runner idle ${idle_seconds} s: time on a processor (schedstat)" "$idle_ns ns" "0 ($(verdict "$idle_ns" 0))"

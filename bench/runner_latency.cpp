@@ -16,6 +16,14 @@
 //
 // Prints one line of figures for the script:
 //   requests N median_ms M p99_ms P max_ms X idle_s S idle_ticks T idle_ns U idle_switches C
+//
+//   runner_latency --backlog QUENDRIX BOARD WAITING
+//
+// The other measure: WAITING requests (B00001.QRQ, ...) are written before
+// the runner starts, as after a night the runner was down, and the runner
+// answers them all; what it used per request is the processor time from its
+// start until the last is removed, divided by WAITING. Prints:
+//   waiting N seconds S cpu_ms_per_request C
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -171,7 +179,46 @@ double milliseconds(clock_type::duration d) { return std::chrono::duration<doubl
 
 }  // namespace
 
+// Every request waiting before the runner starts, answered; the figures.
+int backlog(const std::string& quendrix, const std::string& board, long waiting) {
+  std::vector<std::string> names;
+  for (long i = 1; i <= waiting; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "B%05ld.QRQ", i);
+    names.push_back(board + "/" + name);
+    write_request(names.back());
+  }
+  const std::string log = board + ".backlog.log";
+  const auto started = clock_type::now();
+  const pid_t runner = start({quendrix, "--watch"}, board, log);
+  for (std::size_t next = 0; next < names.size();) {
+    if (::access(names[next].c_str(), F_OK) != 0) {
+      ++next;
+      continue;
+    }
+    if (clock_type::now() - started > std::chrono::minutes(30))
+      die("the backlog is not answered; its log:\n" + slurp(log));
+    std::this_thread::sleep_for(2ms);
+  }
+  const auto took = clock_type::now() - started;
+  const usage used = usage_of(runner);
+  ::kill(runner, SIGTERM);
+  const int status = wait_for(runner);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die("the runner did not stop cleanly; its log:\n" + slurp(log));
+  const double cpu_ms = used.nanoseconds >= 0
+                            ? static_cast<double>(used.nanoseconds) / 1e6
+                            : static_cast<double>(used.ticks) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  std::printf("waiting %ld seconds %.2f cpu_ms_per_request %.3f\n", waiting,
+              std::chrono::duration<double>(took).count(), cpu_ms / static_cast<double>(waiting));
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--backlog") {
+    const long waiting = std::strtol(argv[4], nullptr, 10);
+    if (waiting < 1 || waiting > 99999) die("WAITING must be from 1 to 99999");
+    return backlog(argv[2], argv[3], waiting);
+  }
   if (argc != 6) {
     std::cerr << "usage: runner_latency QUENDRIX SAMPLEBOARD BOARD REQUESTS IDLE_SECONDS\n";
     return 2;

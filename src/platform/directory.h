@@ -44,9 +44,11 @@ class directory {
   [[nodiscard]] const std::string& path() const;
   [[nodiscard]] std::string path_of(std::string_view name) const;
 
-  // The entry `name` names as it is on disk: `name` itself when it exists
-  // so, else the first entry in byte order that matches it ignoring case,
-  // as DOS finds names; nothing when none does.
+  // The entry `name` names as it is on disk, as DOS finds names whatever
+  // their case: `name` itself when it exists so, else in small letters,
+  // else in capitals, else the first entry in byte order that matches it
+  // ignoring case; nothing when none does. Only the last reads the whole
+  // directory.
   [[nodiscard]] result<std::optional<std::string>> find(std::string_view name) const;
 
   [[nodiscard]] result<entry_kind> kind_of(std::string_view name) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host_names.h"
+#include "platform/letters.h"
 
 namespace quendrix::platform {
 
@@ -13,12 +14,21 @@ using host::entry_ignoring_case;
 using host::exists;
 using host::real_path;
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string joined(const std::string& dir, std::string_view part) {
   if (dir.empty()) return std::string(part);
   if (dir.back() == '/') return dir + std::string(part);
   return dir + "/" + std::string(part);
+}
+
+// A name that is not there as written, in the case the directory has it:
+// in small letters, as a board copied from DOS usually has its names, or in
+// capitals, each found without reading the directory (which may hold
+// thousands of a runner's requests); else the first entry in byte order
+// that matches ignoring case.
+std::optional<std::string> found_in_another_case(const std::string& dir, std::string_view part) {
+  for (const std::string& spelled : {in_small_letters(part), in_capitals(part)})
+    if (spelled != part && exists(joined(dir, spelled))) return spelled;
+  return entry_ignoring_case(dir, part);
 }
 
 // Walks `rest` below `base` part by part, taking each part as it exists on
@@ -33,7 +43,7 @@ std::string resolve_below(std::string base, std::string_view rest) {
     if (!part.empty()) {
       std::string next = joined(base, part);
       if (found_so_far && part != "." && part != ".." && !exists(next)) {
-        if (auto match = entry_ignoring_case(base, part)) {
+        if (auto match = found_in_another_case(base, part)) {
           next = joined(base, *match);
         } else {
           found_so_far = false;
@@ -89,7 +99,7 @@ dos_parts parse(std::string_view dos_path) {
   std::string_view rest(path);
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
-    parts.drive = fold(rest[0]);
+    parts.drive = in_capital(rest[0]);
     rest.remove_prefix(2);
   }
   parts.rooted = !rest.empty() && rest.front() == '/';
@@ -162,7 +172,7 @@ std::optional<std::string> drive_root(char letter, const environment& env) {
 
 }  // namespace
 
-std::string drive_variable(char letter) { return std::string("QUENDRIX_DRIVE_") + fold(letter); }
+std::string drive_variable(char letter) { return std::string("QUENDRIX_DRIVE_") + in_capital(letter); }
 
 namespace {
 

@@ -20,7 +20,7 @@ namespace quendrix::platform {
 struct owner {
   std::uint32_t uid = 0;
   std::uint32_t gid = 0;
-  std::string name;  // the account's name, or the number when it has none
+  std::string name;                             // the account's name, or the number when it has none
   [[nodiscard]] std::string described() const;  // "tg (uid 1000, gid 1000)"
 };
 

@@ -69,10 +69,10 @@ class request_queue {
   void unqueue(const std::string& name);
 
   platform::directory board_;
-  std::set<std::string> dirty_;                         // changed since last looked at
-  std::map<std::string, age> queued_by_name_;           // whole, waiting to be answered
-  std::map<age, whole_request> queue_;                  // the same, oldest first
-  std::map<std::string, growing> growing_;              // still without their line end
+  std::set<std::string> dirty_;                        // changed since last looked at
+  std::map<std::string, age> queued_by_name_;          // whole, waiting to be answered
+  std::map<age, whole_request> queue_;                 // the same, oldest first
+  std::map<std::string, growing> growing_;             // still without their line end
   std::map<std::string, platform::file_stamp> stuck_;  // answered, but could not be removed
   std::set<std::string> odd_said_;
   std::set<std::string> odd_to_say_;

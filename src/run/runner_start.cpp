@@ -49,7 +49,8 @@ bool is_callers_screen(const platform::directory& dir, const std::string& name) 
   if (!f) return false;
   auto size = platform::size_of(*f);
   if (!size) return false;
-  const std::int64_t from = *size > static_cast<std::int64_t>(screen_end) ? *size - static_cast<std::int64_t>(screen_end) : 0;
+  const std::int64_t from =
+      *size > static_cast<std::int64_t>(screen_end) ? *size - static_cast<std::int64_t>(screen_end) : 0;
   auto end = platform::read_at(*f, from, screen_end);
   return end && ansi::next_row_offset(*end).has_value();
 }
@@ -143,9 +144,9 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
   for (const board_directory& d : wanted) {
     auto host = platform::host_path(d.dos, env);
     if (!host) {
-      log("cannot use " + std::string(d.what) + " " + dos_or_current(d.dos) + " that STATUS.DAT names: " +
-          host.error().reason + " (for the service, in /etc/quendrix/" + systemd_path_name(board_path) +
-          ".env, then systemctl restart the service)");
+      log("cannot use " + std::string(d.what) + " " + dos_or_current(d.dos) +
+          " that STATUS.DAT names: " + host.error().reason + " (for the service, in /etc/quendrix/" +
+          systemd_path_name(board_path) + ".env, then systemctl restart the service)");
       return 1;
     }
     hosts.push_back(*host);

@@ -38,7 +38,9 @@ unsigned owner_uid(const std::string& path) {
   return st.st_uid;
 }
 
-std::string watching(const board& b) { return "watching " + fs::canonical(b.root()).string() + " for requests (*.QRQ)"; }
+std::string watching(const board& b) {
+  return "watching " + fs::canonical(b.root()).string() + " for requests (*.QRQ)";
+}
 
 // Started as root on a board its owner keeps, the runner becomes that owner
 // before it reads a request: what its runs make belongs to the board's
@@ -121,8 +123,9 @@ TEST(RunnerStart, WaitsForADirectoryThatIsNotThereYet) {
   fs::rename(b.afiles(), b.path("AFILES.LATER"));
   runner_process runner(b.root());
   ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
-  EXPECT_NE(runner.log_lines()[0].find("waiting for the ANSI directory AFILES\\ (host path AFILES/), which is not there yet"),
-            std::string::npos)
+  EXPECT_NE(
+      runner.log_lines()[0].find("waiting for the ANSI directory AFILES\\ (host path AFILES/), which is not there yet"),
+      std::string::npos)
       << runner.log();
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(runner.log_lines().size(), 1U) << runner.log();

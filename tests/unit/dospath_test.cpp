@@ -94,12 +94,31 @@ TEST_F(DosPath, AnExactNameIsTakenBeforeOneInAnotherCase) {
   EXPECT_EQ(*host, dir / "tg/GFILES/X");
 }
 
-TEST_F(DosPath, OfSeveralNamesInOtherCasesTheFirstInByteOrderIsTaken) {
-  ::mkdir((dir / "tg/Gfiles").c_str(), 0777);
-  auto host = host_path("C:\\TG\\GFILeS\\X", c_drive);
+// Of several names in other cases: small letters, as a board copied from
+// DOS has them; then capitals; then the first in byte order.
+struct other_cases {
+  const char* what;
+  std::vector<std::string> there;
+  std::string taken;
+};
+
+class NamesInOtherCases : public ::testing::TestWithParam<other_cases> {};
+
+TEST_P(NamesInOtherCases, AreTakenInAFixedOrder) {
+  temp_dir d;
+  ::mkdir((d / "tg").c_str(), 0777);
+  for (const std::string& name : GetParam().there) ::mkdir((d / ("tg/" + name)).c_str(), 0777);
+  auto host = host_path("C:\\TG\\GFILeS\\X", drives({{"QUENDRIX_DRIVE_C", d.path()}}));
   ASSERT_TRUE(host);
-  EXPECT_EQ(*host, dir / "tg/Gfiles/X");
+  EXPECT_EQ(*host, d / ("tg/" + GetParam().taken + "/X"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamesInOtherCases,
+    ::testing::Values(other_cases{"small letters before any other", {"GFILES", "Gfiles", "gfiles"}, "gfiles"},
+                      other_cases{"capitals before mixed ones", {"GFILES", "Gfiles", "gFILES"}, "GFILES"},
+                      other_cases{"else the first in byte order", {"gFiles", "Gfiles", "gfILES"}, "Gfiles"}),
+    testing::case_name());
 
 // With the host's root mapped as the board's drive, a rooted path is a host
 // path written the DOS way.

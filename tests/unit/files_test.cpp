@@ -169,12 +169,16 @@ TEST(Directory, FindsANameAsDosDoesWhateverItsCase) {
   write_bytes(dir / "logon1.ans", "");
   write_bytes(dir / "Logon1.Ans", "");
   write_bytes(dir / "LASTON.DAT", "");
+  write_bytes(dir / "sysop.LOG", "");
+  write_bytes(dir / "Sysop.log", "");
   const directory d = opened(dir.path());
   EXPECT_EQ(*d.find("LASTON.DAT"), std::optional<std::string>("LASTON.DAT"));
   EXPECT_EQ(*d.find("laston.dat"), std::optional<std::string>("LASTON.DAT"));
-  // The first in byte order, whatever the disk's order.
-  EXPECT_EQ(*d.find("LOGON1.ANS"), std::optional<std::string>("Logon1.Ans"));
-  EXPECT_EQ(*d.find("logon1.ans"), std::optional<std::string>("logon1.ans"));
+  // Small letters before any other case, found without reading the
+  // directory; then the first in byte order, whatever the disk's order.
+  EXPECT_EQ(*d.find("LOGON1.ANS"), std::optional<std::string>("logon1.ans"));
+  EXPECT_EQ(*d.find("Logon1.ans"), std::optional<std::string>("logon1.ans"));
+  EXPECT_EQ(*d.find("SYSOP.LOG"), std::optional<std::string>("Sysop.log"));
   EXPECT_EQ(*d.find("MISSING.DAT"), std::nullopt);
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/letters.h"
 #include "platform/posix/errors.h"
 
 namespace quendrix::platform {
@@ -30,13 +31,6 @@ namespace {
 using posix::failed;
 using posix::not_a_regular_file;
 using posix::system_reason;
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
-}
 
 // A bare name: one entry of this directory, never a path to another.
 bool is_bare(std::string_view name) {
@@ -124,6 +118,9 @@ result<std::optional<std::string>> directory::find(std::string_view name) const 
   if (::fstatat(state_->fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     return std::optional<std::string>(name);
   if (errno != ENOENT) return failed(shown, errno);
+  for (const std::string& spelled : {in_small_letters(name), in_capitals(name)})
+    if (spelled != name && ::fstatat(state_->fd, spelled.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      return std::optional<std::string>(spelled);
   std::optional<std::string> best;
   if (auto why = list(*this, shown, [&](std::string_view candidate) {
         if (same_ignoring_case(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);

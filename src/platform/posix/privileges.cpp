@@ -49,8 +49,8 @@ std::optional<failure> become(const owner& who) {
   };
   // The account's own supplementary groups when it has an entry, as a
   // login of its would have; else its group alone.
-  const bool own_groups = who.name != std::to_string(who.uid) &&
-                          ::initgroups(who.name.c_str(), static_cast<gid_t>(who.gid)) == 0;
+  const bool own_groups =
+      who.name != std::to_string(who.uid) && ::initgroups(who.name.c_str(), static_cast<gid_t>(who.gid)) == 0;
   if (!own_groups) {
     const gid_t only = static_cast<gid_t>(who.gid);
     if (::setgroups(1, &only) != 0) return refused(errno);
