@@ -32,7 +32,7 @@ int quendrix(std::span<const std::string> args, run_io io) {
 
   // The paths come from this first reading; the statistics a run stores
   // are read again once it holds the tally.
-  auto systat = read_status(io.env);
+  auto systat = read_status(io.env, io.half_written);
   if (!systat) return report(io, systat.error());
   const board_paths paths = paths_of(*systat);
 

@@ -7,6 +7,7 @@
 #include "platform/console/console.h"
 #include "platform/dospath.h"
 #include "platform/standard_output.h"
+#include "run/half_written.h"
 
 namespace quendrix::run {
 
@@ -16,6 +17,7 @@ struct run_io {
   platform::standard_output& out;
   platform::diagnostics& err;
   const platform::environment& env;
+  rereads half_written{};  // for STATUS.DAT and LASTON.DAT caught half-written
 };
 
 // The arguments after the program's name. STATUS.DAT is read from the

@@ -3,17 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/dospath.h"
+#include "run/half_written.h"
 #include "run/stop.h"
 #include "tally/caller.h"
 #include "telegard/sysoplog.h"
 
 namespace quendrix::run {
 
-step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc, const platform::environment& env);
+// A log shorter than `loc` was started anew and is scanned from its start;
+// `note` then says so.
+step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc, const platform::environment& env,
+                                  std::optional<std::string>& note);
 
-step<tally::caller> read_last_caller(const std::string& dos_path, const platform::environment& env);
+// A LASTON.DAT shorter than one record is read again (run/half_written.h),
+// then is as good as none.
+step<tally::caller> read_last_caller(const std::string& dos_path, const platform::environment& env,
+                                     const rereads& half_written);
 
 }  // namespace quendrix::run

@@ -15,7 +15,7 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
 
   auto tally = open_and_lock_tally(paths, tally_use::reset, io.env);
   if (!tally) return report(io, tally.error());
-  auto systat = read_status(io.env);
+  auto systat = read_status(io.env, io.half_written);
   if (!systat) return report(io, systat.error());
   const tally::quendrixdat fresh = tally::fresh_day(telegard::today_from(systat->todayzlog));
 

@@ -47,13 +47,23 @@ step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, co
   return held;
 }
 
-step<telegard::systatrec> read_status(const platform::environment& env) {
+step<telegard::systatrec> read_status(const platform::environment& env, const rereads& half_written) {
   auto where = locate("STATUS.DAT", env);
   if (!where) return cannot(messages::no_status, "cannot open", where.error());
-  auto fd3 = platform::open_for_reading(where->host_path);
-  if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
-  auto bytes = platform::read_at(*fd3, 0, sizeof(telegard::systatrec));
-  if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
+  const auto read_record = [&]() -> step<std::string> {
+    auto fd3 = platform::open_for_reading(where->host_path);
+    if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
+    auto bytes = platform::read_at(*fd3, 0, sizeof(telegard::systatrec));
+    if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
+    return std::move(*bytes);
+  };
+  reread_count count;
+  auto bytes = read_until_whole(read_record, sizeof(telegard::systatrec), half_written, count);
+  if (!bytes) return bytes.error();
+  if (bytes->size() < sizeof(telegard::systatrec)) {
+    return cannot(messages::no_status, "cannot use",
+                  where->failed(stayed_short(bytes->size(), sizeof(telegard::systatrec), "its record", count)));
+  }
   return le::record_from<telegard::systatrec>(*bytes);
 }
 

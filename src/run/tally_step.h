@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "run/board.h"
+#include "run/half_written.h"
 #include "run/stop.h"
 #include "tally/quendrixdat.h"
 #include "tally/store.h"
@@ -30,8 +31,9 @@ step<held_tally> open_and_lock_tally(const board_paths& paths, tally_use use, co
 
 // STATUS.DAT from the current directory. Read once more under the lock, so
 // that the statistics a run stores are never older than those of the run
-// before it.
-step<telegard::systatrec> read_status(const platform::environment& env);
+// before it. A STATUS.DAT shorter than its record is read again
+// (run/half_written.h), then is as good as none.
+step<telegard::systatrec> read_status(const platform::environment& env, const rereads& half_written);
 
 // The new screen, when the screen changes: written whole beside the old
 // one, to be put in its place by the commit.

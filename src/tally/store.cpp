@@ -1,5 +1,6 @@
 #include "tally/store.h"
 
+#include <cstddef>
 #include <span>
 #include <utility>
 
@@ -60,6 +61,12 @@ platform::result<quendrixdat> tally_file::load() const {
   auto bytes = platform::read_at(file_, 0, quendrixdat_size);
   if (!bytes) return bytes.error();
   return le::record_from<quendrixdat>(*bytes);
+}
+
+platform::result<bool> tally_file::keeps_date() const {
+  auto size = platform::size_of(file_);
+  if (!size) return size.error();
+  return *size > static_cast<std::int64_t>(offsetof(quendrixdat, date));
 }
 
 std::optional<failure> tally_file::overwrite(std::string_view record, bool exact_size) {
