@@ -67,8 +67,8 @@ step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc,
   return scan;
 }
 
-step<tally::caller> read_last_caller(const std::string& dos_path, const platform::environment& env,
-                                     const rereads& half_written) {
+step<tally::laston_caller> read_last_caller(const std::string& dos_path, const platform::environment& env,
+                                            const rereads& half_written) {
   const auto laston_stop = [](const std::string& what, const platform::failure& why) {
     stop s = cannot(messages::no_laston, what, why);
     s.bell = false;
@@ -92,7 +92,7 @@ step<tally::caller> read_last_caller(const std::string& dos_path, const platform
                        where->failed(stayed_short(bytes->size(), sizeof(telegard::lcallers), "one record", count)));
   }
   const auto lcall = le::record_from<telegard::lcallers>(*bytes);
-  return tally::caller{lcall.number, telegard::strtp2c(lcall.name)};
+  return tally::laston_caller{{lcall.number, telegard::strtp2c(lcall.name)}, lcall.callernum};
 }
 
 }  // namespace quendrix::run

@@ -21,7 +21,7 @@ step<telegard::log_scan> scan_log(const std::string& dos_path, std::int32_t loc,
 
 // A LASTON.DAT shorter than one record is read again (run/half_written.h),
 // then is as good as none.
-step<tally::caller> read_last_caller(const std::string& dos_path, const platform::environment& env,
-                                     const rereads& half_written);
+step<tally::laston_caller> read_last_caller(const std::string& dos_path, const platform::environment& env,
+                                            const rereads& half_written);
 
 }  // namespace quendrix::run

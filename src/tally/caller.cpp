@@ -28,8 +28,9 @@ bool is_new_user(const telegard::today_stats& today, const quendrixdat& tally) {
   return today.newusers > tally.newusers;
 }
 
-call_caller caller_of_call(const caller& laston, const std::optional<telegard::logged_caller>& logged) {
-  if (!logged || logged->number == laston.cnumber) return {laston, false};
+call_caller caller_of_call(const laston_caller& laston, const std::optional<telegard::logged_caller>& logged) {
+  if (!logged || logged->number == laston.who.cnumber || logged->callernum < laston.callernum)
+    return {laston.who, false};
   return {caller{logged->number, logged->name}, true};
 }
 

@@ -34,7 +34,9 @@ std::optional<logged_caller> caller_of_mark_line(std::string_view before_mark) {
   const std::string_view text = plain;
   // "<caller number> -- "
   const std::size_t first = text.find(separator);
-  if (first == std::string_view::npos || !all_digits(text.substr(0, first))) return std::nullopt;
+  if (first == std::string_view::npos || first > 10 || !all_digits(text.substr(0, first))) return std::nullopt;
+  std::int64_t callernum = 0;
+  for (const char c : text.substr(0, first)) callernum = callernum * 10 + (c - '0');
   // "<name> #<user number> -- ", the number the last "#" before the end's
   // separator starts: a name may hold a "#" of its own.
   std::string_view rest = text.substr(first + separator.size());
@@ -48,7 +50,7 @@ std::optional<logged_caller> caller_of_mark_line(std::string_view before_mark) {
   int number = 0;
   for (const char c : digits) number = number * 10 + (c - '0');
   if (number < 1 || number > 32767) return std::nullopt;
-  return logged_caller{static_cast<std::int16_t>(number), std::string(name)};
+  return logged_caller{static_cast<std::int16_t>(number), std::string(name), callernum};
 }
 
 }  // namespace quendrix::telegard

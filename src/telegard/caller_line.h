@@ -16,14 +16,16 @@
 namespace quendrix::telegard {
 
 struct logged_caller {
-  std::int16_t number = 0;  // the user number, 1 to 32767
-  std::string name;         // 1 to 36 characters, as the log has them
+  std::int16_t number = 0;     // the user number, 1 to 32767
+  std::string name;            // 1 to 36 characters, as the log has them
+  std::int64_t callernum = 0;  // the board's caller number at the logon
 };
 
 // The caller that the line's text in front of its "Today" mark names:
 // "<caller number> -- <name> #<user number> -- " once the colour codes are
 // taken out. Nothing for any other text, a name longer than Telegard's 36
-// characters or a user number Telegard cannot have.
+// characters, a user number Telegard cannot have or a caller number of more
+// than ten digits.
 std::optional<logged_caller> caller_of_mark_line(std::string_view before_mark);
 
 }  // namespace quendrix::telegard

@@ -30,6 +30,9 @@ TEST_P(CallerLine, NamesTheUserWhenItIsTelegardsCallerLine) {
   if (got) {
     EXPECT_EQ(got->number, c.named->number);
     EXPECT_EQ(got->name, c.named->name);
+    if (c.named->callernum != 0) {
+      EXPECT_EQ(got->callernum, c.named->callernum);
+    }
   }
 }
 
@@ -44,9 +47,11 @@ const std::string dark_rider =
 INSTANTIATE_TEST_SUITE_P(
     Lines, CallerLine,
     ::testing::Values(
-        line_case{"Telegard's caller line", dark_rider, logged_caller{17, "Dark Rider"}},
-        line_case{"without colour codes", "1043 -- Dark Rider #17 -- ", logged_caller{17, "Dark Rider"}},
-        line_case{"any byte after a colour code", "\x03x1043 -- \x03\x03Sysop #1 -- \x03", logged_caller{1, "Sysop"}},
+        line_case{"Telegard's caller line", dark_rider, logged_caller{17, "Dark Rider", 1043}},
+        line_case{"without colour codes", "1043 -- Dark Rider #17 -- ", logged_caller{17, "Dark Rider", 1043}},
+        line_case{"a caller number of ten digits", "2147483647 -- Max #1 -- ", logged_caller{1, "Max", 2147483647}},
+        line_case{"a caller number of eleven digits", "21474836470 -- Max #1 -- ", std::nullopt},
+        line_case{"any byte after a colour code", "\x03x1043 -- \x03\x03Sysop #1 -- \x03", logged_caller{1, "Sysop", 1043}},
         line_case{"the largest user number", "1 -- Max #32767 -- ", logged_caller{32767, "Max"}},
         line_case{"a name holding a hash sign", "5 -- Room #9 Guy #12 -- ", logged_caller{12, "Room #9 Guy"}},
         line_case{"a name holding the separator", "5 -- Up -- Down #12 -- ", logged_caller{12, "Up -- Down"}},
@@ -76,25 +81,44 @@ INSTANTIATE_TEST_SUITE_P(
 namespace quendrix::tally {
 namespace {
 
-TEST(CallerOfCall, IsLastonsFirstRecordUnlessTheLogNamesAnotherUser) {
-  const caller laston{23, "Modem Mike"};
-  // A remote caller: the line and LASTON.DAT name the same user.
-  const call_caller same = caller_of_call(laston, telegard::logged_caller{23, "Modem Mike"});
-  EXPECT_FALSE(same.local);
-  EXPECT_EQ(same.who.cnumber, 23);
-  EXPECT_EQ(same.who.lname, "Modem Mike");
-  // The same number under another spelling keeps LASTON.DAT's name.
-  EXPECT_EQ(caller_of_call(laston, telegard::logged_caller{23, "MODEM MIKE"}).who.lname, "Modem Mike");
-  // A local logon, which Telegard keeps out of LASTON.DAT.
-  const call_caller local = caller_of_call(laston, telegard::logged_caller{1, "The SysOp"});
-  EXPECT_TRUE(local.local);
-  EXPECT_EQ(local.who.cnumber, 1);
-  EXPECT_EQ(local.who.lname, "The SysOp");
-  // A line that names nobody.
-  const call_caller unnamed = caller_of_call(laston, std::nullopt);
-  EXPECT_FALSE(unnamed.local);
-  EXPECT_EQ(unnamed.who.cnumber, 23);
+struct choice_case {
+  const char* what;
+  std::optional<telegard::logged_caller> logged;
+  caller who;
+  bool local;
+};
+
+class CallerOfCall : public ::testing::TestWithParam<choice_case> {};
+
+// LASTON.DAT's first record: Modem Mike #23, who was the board's caller
+// 1043.
+TEST_P(CallerOfCall, IsLastonsFirstRecordUnlessTheLogNamesALocalLogon) {
+  const choice_case& c = GetParam();
+  const call_caller got = caller_of_call({{23, "Modem Mike"}, 1043}, c.logged);
+  EXPECT_EQ(got.who.cnumber, c.who.cnumber);
+  EXPECT_EQ(got.who.lname, c.who.lname);
+  EXPECT_EQ(got.local, c.local);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CallerOfCall,
+    ::testing::Values(
+        choice_case{"the remote caller LASTON.DAT names", telegard::logged_caller{23, "Modem Mike", 1043},
+                    {23, "Modem Mike"}, false},
+        choice_case{"the same user under another spelling", telegard::logged_caller{23, "MODEM MIKE", 1043},
+                    {23, "Modem Mike"}, false},
+        // Telegard counts no local call: the line has the last counted
+        // caller's number.
+        choice_case{"a local logon", telegard::logged_caller{1, "The SysOp", 1043}, {1, "The SysOp"}, true},
+        choice_case{"a caller number past LASTON.DAT's", telegard::logged_caller{1, "The SysOp", 1044},
+                    {1, "The SysOp"}, true},
+        // The first of several logons the run finds: a later remote caller
+        // is LASTON.DAT's first record.
+        choice_case{"an earlier caller", telegard::logged_caller{9, "Zero Cool", 1042}, {23, "Modem Mike"}, false},
+        choice_case{"no user named", std::nullopt, {23, "Modem Mike"}, false}),
+    testing::case_name());
+// clang-format on
 
 }  // namespace
 }  // namespace quendrix::tally
