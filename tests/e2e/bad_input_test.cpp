@@ -227,7 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
                   expect_caller(std::string(36, 'N'), 17)},
         bad_input{"a name holding a NUL", [](board& b) { b.set_laston(laston_record(pascal("AB\0CD"s, 37), 17)); },
                   normal_args, expect_caller("AB", 17)},
-        bad_input{"a negative user number", [](board& b) { b.set_laston(laston_record_named("Neg", -32768)); },
+        // Its caller line names the user as "#-32768", no number Telegard's users have.
+        bad_input{"a negative user number",
+                  [](board& b) {
+                    b.set_laston(laston_record_named("Neg", -32768));
+                    replace_log(b, caller_line(1042, "Neg", -32768, 1));
+                  },
                   normal_args, expect_caller("Neg", -32768)},
         // QUENDRIX.DAT
         // What a first reset stopped before its change leaves: no reset has

@@ -150,7 +150,7 @@ TEST_F(Day, NamesAndBoardLinesWithColourCodesPercentsAndControlBytes) {
   EXPECT_EQ(b.screen(), expected::fresh("100% Pure BBS?[2J 555-555-0100"));
   b.status.calls = 1;
   b.save_status();
-  b.log(logon_line("x", 1));
+  b.log(caller_line(1042, "x", 66, 1));  // the user LASTON.DAT names
   b.set_laston(laston_record(pascal("^1Evil\x1b[31m%s\x07", 37), 66));
   ASSERT_EQ(b.normal().exit_code, 0);
   EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({66, "Evil?[31m%s?", 1, ' ', 0, 0, 0, 0, 0}));
