@@ -193,9 +193,10 @@ TEST(RotatedLog, ALogShorterThanThePositionIsScannedFromItsStart) {
   ASSERT_LT(b.log_end(), read_to);
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "quendrix: LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): " + std::to_string(b.log_end()) +
-                       " bytes, fewer than the " + std::to_string(read_to) +
-                       " the last run had read: a new log, scanned from its start\n" +
+  // A Windows program names the log by its DOS path alone.
+  const std::string log = testing_windows_program() ? "LOGS\\SYSOP.LOG" : "LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG)";
+  EXPECT_EQ(r.err, "quendrix: " + log + ": " + std::to_string(b.log_end()) + " bytes, fewer than the " +
+                       std::to_string(read_to) + " the last run had read: a new log, scanned from its start\n" +
                        expected::said_line(expected::added_caller(21, "Early Bird", "call 0")));
   EXPECT_EQ(b.screen(), expected::day({{3, "Night Owl", 1, ' ', 0, 0, 0, 0, 0},
                                        {4, "Late Larry", 2, ' ', 0, 0, 0, 0, 0},
