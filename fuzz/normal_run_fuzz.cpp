@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,9 +20,11 @@
 #include "ansi/row.h"
 #include "ansi/tail.h"
 #include "platform/console/console.h"
+#include "platform/directory.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
 #include "tally/quendrixdat.h"
+#include "telegard/dates.h"
 #include "telegard/strtp2c.h"
 #include "telegard/systatrec.h"
 
@@ -117,7 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::standard_output o(out);
     platform::diagnostics e(o, err);
     const platform::environment env = [](const std::string&) { return std::optional<std::string>(); };
-    code = run::quendrix(args, run::run_io{con, o, e, env});
+    // A short STATUS.DAT or LASTON.DAT is read once more, without a pause.
+    run::rereads once;
+    once.times = 1;
+    once.first_pause = std::chrono::milliseconds{0};
+    const auto board = platform::directory::open(".");
+    code = run::quendrix(args, run::run_io{con, o, e, env, board, once});
   }
   fs::current_path(before);
 
@@ -127,12 +135,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (code != 0 && code != 1) std::abort();
   // A tally dated before STATUS.DAT's day starts the day over: the run
-  // begins from a fresh screen with the board line, as a reset would.
+  // begins from a fresh screen with the board line, as a reset would. So
+  // does a tally with an empty date (a reset before Telegard dated its
+  // first day) once STATUS.DAT is dated; a tally of 20 bytes has no date.
   const auto systat = le::record_from<telegard::systatrec>(status);
   const auto record = le::record_from<tally::quendrixdat>(tally);
   const std::string today = telegard::date_text(systat.todayzlog.date);
   const std::string tallied = telegard::date_text(record.date);
-  const bool new_day = !today.empty() && !tallied.empty() && today != tallied;
+  bool new_day = false;
+  if (!today.empty() && tallied.empty()) {
+    new_day = tally.size() > 20;
+  } else if (!today.empty() && today != tallied) {
+    const auto now = telegard::read_date(today);
+    const auto then = telegard::read_date(tallied);
+    new_day = !now || !then || *now > *then;
+  }
   const std::string start =
       new_day
           ? ansi::fresh_screen(ansi::boardinfo(telegard::strtp2c(systat.bbsname), telegard::strtp2c(systat.bbsphone)))

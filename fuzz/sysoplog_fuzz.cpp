@@ -1,7 +1,7 @@
 // The block scanner from any resume position over any bytes, read in any
 // pieces and perhaps failing part way, with the vector search and with the
 // portable one, against the character-at-a-time reference: the same mark,
-// the same hang-ups, the same resume position.
+// the same line in front of it, the same hang-ups, the same resume position.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -47,11 +47,42 @@ class pieces final : public quendrix::telegard::log_source {
 // with places where a mark may start, marks with CRs inside, windows that
 // fail and cover the next mark, runs of plain text the search skips.
 std::string pieced(const std::string& bytes) {
-  static const std::array<std::string_view, 32> pieces = {
-      "T",       "T",         "H",        "H",       "To",  "Hu",  "Today",    "Hung Up",
-      "Tod\ray", "Hung\r Up", "T\r",      "H\r",     "\r",  "\r",  "\r\r\r\r", "\r\n",
-      "\n",      " ",         "x",        ".",       "abc", "day", "ung Up",   "oday",
-      "TToday",  "HHung Up",  "........", "T\roday", "y",   "p",   "\x1a",     "THE HIGH THANE"};
+  using namespace std::string_view_literals;
+  static const std::array<std::string_view, 33> pieces = {
+      "T",
+      "T",
+      "H",
+      "H",
+      "To",
+      "Hu",
+      "Today",
+      "Hung Up",
+      "Tod\ray",
+      "Hung\r Up",
+      "T\r",
+      "H\r",
+      "\r",
+      "\r",
+      "\r\r\r\r",
+      "\r\n",
+      "\n",
+      " ",
+      "x",
+      ".",
+      "abc",
+      "day",
+      "ung Up",
+      "oday",
+      "TToday",
+      "HHung Up",
+      "........",
+      "T\roday",
+      "y",
+      "p",
+      "\x1a",
+      "THE HIGH THANE",
+      "\x03\x03"
+      "1043\x03\x04 -- \x03\x00X #1\x03\x04 -- \x03\x03"sv};  // a caller line, up to its mark
   std::string log;
   for (const char c : bytes) log += pieces[static_cast<unsigned char>(c) % pieces.size()];
   return log;
@@ -89,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const mark_search search : {mark_search::vector, mark_search::portable}) {
     pieces source(log, first, piece, fail_after);
     const auto got = quendrix::telegard::scan_sysoplog(source, start, search);
-    if (got.today != want.today || got.hangups != want.hangups || got.end != want.end || got.read_error != fails)
+    if (got.today != want.today || got.hangups != want.hangups || got.end != want.end ||
+        got.mark_line != want.mark_line || got.read_error != fails)
       std::abort();
   }
   return 0;

@@ -62,7 +62,10 @@ std::string tally_dat(std::int32_t loc = 0, std::int16_t hangups = 0, const std:
   return writer::tally_dat({.hangups = hangups, .loc = loc, .date = date});
 }
 
-std::string logon() { return writer::logon_line(1042, "Dark Rider", 1) + writer::activity_line; }
+std::string logon(const std::string& name = "Dark Rider", std::int16_t number = 17) {
+  return writer::logon_started(writer::dat(seed_date), "2400") + writer::caller_line(1042, name, number, 1) +
+         writer::activity_line + writer::call_ended(false);
+}
 
 const std::string& hung_up = writer::hung_up_line;
 
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
   // each byte one of the pieces that matter to the scan; a read that fails
   std::string pieces;
   for (int round = 0; round < 2; ++round)
-    for (int b = 0; b < 32; ++b) pieces += static_cast<char>(b);
+    for (int b = 0; b < 33; ++b) pieces += static_cast<char>(b);
   write("sysoplog", "pieces", pieces + std::string{'\0', '\0', '\x01'} + le32(0) + std::string{'\0', '\0', '\x05'});
   write("sysoplog", "failing-read",
         logon() + hung_up + file_bytes(le::u16(40)) + "\x02" + le32(0) + std::string{'\0', '\0', '\x03'});
@@ -171,6 +174,11 @@ int main(int argc, char** argv) {
   write("normal_run", "hang-up", run_seed(status_dat({.downloads = 3, .dk = 900}), tally_dat(), logon() + hung_up));
   write("normal_run", "failed", run_seed(status_dat(), tally_dat(), "   Logon failed\r\n"));
   write("normal_run", "local", run_seed(status_dat({.newusers = 1}), tally_dat(), logon(), {"5", "Sysop"}, true));
+  // A local logon: the caller line names the sysop, LASTON.DAT the last
+  // remote caller.
+  write("normal_run", "local-logon", run_seed(status_dat(), tally_dat(), logon("The SysOp", 1)));
+  // A tally reset before Telegard dated its first day, then that day.
+  write("normal_run", "first-midnight", run_seed(status_dat(), tally_dat(40, 3, ""), logon()));
   write("normal_run", "tally-without-date", run_seed(status_dat(), tally_dat().substr(0, 20), logon()));
   write("normal_run", "new-day", run_seed(status_dat(), tally_dat(40, 3, "12/22/26"), logon()));
   return 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays the sample day on a new sample board: a reset run, then six calls,
-# each followed by the run a board's logoff batch file makes.
+# each followed by the run a node's batch loop makes once Telegard quits.
 #   tools/sample-day.sh BUILD_DIR BOARD_DIR
 # The runs have no terminal (setsid), as under a board's batch file, so they
 # leave the screen alone; each prints what it said and its exit code.
@@ -34,11 +34,11 @@ echo "Call 1: Dark Rider posts twice and downloads a file"
 call --name "Dark Rider" --number 17 --posts 2 --downloads 1 --dlk 230; run LOGON1.ANS
 echo "Call 2: Amiga Annie signs up, uploads three files and drops carrier"
 call --name "Amiga Annie" --number 42 --new --uploads 3 --ulk 512 --hangup; run LOGON1.ANS
-echo "Call 3: someone fails the password and hangs up"
-call --name "Zero Cool" --number 9 --failed --hangup; run LOGON1.ANS
+echo "Call 3: someone gives a wrong password"
+call --name "Zero Cool" --number 9 --failed; run LOGON1.ANS
 echo "Call 4: Modem Mike looks around and does nothing"
 call --name "Modem Mike" --number 23; run LOGON1.ANS
-echo "Call 5: the sysop logs on locally"
-call --name "The SysOp" --number 1 --posts 1; run LOGON1.ANS LOCAL 1 "The SysOp"
+echo "Call 5: the sysop logs on at the board's keyboard and posts (no call is counted)"
+call --name "The SysOp" --number 1 --local --posts 1; run LOGON1.ANS
 echo "Call 6: Night Owl downloads two files"
 call --name "Night Owl" --number 31 --posts 1 --downloads 2 --dlk 1400; run LOGON1.ANS

@@ -5,17 +5,28 @@
 //       STATUS.DAT (paths GFILES\, AFILES\ and LOGS\, which lie on disk as
 //       gfiles/, afiles/ and logs/, as on a board copied from DOS; today's
 //       date 12/22/26 unless given), an empty SYSOP.LOG and a LASTON.DAT
-//       whose latest caller is the sysop.
+//       whose latest caller is the sysop. As on a board Telegard's own
+//       setup has just made, the day's statistics carry no date until the
+//       board's first new day.
 //   sampleboard call DIR --name NAME --number N [--new] [--hangup]
-//                        [--failed] [--posts N] [--uploads N] [--ulk N]
-//                        [--downloads N] [--dlk N] [--quiet]
-//       One call as Telegard logs it: the logon line with its "Today" mark
-//       (none for a failed logon), activity lines, the dropped-carrier line
-//       for a hang-up; the day's counters in STATUS.DAT rise and the caller
-//       becomes LASTON.DAT's first record.
+//                        [--failed] [--no-name] [--local] [--posts N]
+//                        [--uploads N] [--ulk N] [--downloads N] [--dlk N]
+//                        [--date MM/DD/YY] [--stays-up]
+//       One call as Telegard logs it (see telegard_writer.h): the logon
+//       line, a new user's signup, the caller line with its "Today" mark,
+//       activity lines, the dropped-carrier line for a hang-up and the
+//       call's end. A completed logon by modem counts a call, raises the
+//       day's counters in STATUS.DAT and makes the caller LASTON.DAT's first
+//       record; one at the board's own keyboard (--local) does neither.
+//       --failed (a wrong password) and --no-name (no name given) never log
+//       on: nothing is counted. --date is the date of the call: when it is
+//       not the day Telegard last began, the call is the first logon of a
+//       new day and begins it (as newday). Telegard is taken to run with -Q,
+//       as a node's batch loop runs it, so no Logoff line follows the call;
+//       --stays-up logs one.
 //   sampleboard newday DIR --date MM/DD/YY
-//       Telegard's day start, as its first logon of a new day makes it (see
-//       new_day below).
+//       Telegard's day start alone, as the first logon of a new day makes
+//       it before that caller's line (see new_day below).
 //   sampleboard biglog DIR --bytes N [--seed S]
 //       Appends calls until SYSOP.LOG has grown by N bytes: logon and activity
 //       lines, about one hang-up in five calls (for benchmarks).
@@ -37,6 +48,7 @@
 
 #include "telegard/lcallers.h"
 #include "telegard/le.h"
+#include "telegard/strtp2c.h"
 #include "telegard/systatrec.h"
 #include "telegard_writer.h"
 
@@ -114,7 +126,6 @@ void create(const board& b, const std::string& date) {
   s.callernum = 1000;
   s.numusers = 41;
   s.lastdate = date;
-  s.todayzlog.date = date;
   b.write_status(s);
   write_file(b.laston(), writer::laston_record(writer::pascal("The SysOp", 37), 1, 1000));
   write_file(b.log(), {});
@@ -126,64 +137,90 @@ struct call {
   bool new_user = false;
   bool hangup = false;
   bool failed = false;
+  bool no_name = false;
+  bool local = false;
+  bool stays_up = false;
+  std::string date;  // empty: the day Telegard last began
   long posts = 0, uploads = 0, ulk = 0, downloads = 0, dlk = 0;
 };
 
-// The lines Telegard logs for one call.
-std::string log_lines(const call& c, std::int32_t callernum, long today_count) {
-  std::string log = "\r\n";
+// What the call did once logged on, and its end.
+std::string after_logon(const call& c) {
+  std::string log = writer::activity_line;
   const auto line = [&log](const std::string& text) { log += text + "\r\n"; };
-  if (c.failed) {
-    log += writer::failed_logon_line(callernum, c.name);
-  } else {
-    log += writer::logon_line(callernum, c.name, today_count);
-    if (c.new_user) line("   New user application completed");
-    for (long i = 0; i < c.posts; ++i) line("   Posted \"Re: the weekend\" on General Discussion");
-    if (c.uploads > 0) line("   Uploaded " + std::to_string(c.uploads) + " files, " + std::to_string(c.ulk) + "k");
-    if (c.downloads > 0)
-      line("   Downloaded " + std::to_string(c.downloads) + " files, " + std::to_string(c.dlk) + "k");
-    log += writer::activity_line;
-  }
-  if (c.hangup)
-    log += writer::hung_up_line;
-  else
-    line("   Logged off normally");
-  return log;
+  if (c.new_user) line("   New user application completed");
+  for (long i = 0; i < c.posts; ++i) line("   Posted \"Re: the weekend\" on General Discussion");
+  if (c.uploads > 0) line("   Uploaded " + std::to_string(c.uploads) + " files, " + std::to_string(c.ulk) + "k");
+  if (c.downloads > 0) line("   Downloaded " + std::to_string(c.downloads) + " files, " + std::to_string(c.dlk) + "k");
+  return log + writer::call_ended(c.hangup, static_cast<int>(c.posts), 5);
 }
+
+// The lines Telegard logs for a whole call by modem on a day already begun
+// (for biglog).
+std::string log_lines(const call& c, std::int32_t callernum, long today_count) {
+  std::string log = writer::logon_started(writer::dat(first_date), "2400");
+  if (c.failed) return log + writer::illegal_logon_line(c.name, c.number, "secret");
+  return log + writer::caller_line(callernum, c.name, c.number, today_count) + after_logon(c);
+}
+
+void new_day(const board& b, const std::string& date);  // below
+
+// Telegard keeps names of at most 36 characters.
+std::string shown_name(const std::string& name) { return name.substr(0, 36); }
 
 void play(const board& b, const call& c) {
   systatrec s = b.read_status();
-  add(s.callernum, 1);
-  telegard::zlogrec& z = s.todayzlog;
-  if (!c.failed) {
-    add(z.calls, 1);
-    if (c.new_user) {
-      add(z.newusers, 1);
-      add(s.numusers, 1);
-    }
-    add(z.pubpost, c.posts);
-    add(z.uploads, c.uploads);
-    add(z.uk, c.ulk);
-    add(z.downloads, c.downloads);
-    add(z.dk, c.dlk);
+  const std::string date = c.date.empty() ? telegard::strtp2c(s.lastdate) : c.date;
+  const std::string when = writer::dat(date);
+  append_file(b.log(), writer::logon_started(when, c.local ? writer::keyboard : "2400"));
+  const auto ended = [&](const std::string& lines) {
+    append_file(b.log(), lines + (c.stays_up ? writer::logoff_line(when) : std::string()));
+  };
+  if (c.no_name) return ended("");
+  if (c.failed) return ended(writer::illegal_logon_line(shown_name(c.name), c.number, "secret"));
+
+  telegard::zlogrec* z = &s.todayzlog;
+  if (c.new_user) {
+    append_file(b.log(), writer::new_user_line);
+    add(z->newusers, 1);
+    add(s.numusers, 1);
   }
-  append_file(b.log(), log_lines(c, s.callernum, z.calls));
+  // Telegard counts the call in the day it came in on, and only then sees
+  // that the date moved on.
+  if (!c.local) {
+    add(s.callernum, 1);
+    add(z->calls, 1);
+  }
+  if (date != telegard::strtp2c(s.lastdate)) {
+    b.write_status(s);
+    new_day(b, date);
+    s = b.read_status();
+    z = &s.todayzlog;
+  }
+  // "Today 1": the user's first call of the day, as every call here is.
+  append_file(b.log(), writer::caller_line(s.callernum, shown_name(c.name), c.number, 1));
+  if (!c.local) {
+    // The newest caller first; Telegard keeps the last ten.
+    const std::string laston = read_file(b.laston());
+    const std::string kept = laston.substr(0, std::min(laston.size(), sizeof(lcallers) * (laston_records - 1)));
+    write_file(b.laston(), writer::laston_record(writer::pascal(shown_name(c.name), 37), c.number, s.callernum) + kept);
+  }
+  add(z->pubpost, c.posts);
+  add(z->uploads, c.uploads);
+  add(z->uk, c.ulk);
+  add(z->downloads, c.downloads);
+  add(z->dk, c.dlk);
+  ended(after_logon(c));
   b.write_status(s);
-  if (c.failed) return;
-  // The newest caller first; Telegard keeps the last ten.
-  const std::string laston = read_file(b.laston());
-  const std::string kept = laston.substr(0, std::min(laston.size(), sizeof(lcallers) * (laston_records - 1)));
-  write_file(b.laston(), writer::laston_record(writer::pascal(c.name.substr(0, 36), 37), c.number, s.callernum) + kept);
 }
 
 // What Telegard does at the first logon of a day whose date differs from
 // the one it last started a day on (STATUS.DAT's lastdate), before that
-// caller's logon line is logged:
+// caller's line is logged:
 //
-// - It first counts the call in the old day (the caller number and the
-//   day's calls go up by one) and only then notices the new date, so the
-//   first caller's call is counted in the day that ended; `call` after this
-//   command counts it in the new day instead.
+// - It has already counted the call in the old day (the caller number and
+//   the day's calls went up by one, and a new user's signup before that),
+//   so the first caller's call is counted in the day that ended.
 // - It files the old day's statistics in its history (ZLOG.DAT, with the old
 //   date) and refreshes every user's time for the day; Quendrix reads
 //   neither, so this tool leaves both out.
@@ -192,14 +229,14 @@ void play(const board& b, const call& c) {
 //   SYSOPn.LOG becomes SYSOPn+1.LOG, from the oldest down.
 // - It ends the day's log with a summary of the day's statistics, renames
 //   SYSOP.LOG to SYSOP1.LOG and begins a new SYSOP.LOG with a boxed heading
-//   that names the new date, between blank lines.
+//   that names the new date, between blank lines. The logon line of the
+//   call that began the day stays in the old log.
 // - It starts a new caller log (USER.LOG, left out here as well), sets
 //   lastdate and todayzlog's date to the new date and zeroes every counter
 //   of todayzlog: the baud-rate counts, minutes active, calls, new users,
 //   posts, mail, errors, uploads, downloads and their kilobytes.
-// - Only then does it run DAYSTART.BAT, log the caller's logon line in the
-//   new log, and later save STATUS.DAT.
-
+// - Only then does it run DAYSTART.BAT, log the caller line in the new log,
+//   and later save STATUS.DAT.
 void new_day(const board& b, const std::string& date) {
   systatrec s = b.read_status();
   const int keep = s.backsysoplogs;
@@ -253,8 +290,9 @@ std::string text_after(int& i, int argc, char** argv) {
 
 int usage() {
   std::cerr << "usage: sampleboard create DIR [--date MM/DD/YY]\n"
-               "       sampleboard call DIR --name NAME --number N [--new] [--hangup] [--failed]\n"
-               "                            [--posts N] [--uploads N] [--ulk N] [--downloads N] [--dlk N]\n"
+               "       sampleboard call DIR --name NAME --number N [--new] [--hangup] [--failed] [--no-name]\n"
+               "                            [--local] [--posts N] [--uploads N] [--ulk N] [--downloads N]\n"
+               "                            [--dlk N] [--date MM/DD/YY] [--stays-up]\n"
                "       sampleboard newday DIR --date MM/DD/YY\n"
                "       sampleboard biglog DIR --bytes N [--seed S]\n";
   return 2;
@@ -295,6 +333,14 @@ int main(int argc, char** argv) {
         c.hangup = true;
       else if (opt == "--failed")
         c.failed = true;
+      else if (opt == "--no-name")
+        c.no_name = true;
+      else if (opt == "--local")
+        c.local = true;
+      else if (opt == "--stays-up")
+        c.stays_up = true;
+      else if (opt == "--date")
+        c.date = checked_date(text_after(i, argc, argv));
       else if (opt == "--posts")
         c.posts = number_after(i, argc, argv);
       else if (opt == "--uploads")

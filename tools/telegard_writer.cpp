@@ -1,6 +1,8 @@
 #include "telegard_writer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -51,6 +53,8 @@ telegard::systatrec status_record(const status_fields& f) {
   put(s.bbsname, f.bbsname);
   put(s.bbsphone, f.bbsphone);
   s.backsysoplogs = f.backsysoplogs;
+  s.lastdate = f.lastdate;
+  s.callernum = f.callernum;
   telegard::zlogrec& z = s.todayzlog;
   put(z.date, pascal(f.date, 9));
   z.calls = f.calls;
@@ -99,14 +103,48 @@ tally_fields tally_from(const std::string& bytes) {
 
 std::string colour(int n) { return std::string{'\x03', static_cast<char>(n)}; }
 
-std::string logon_line(std::int32_t callernum, const std::string& name, long today_count) {
-  return lines({colour(3) + std::to_string(callernum) + colour(4) + " -- " + colour(0) + name + colour(4) + " -- " +
-                colour(3) + "Today " + std::to_string(today_count)});
+std::string dat(const std::string& date, const std::string& time) {
+  const auto digits = [&date](std::size_t at) {
+    return std::isdigit(static_cast<unsigned char>(date[at])) != 0 &&
+           std::isdigit(static_cast<unsigned char>(date[at + 1])) != 0;
+  };
+  if (date.size() != 8 || !digits(0) || !digits(3) || !digits(6)) return time + "  " + date;
+  const int two = std::stoi(date.substr(6, 2));
+  const std::chrono::year_month_day day{std::chrono::year{two >= 80 ? 1900 + two : 2000 + two},
+                                        std::chrono::month{static_cast<unsigned>(std::stoi(date.substr(0, 2)))},
+                                        std::chrono::day{static_cast<unsigned>(std::stoi(date.substr(3, 2)))}};
+  if (!day.ok()) return time + "  " + date;
+  static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::chrono::weekday weekday{std::chrono::sys_days{day}};
+  return time + "  " + days[weekday.c_encoding()] + " " + months[static_cast<unsigned>(day.month()) - 1] + " " +
+         std::to_string(static_cast<unsigned>(day.day())) + ", " + std::to_string(static_cast<int>(day.year()));
 }
 
-std::string failed_logon_line(std::int32_t callernum, const std::string& name) {
-  return lines({colour(3) + std::to_string(callernum) + colour(4) + " -- " + colour(0) + name + colour(4) + " -- " +
-                colour(8) + "Logon failed: wrong password"});
+std::string logon_started(const std::string& when, const std::string& speed) {
+  const std::string how = speed == keyboard ? "Keyboard)" : speed + " baud)";
+  return lines({"", colour(3) + "Logon " + colour(5) + "[" + when + "]" + colour(4) + " (" + how});
+}
+
+std::string illegal_logon_line(const std::string& name, std::int16_t number, const std::string& password) {
+  return lines({colour(8) + ">>" + colour(1) + " Illegal logon attempt! Tried: " + name + " #" +
+                std::to_string(number) + " PW=\"" + password + "\""});
+}
+
+std::string caller_line(std::int32_t callernum, const std::string& name, std::int16_t number, long today_count) {
+  return lines({colour(3) + std::to_string(callernum) + colour(4) + " -- " + colour(0) + name + " #" +
+                std::to_string(number) + colour(4) + " -- " + colour(3) + "Today " + std::to_string(today_count)});
+}
+
+std::string call_ended(bool hung_up, int read, int minutes) {
+  return (hung_up ? hung_up_line : std::string()) +
+         lines({colour(4) + "Read: " + colour(3) + std::to_string(read) + colour(4) + " / Time on: " + colour(3) +
+                std::to_string(minutes)});
+}
+
+std::string logoff_line(const std::string& when) {
+  return lines({colour(3) + "Logoff " + colour(5) + "[" + when + "]"});
 }
 
 std::string day_summary(const telegard::zlogrec& z) {

@@ -41,7 +41,11 @@ struct status_fields {
   std::int16_t downloads = 0;
   std::int32_t uk = 0;
   std::int32_t dk = 0;
-  std::string date = "12/23/26";  // todayzlog.date, the day the counters belong to
+  std::string date = "12/23/26";      // todayzlog.date, the day the counters belong to; empty until
+                                      // the board's first new day
+  std::string lastdate = "12/23/26";  // the day Telegard last began (a new day starts when the date
+                                      // of a logon is another)
+  std::int32_t callernum = 1041;      // the board's callers so far
   std::uint8_t backsysoplogs = 7;
 };
 telegard::systatrec status_record(const status_fields& f);
@@ -62,16 +66,45 @@ std::string tally_dat(const tally_fields& t);
 // date is empty); any other length throws.
 tally_fields tally_from(const std::string& bytes);
 
-// SYSOP.LOG's lines, as DOS text. Telegard colours its log with byte 3 and
-// a colour number.
+// SYSOP.LOG's lines, as DOS text, in the order Telegard logs a call:
+//
+//   (blank)                                           every call, as it comes in
+//   Logon [3:00 pm  Tue Dec 22, 2026] (2400 baud)     or (Keyboard) at the board's own keyboard
+//   *** NewUser ***                                   a new user's signup
+//   >> Illegal logon attempt! Tried: ...              each wrong password
+//   1042 -- Dark Rider #17 -- Today 1                 the logon is complete: the caller line
+//      ... the call's activity, indented ...
+//   >>*>*>*> Hung Up <*<*<*<<                         the line dropped
+//   Read: 3 / Time on: 12                             the call's end
+//   Logoff [3:12 pm  Tue Dec 22, 2026]                after the call, unless Telegard runs with -Q
+//
+// A caller who never logs on (a wrong password, no name) ends after the
+// logon's first lines. At the first logon of a new day Telegard ends the
+// day's log with its summary and begins a new one (day_summary,
+// day_heading) between the new user's line and the caller line: the day's
+// first logon line and its summary stay in the log moved aside. Telegard
+// colours its log with byte 3 and a colour number.
 std::string colour(int n);
-// A completed logon, with the day's "Today" mark.
-std::string logon_line(std::int32_t callernum, const std::string& name, long today_count);
-// A logon that never completed.
-std::string failed_logon_line(std::int32_t callernum, const std::string& name);
+// Telegard's clock in its log, "3:00 pm  Tue Dec 22, 2026", for a date
+// MM/DD/YY (two-digit years from 1980); a date that does not read as one
+// stands as it is.
+std::string dat(const std::string& date, const std::string& time = "3:00 pm");
+// The blank line and the logon line; `speed` is the modem's ("2400") or
+// "KB" for the board's own keyboard.
+std::string logon_started(const std::string& when, const std::string& speed);
+inline constexpr const char* keyboard = "KB";
+inline const std::string new_user_line = "\x03\x08 ***\x03\x03 NewUser\x03\x08 ***\r\n";
+std::string illegal_logon_line(const std::string& name, std::int16_t number, const std::string& password);
+// The caller line with its "Today" mark: the caller number, the user's
+// name and number, and the user's calls of the day.
+std::string caller_line(std::int32_t callernum, const std::string& name, std::int16_t number, long today_count);
+inline const std::string activity_line = "   Read mail, scanned new messages\r\n";
 // The line dropped: what Telegard logs at a hang-up.
 inline const std::string hung_up_line = std::string("\x03\x07") + ">>*>*>*> Hung Up <*<*<*<<\r\n";
-inline const std::string activity_line = "   Read mail, scanned new messages\r\n";
+// The call's end: the Hung Up line when the line dropped, then the count of
+// messages read and the minutes on.
+std::string call_ended(bool hung_up, int read = 0, int minutes = 1);
+std::string logoff_line(const std::string& when);
 
 // What Telegard adds to the end of a day's SYSOP.LOG when a new day starts
 // (a summary of the day's statistics), and how it begins the new day's log.

@@ -62,6 +62,9 @@ class diagnostics {
   // waits for the end of the run, to stand below the console's screen
   // rather than in it; take_deferred() hands it over then.
   void summary(std::string_view text);
+  // Something the run met and went on past, said the way the summary is,
+  // in front of it.
+  void note(std::string_view text) { summary(text); }
   std::string take_deferred() { return std::exchange(deferred_, {}); }
 
  private:

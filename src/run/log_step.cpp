@@ -34,16 +34,24 @@ class log_file final : public telegard::log_source {
 
 }  // namespace
 
-step<telegard::log_scan> scan_log(const run_io& io, const board_paths& paths, std::int32_t loc) {
+step<telegard::log_scan> scan_log(const run_io& io, const board_paths& paths, std::int32_t loc,
+                                  std::optional<std::string>& note) {
   auto where = locate(io.board(), paths.trappath, log_name, io.env);
   if (!where) return cannot(messages::no_log, "cannot open", where.error());
   auto infile = where->dir.open_for_reading(where->name, platform::links::follow);
   if (!infile) return cannot(messages::no_log, "cannot open", where->failed(infile.error()));
-  // A negative position (a damaged tally) cannot be reached; the scan then
-  // starts where the log was opened, at its first byte. A position that
-  // cannot be taken is a failed read: scanning from the start instead
-  // would record old calls again.
-  const std::int64_t start = loc > 0 ? loc : 0;
+  auto size = platform::size_of(*infile);
+  if (!size) return cannot(messages::no_log, "cannot read", where->failed(size.error()));
+  const telegard::scan_start from = telegard::where_to_start(loc, *size);
+  if (from.log_started_anew) {
+    note = where
+               ->failed(std::to_string(*size) + " bytes, fewer than the " + std::to_string(loc) +
+                        " the last run had read: a new log, scanned from its start")
+               .describe();
+  }
+  // A position that cannot be taken is a failed read: scanning from the
+  // start instead would record old calls again.
+  const std::int64_t start = from.at;
   if (auto why = platform::seek(*infile, start)) return cannot(messages::no_log, "cannot read", where->failed(*why));
   log_file source(*infile);
   const telegard::log_scan scan = telegard::scan_sysoplog(source, start);
@@ -59,7 +67,7 @@ step<telegard::log_scan> scan_log(const run_io& io, const board_paths& paths, st
   return scan;
 }
 
-step<tally::caller> read_last_caller(const board_file& tally) {
+step<tally::laston_caller> read_last_caller(const board_file& tally, const rereads& half_written) {
   const auto laston_stop = [](const std::string& what, const platform::failure& why) {
     stop s = cannot(messages::no_laston, what, why);
     s.bell = false;
@@ -68,12 +76,22 @@ step<tally::caller> read_last_caller(const board_file& tally) {
   };
   auto where = locate_in(tally.dir, split_dos_path(tally.dos_path).directory, laston_name);
   if (!where) return laston_stop("cannot open", where.error());
-  auto fd2 = where->dir.open_for_reading(where->name, platform::links::follow);
-  if (!fd2) return laston_stop("cannot open", where->failed(fd2.error()));
-  auto bytes = platform::read_at(*fd2, 0, sizeof(telegard::lcallers));
-  if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));
+  const auto read_first_record = [&]() -> step<std::string> {
+    auto fd2 = where->dir.open_for_reading(where->name, platform::links::follow);
+    if (!fd2) return laston_stop("cannot open", where->failed(fd2.error()));
+    auto bytes = platform::read_at(*fd2, 0, sizeof(telegard::lcallers));
+    if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));
+    return std::move(*bytes);
+  };
+  reread_count count;
+  auto bytes = read_until_whole(read_first_record, sizeof(telegard::lcallers), half_written, count);
+  if (!bytes) return bytes.error();
+  if (bytes->size() < sizeof(telegard::lcallers)) {
+    return laston_stop("cannot use",
+                       where->failed(stayed_short(bytes->size(), sizeof(telegard::lcallers), "one record", count)));
+  }
   const auto lcall = le::record_from<telegard::lcallers>(*bytes);
-  return tally::caller{lcall.number, telegard::strtp2c(lcall.name)};
+  return tally::laston_caller{{lcall.number, telegard::strtp2c(lcall.name)}, lcall.callernum};
 }
 
 }  // namespace quendrix::run

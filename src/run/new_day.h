@@ -1,8 +1,8 @@
 // The day starts by itself. Telegard begins a new day at its first logon
 // after midnight: it starts a new SYSOP.LOG, zeroes the day's statistics and
-// sets their new date. A run whose tally is dated otherwise than STATUS.DAT
-// finds the day it belongs to over, and first starts the new one exactly as
-// a reset at the day's first second would have.
+// sets their new date. A run whose tally's day is over (tally/day_turn.h)
+// first starts the new one exactly as a reset at the day's first second
+// would have.
 #pragma once
 
 #include <optional>
@@ -20,9 +20,15 @@ struct day_start {
   std::size_t next_row = 0;  // where its first caller row goes
 };
 
-// The new day, when the tally's statistics belong to an earlier one. A
-// tally that carries no date (written before it kept one, or by another
-// program) or a STATUS.DAT without one cannot tell: the run goes on as it is.
-std::optional<day_start> new_day(const tally::quendrixdat& tally, const telegard::systatrec& systat);
+// The new day, when the tally's statistics belong to an earlier one.
+// `tally_keeps_date` is false for a tally of the 20 bytes from before it
+// carried a date.
+std::optional<day_start> new_day(const tally::quendrixdat& tally, bool tally_keeps_date,
+                                 const telegard::systatrec& systat);
+
+// What the run says when STATUS.DAT is dated before the tally's day, as a
+// STATUS.DAT put back from a backup is: the day goes on.
+std::optional<std::string> earlier_date_note(const tally::quendrixdat& tally, bool tally_keeps_date,
+                                             const telegard::systatrec& systat);
 
 }  // namespace quendrix::run

@@ -40,17 +40,21 @@ struct recorded_caller {
 
 // The latest caller, what the call did since the last run, and the row that
 // shows it. A local run (`syson`) names the caller on the command line.
-step<recorded_caller> record_the_caller(const held_tally& tally, std::span<const std::string> args, bool syson,
-                                        const telegard::today_stats& today, const tally::quendrixdat& record,
-                                        bool hung_up) {
-  auto lcall = read_last_caller(tally.where);
+step<recorded_caller> record_the_caller(const run_io& io, const held_tally& tally, std::span<const std::string> args,
+                                        bool syson, const telegard::today_stats& today,
+                                        const tally::quendrixdat& record, const telegard::log_scan& scan) {
+  auto lcall = read_last_caller(tally.where, io.half_written);
   if (!lcall) return lcall.error();
   const tally::caller_values did = tally::differences(today, record);
   const bool new_user = tally::is_new_user(today, record);
+  const bool hung_up = scan.hangups > 0;
 
-  tally::caller who = *lcall;
-  tally::caller shown = *lcall;
-  if (new_user) shown.lname += tally::new_user_mark;
+  // A local logon shows in the log's caller line alone.
+  const tally::call_caller logged_on =
+      tally::caller_of_call(*lcall, scan.mark_line ? telegard::caller_of_mark_line(*scan.mark_line) : std::nullopt);
+  tally::caller who = logged_on.who;
+  tally::caller shown = logged_on.who;
+  if (new_user && !logged_on.local) shown.lname += tally::new_user_mark;
   if (syson) {
     tally::apply_local(who, argument(args, 2), argument(args, 3));
     tally::apply_local(shown, argument(args, 2), argument(args, 3));
@@ -59,7 +63,7 @@ step<recorded_caller> record_the_caller(const held_tally& tally, std::span<const
   const ansi::day_totals totals{today.newusers, record.hangups,  today.pubpost, today.uploads,
                                 today.uk,       today.downloads, today.dk};
   return recorded_caller{ansi::caller_row(row) + ansi::tail(totals),
-                         added({who, today.calls, hung_up, new_user, syson})};
+                         added({who, today.calls, hung_up, new_user, syson || logged_on.local})};
 }
 
 // What the new screen starts with: the old screen up to its next row, or on
@@ -83,20 +87,26 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   if (!systat) return report(io, systat.error());
   auto record = tally->file.load();
   if (!record) return report(io, cannot(messages::no_tally, "cannot read", tally->where.failed(record.error())));
+  auto keeps_date = tally->file.keeps_date();
+  if (!keeps_date)
+    return report(io, cannot(messages::no_tally, "cannot read", tally->where.failed(keeps_date.error())));
   auto screen = open_callers_screen(*where, args[0]);
   if (!screen) return report(io, screen.error());
 
-  const std::optional<day_start> day = new_day(*record, *systat);
+  const std::optional<day_start> day = new_day(*record, *keeps_date, *systat);
   if (day) *record = day->tally;
+  if (auto note = earlier_date_note(*record, *keeps_date, *systat)) io.err.note(*note);
 
-  auto scan = scan_log(io, paths, record->loc);
+  std::optional<std::string> log_note;
+  auto scan = scan_log(io, paths, record->loc, log_note);
   if (!scan) return report(io, scan.error());
+  if (log_note) io.err.note(*log_note);
   take_in(io, *scan, *record);
 
   const telegard::today_stats today = telegard::today_from(systat->todayzlog);
   recorded_caller call{{}, no_logon()};
   if (scan->today) {
-    auto recorded = record_the_caller(*tally, args, syson, today, *record, scan->hangups > 0);
+    auto recorded = record_the_caller(io, *tally, args, syson, today, *record, *scan);
     if (!recorded) return report(io, recorded.error());
     call = std::move(*recorded);
   } else {

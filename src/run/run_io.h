@@ -6,6 +6,7 @@
 #include "platform/directory.h"
 #include "platform/dospath.h"
 #include "platform/standard_output.h"
+#include "run/half_written.h"
 
 namespace quendrix::run {
 
@@ -18,6 +19,7 @@ struct run_io {
   // current directory: every other directory is found from it. A run that
   // cannot open it stops where it reads STATUS.DAT.
   const platform::result<platform::directory>& board_dir;
+  rereads half_written{};  // for STATUS.DAT and LASTON.DAT caught half-written
 
   [[nodiscard]] const platform::directory& board() const { return *board_dir; }
 };

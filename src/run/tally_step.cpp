@@ -40,12 +40,23 @@ step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths,
 }
 
 step<telegard::systatrec> read_status(const run_io& io) {
+  if (!io.board_dir) return cannot(messages::no_status, "cannot open", io.board_dir.error());
   auto where = locate_in(io.board(), "", status_name);
   if (!where) return cannot(messages::no_status, "cannot open", where.error());
-  auto fd3 = where->dir.open_for_reading(where->name, platform::links::follow);
-  if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
-  auto bytes = platform::read_at(*fd3, 0, sizeof(telegard::systatrec));
-  if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
+  const auto read_record = [&]() -> step<std::string> {
+    auto fd3 = where->dir.open_for_reading(where->name, platform::links::follow);
+    if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
+    auto bytes = platform::read_at(*fd3, 0, sizeof(telegard::systatrec));
+    if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
+    return std::move(*bytes);
+  };
+  reread_count count;
+  auto bytes = read_until_whole(read_record, sizeof(telegard::systatrec), io.half_written, count);
+  if (!bytes) return bytes.error();
+  if (bytes->size() < sizeof(telegard::systatrec)) {
+    return cannot(messages::no_status, "cannot use",
+                  where->failed(stayed_short(bytes->size(), sizeof(telegard::systatrec), "its record", count)));
+  }
   return le::record_from<telegard::systatrec>(*bytes);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/durable.h"
 #include "run/board.h"
+#include "run/half_written.h"
 #include "run/messages.h"
 #include "run/run_io.h"
 #include "run/stop.h"
@@ -34,7 +35,8 @@ step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths,
 
 // STATUS.DAT from the board's directory. Read once more under the lock, so
 // that the statistics a run stores are never older than those of the run
-// before it.
+// before it. A STATUS.DAT shorter than its record is read again
+// (run/half_written.h), then is as good as none.
 step<telegard::systatrec> read_status(const run_io& io);
 
 // Finishes the change a stopped run left in the screen's journal; says on

@@ -28,6 +28,12 @@ bool is_new_user(const telegard::today_stats& today, const quendrixdat& tally) {
   return today.newusers > tally.newusers;
 }
 
+call_caller caller_of_call(const laston_caller& laston, const std::optional<telegard::logged_caller>& logged) {
+  if (!logged || logged->number == laston.who.cnumber || logged->callernum < laston.callernum)
+    return {laston.who, false};
+  return {caller{logged->number, logged->name}, true};
+}
+
 void apply_local(caller& c, std::optional<std::string_view> number, std::optional<std::string_view> name) {
   if (name) c.lname = std::string(name->substr(0, longest_logon_name));
   if (number) c.cnumber = atoi16(*number);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tally/quendrixdat.h"
+#include "telegard/caller_line.h"
 #include "telegard/systatrec.h"
 
 namespace quendrix::tally {
@@ -37,6 +38,27 @@ struct caller {
   std::int16_t cnumber = 0;
   std::string lname;
 };
+
+// Who made the call. LASTON.DAT's first record is the latest caller who came
+// in by modem: for a local logon Telegard leaves LASTON.DAT alone and
+// raises no call count, but its log's caller line names the user all the
+// same, with the caller number of the last call it counted. A caller line
+// that names another user than LASTON.DAT's first record, with a caller
+// number no lower than that record's, is such a logon: that user is the
+// caller, taken as a local run takes the caller from its command line. A
+// lower caller number is an earlier call among several the run finds (on a
+// board of several nodes): LASTON.DAT's first record came later. A line
+// that names the same user, or none that can be read, leaves LASTON.DAT's
+// record too.
+struct laston_caller {
+  caller who;
+  std::int32_t callernum = 0;  // the board's caller number at that logon
+};
+struct call_caller {
+  caller who;
+  bool local = false;  // taken from the log's caller line
+};
+call_caller caller_of_call(const laston_caller& laston, const std::optional<telegard::logged_caller>& logged);
 
 // A local run names the caller on the command line. A missing user number or
 // logon name keeps the value from LASTON.DAT; a name longer than Telegard's 36

@@ -44,6 +44,10 @@ class tally_file {
   // compares before it rewrites them.
   [[nodiscard]] platform::result<std::string> first_bytes() const;
 
+  // Whether the file reaches past the 20 bytes written before the tally
+  // carried a date: a 20-byte tally's day is unknown, not an empty date.
+  [[nodiscard]] platform::result<bool> keeps_date() const;
+
   // Writes `record` over the start of the file and makes it durable; with
   // `exact_size` the file ends right after it.
   std::optional<platform::failure> overwrite(std::string_view record, bool exact_size);

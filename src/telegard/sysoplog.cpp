@@ -1,5 +1,7 @@
 #include "telegard/sysoplog.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -13,6 +15,7 @@ namespace quendrix::telegard {
 
 namespace {
 
+constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t ctrl_z = 26;
 
@@ -36,36 +39,38 @@ class scan_state {
   // The next character will be examined: no window open, nothing to drop.
   [[nodiscard]] bool idle() const { return matched_ == 0 && dropping_ == 0; }
 
-  void take(std::uint8_t ch) {
+  // True when `ch` ends the "Today" mark.
+  bool take(std::uint8_t ch) {
     if (dropping_ > 0) {
       --dropping_;
-      return;
+      return false;
     }
     const std::string_view text = mark();
     if (matched_ == 0) {
       if (ch == static_cast<std::uint8_t>(text[0])) matched_ = 1;
-      return;
+      return false;
     }
     if (ch != static_cast<std::uint8_t>(text[matched_])) {
       // The rest of the window and the character after it.
       dropping_ = text.size() - matched_;
       matched_ = 0;
-      return;
+      return false;
     }
-    if (++matched_ < text.size()) return;
+    if (++matched_ < text.size()) return false;
     matched_ = 0;
     dropping_ = 1;
-    found();
+    return found();
   }
 
   // A whole window matched the mark; the caller drops the character after
-  // it.
-  void found() {
+  // it. True when it was the "Today" mark.
+  bool found() {
     if (today_) {
       ++hangups_;
-    } else {
-      today_ = true;
+      return false;
     }
+    today_ = true;
+    return true;
   }
 
  private:
@@ -76,11 +81,13 @@ class scan_state {
 };
 
 // The log's raw bytes one block at a time, from the start position to the end
-// of the data, which stays ended once found.
+// of the data, which stays ended once found. Until the "Today" mark is found
+// it keeps the last bytes of the blocks before the one in hand, so that the
+// mark's line can be taken whole wherever the blocks break it.
 class block_reader {
  public:
   block_reader(log_source& source, std::int64_t start)
-      : source_(source), buffer_(sysoplog_block_size + search_overread), block_start_(start) {}
+      : source_(source), buffer_(sysoplog_block_size + search_overread), scan_start_(start), block_start_(start) {}
 
   [[nodiscard]] const std::uint8_t* data() const { return buffer_.data(); }
   [[nodiscard]] std::size_t limit() const { return limit_; }
@@ -88,6 +95,7 @@ class block_reader {
   // The next block; false at the end of the data.
   bool refill() {
     if (ended_) return false;
+    if (!mark_line_taken_) keep_tail();
     block_start_ += static_cast<std::int64_t>(limit_);
     limit_ = 0;
     const std::ptrdiff_t got = source_.read(std::span(buffer_).first(sysoplog_block_size));
@@ -111,13 +119,49 @@ class block_reader {
   // the first byte a failed read did not deliver.
   [[nodiscard]] std::int64_t end_offset() const { return block_start_ + static_cast<std::int64_t>(limit_); }
 
+  // The "Today" mark ends right before `end` of this block: its line, from
+  // its start up to the mark, CRs dropped; nothing when longer than a
+  // caller line.
+  void take_mark_line(std::size_t end) {
+    mark_line_taken_ = true;
+    const std::int64_t since_start = block_start_ - scan_start_ + static_cast<std::int64_t>(end);
+    const auto back = [&](std::size_t n) {  // the byte n + 1 places before `end`
+      return n < end ? buffer_[end - 1 - n] : tail_[tail_size_ - 1 - (n - end)];
+    };
+    std::size_t n = 0;  // the line's bytes up to `end`
+    for (; static_cast<std::int64_t>(n) < since_start && back(n) != line_feed; ++n)
+      if (n == longest_mark_line) return;
+    std::string line;
+    for (std::size_t i = n; i > 0; --i)
+      if (back(i - 1) != carriage_return) line += static_cast<char>(back(i - 1));
+    line.resize(line.size() - tday.size());
+    mark_line_ = std::move(line);
+  }
+  [[nodiscard]] std::optional<std::string> mark_line() const { return mark_line_; }
+
  private:
+  // The block in hand's last bytes go behind those kept so far, of which
+  // the last `tail_.size()` stay.
+  void keep_tail() {
+    const std::size_t take = std::min(limit_, tail_.size());
+    const std::size_t old = std::min(tail_size_, tail_.size() - take);
+    std::memmove(tail_.data(), tail_.data() + (tail_size_ - old), old);
+    std::memcpy(tail_.data() + old, buffer_.data() + (limit_ - take), take);
+    tail_size_ = old + take;
+  }
+
   log_source& source_;
   std::vector<std::uint8_t> buffer_;
+  std::int64_t scan_start_;
   std::int64_t block_start_;
   std::size_t limit_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  // Enough to look one byte past the longest line for its line feed.
+  std::array<std::uint8_t, longest_mark_line + 1> tail_{};
+  std::size_t tail_size_ = 0;
+  bool mark_line_taken_ = false;
+  std::optional<std::string> mark_line_;
 };
 
 // Whether any of the word's eight bytes is `byte`, in any byte order.
@@ -280,7 +324,7 @@ std::size_t step_through(block_reader& log, scan_state& state, std::size_t from,
       log.end_at(i);
       return i;
     }
-    state.take(byte);
+    if (state.take(byte)) log.take_mark_line(i + 1);
   }
   return to;
 }
@@ -325,7 +369,10 @@ std::size_t skim(block_reader& log, scan_state& state, std::size_t pos) {
     pos = q + length + 1;
     if (w == window::matches) {
       state.found();
-      if constexpr (text == tday) return pos;  // from here on it looks for "Hung Up"
+      if constexpr (text == tday) {
+        log.take_mark_line(q + length);
+        return pos;  // from here on it looks for "Hung Up"
+      }
     }
   }
   return pos;
@@ -355,6 +402,7 @@ log_scan scan_with(log_source& source, std::int64_t start) {
   result.hangups = state.hangups();
   result.end = log.end_offset();
   result.read_error = log.failed();
+  result.mark_line = log.mark_line();
   return result;
 }
 
@@ -363,6 +411,12 @@ log_scan scan_with(log_source& source, std::int64_t start) {
 log_scan scan_sysoplog(log_source& source, std::int64_t start, mark_search search) {
   if (search == mark_search::vector) return scan_with<vector_search>(source, start);
   return scan_with<portable_search>(source, start);
+}
+
+scan_start where_to_start(std::int64_t loc, std::int64_t log_size) {
+  if (loc <= 0) return {0, false};
+  if (loc > log_size) return {0, true};
+  return {loc, false};
 }
 
 }  // namespace quendrix::telegard

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace quendrix::telegard {
 
@@ -21,11 +23,23 @@ class log_source {
   virtual std::ptrdiff_t read(std::span<std::uint8_t> buffer) = 0;
 };
 
+// The longest line the scan keeps of the "Today" mark's: raw bytes from the
+// line's start to the mark's end. Telegard's caller line has at most 76 up
+// to there (colour codes, a caller number of ten digits, a name of 36, a user
+// number of five); a longer line is not one of its caller lines, and a log
+// of any lines is scanned in the same memory.
+inline constexpr std::size_t longest_mark_line = 128;
+
 struct log_scan {
   bool today = false;         // the "Today" mark was found
   std::uint64_t hangups = 0;  // "Hung Up" found after the mark
   std::int64_t end = 0;       // raw offset where the next scan resumes
   bool read_error = false;    // the scan ended on a failed read
+  // The mark's line in front of the mark, CRs dropped: from the byte after
+  // the last line feed before it, or from where the scan started. Nothing
+  // without the mark, or when the line up to the mark's end is longer than
+  // `longest_mark_line`.
+  std::optional<std::string> mark_line;
 };
 
 // How the scan finds, in a block, the next place where a mark could start:
@@ -49,5 +63,17 @@ inline constexpr bool vector_mark_search_built = false;
 // then the first byte that could not be read, so the next run tries again
 // from there and nothing before it is scanned twice.
 log_scan scan_sysoplog(log_source& source, std::int64_t start, mark_search search = mark_search::vector);
+
+// Where the scan starts: the position the last one stopped at, or the log's
+// first byte when the log is shorter than that. Telegard starts a new
+// SYSOP.LOG at each new day (and a sysop may too); a log that has not grown
+// back past the old position is that new one. A negative position (a
+// damaged tally) cannot be reached either: the scan starts at the log's
+// first byte.
+struct scan_start {
+  std::int64_t at = 0;
+  bool log_started_anew = false;  // shorter than the position
+};
+scan_start where_to_start(std::int64_t loc, std::int64_t log_size);
 
 }  // namespace quendrix::telegard

@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                  holds(tally_dat({.loc = 33})), unchanged()},
         run_case{"a local run with four arguments", after_reset, {"LOGON1.ANS", "Local", "5", "Sysop"},
                  expected::sweep(), 0,
-                 holds(tally_dat({.calls = 1, .loc = 77})),
+                 // The logon's four lines: a blank one, the logon, the caller and the activity line.
+                 holds(tally_dat({.calls = 1, .loc = 136})),
                  holds(expected::day({{5, "Sysop", 1, ' ', 0, 0, 0, 0, 0}}))}),
     case_name());
 // clang-format on

@@ -87,18 +87,50 @@ std::function<void(const board&, const run_result&)> expect_failed_logon(
 
 void replace_log(board& b, const std::string& bytes) { write_bytes(b.log_path(), bytes); }
 
+// A STATUS.DAT or LASTON.DAT shorter than its record is one Telegard is
+// writing: read again over 1.55 seconds, then as good as none. Standard
+// error names the file (`named`) and says what it held; nothing changes.
+std::string stayed_short(const std::string& named, std::size_t size, const std::string& record) {
+  return "quendrix: cannot use " + named + ": it holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+         ", less than the " + record + ", after 6 reads over 1.55 seconds (is Telegard writing it?)\n";
+}
+
+std::function<void(const board&, const run_result&)> expect_short_status(std::size_t size) {
+  return [size](const board& b, const run_result& r) {
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, expected::could_not_open_status());
+    EXPECT_EQ(r.err, stayed_short("STATUS.DAT", size, "5666 of its record"));
+    EXPECT_FALSE(file_exists(b.tally_path()));
+    EXPECT_FALSE(file_exists(b.screen_path()));
+  };
+}
+
+std::function<void(const board&, const run_result&)> expect_short_laston(std::size_t size) {
+  return [size](const board& b, const run_result& r) {
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, expected::could_not_open_laston());
+    if (!testing_windows_program()) {
+      EXPECT_EQ(r.err, stayed_short("GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT)", size, "74 of one record"));
+    }
+    EXPECT_EQ(b.screen(), expected::fresh());
+    EXPECT_EQ(b.tally(), tally_dat({}));
+  };
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInput,
     ::testing::Values(
         // STATUS.DAT
-        bad_input{"STATUS.DAT empty", [](board& b) { status_bytes(b, ""); }, reset_args,
-                  expect_reset_in_current_directory, true},
-        bad_input{"STATUS.DAT one byte", [](board& b) { status_bytes(b, "\x50"); }, reset_args,
-                  expect_reset_in_current_directory, true},
+        bad_input{"STATUS.DAT empty", [](board& b) { status_bytes(b, ""); }, reset_args, expect_short_status(0),
+                  true},
+        bad_input{"STATUS.DAT one byte", [](board& b) { status_bytes(b, "\x50"); }, reset_args, expect_short_status(1),
+                  true},
         bad_input{"STATUS.DAT one byte short",
                   [](board& b) { status_bytes(b, status_dat(b.status).substr(0, 5665)); }, reset_args,
-                  expect_usual_reset, true},
+                  expect_short_status(5665), true},
+        bad_input{"STATUS.DAT of 5666 zeros", [](board& b) { status_bytes(b, std::string(5666, '\0')); }, reset_args,
+                  expect_reset_in_current_directory, true},
         bad_input{"STATUS.DAT much longer than its record",
                   [](board& b) { status_bytes(b, status_dat(b.status) + std::string(100000, '\xFF')); },
                   reset_args, expect_usual_reset, true},
@@ -176,12 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true},
         // LASTON.DAT
-        bad_input{"LASTON.DAT empty", [](board& b) { b.set_laston(""); }, normal_args, expect_caller("", 0)},
-        bad_input{"LASTON.DAT one byte", [](board& b) { b.set_laston("\x05"); }, normal_args,
-                  expect_caller("", 0)},
+        bad_input{"LASTON.DAT empty", [](board& b) { b.set_laston(""); }, normal_args, expect_short_laston(0)},
+        bad_input{"LASTON.DAT one byte", [](board& b) { b.set_laston("\x05"); }, normal_args, expect_short_laston(1)},
         bad_input{"LASTON.DAT one byte short",
                   [](board& b) { b.set_laston(laston_record_named("Dark Rider", 17).substr(0, 73)); }, normal_args,
-                  expect_dark_rider},
+                  expect_short_laston(73)},
         bad_input{"LASTON.DAT of many records",
                   [](board& b) {
                     b.set_laston(laston_record_named("Dark Rider", 17) + laston_record_named("Older", 3) +
@@ -196,7 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
                   expect_caller(std::string(36, 'N'), 17)},
         bad_input{"a name holding a NUL", [](board& b) { b.set_laston(laston_record(pascal("AB\0CD"s, 37), 17)); },
                   normal_args, expect_caller("AB", 17)},
-        bad_input{"a negative user number", [](board& b) { b.set_laston(laston_record_named("Neg", -32768)); },
+        // Its caller line names the user as "#-32768", no number Telegard's users have.
+        bad_input{"a negative user number",
+                  [](board& b) {
+                    b.set_laston(laston_record_named("Neg", -32768));
+                    replace_log(b, caller_line(1042, "Neg", -32768, 1));
+                  },
                   normal_args, expect_caller("Neg", -32768)},
         // QUENDRIX.DAT
         // What a first reset stopped before its change leaves: no reset has
@@ -231,8 +267,16 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(t.size(), 1029U);  // written in place, its size kept
                     EXPECT_EQ(t.substr(0, 29), tally_dat({.calls = 1, .loc = b.log_end()}));
                   }},
+        // A log shorter than the position was started anew.
         bad_input{"a resume position past the end", [](board& b) { b.set_tally({.loc = 1000000}); }, normal_args,
-                  expect_failed_logon([](const board&) { return 1000000; })},
+                  [](const board& b, const run_result& r) {
+                    expect_dark_rider(b, r);
+                    EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
+                    const std::string note = ": " + std::to_string(b.log_end()) +
+                                             " bytes, fewer than the 1000000 the last run had read: a new log, "
+                                             "scanned from its start\n";
+                    EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+                  }},
         bad_input{"a negative resume position", [](board& b) { b.set_tally({.loc = -5}); }, normal_args,
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);

@@ -117,7 +117,9 @@ TEST(BoardNewDay, ClosesTheDaysLogAndZeroesTheDay) {
   EXPECT_EQ(read_bytes(t.log_path()), day_heading("12/24/26"));
   const std::string status = read_bytes(t.status_path());
   const std::size_t day_at = offsetof(telegard::systatrec, todayzlog);
-  EXPECT_EQ(status.substr(0, day_at), status_dat(day).substr(0, day_at)) << "only the day changes";
+  status_fields dated = day;
+  dated.lastdate = "12/24/26";
+  EXPECT_EQ(status.substr(0, day_at), status_dat(dated).substr(0, day_at)) << "only the day and its date change";
   const telegard::zlogrec today = status_of(t.status_path()).todayzlog;
   EXPECT_EQ(telegard::date_text(today.date), "12/24/26");
   const telegard::today_stats zero = telegard::today_from(today);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "support/board.h"
 #include "support/expected_output.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 // Yesterday: a reset and two callers with some activity.
 void yesterday(board& b) {
-  b.status.date = "12/22/26";
+  b.status.date = b.status.lastdate = "12/22/26";
   b.save_status();
   ASSERT_EQ(b.reset().exit_code, 0);
   b.status.uploads = 3;
@@ -125,6 +126,107 @@ TEST_F(NewDay, AScreenThatIsNotACallersScreenIsNotReplaced) {
   EXPECT_EQ(r.out, expected::not_a_callers_screen());
   EXPECT_EQ(b.screen(), art);
   EXPECT_EQ(b.tally(), tally);
+}
+
+// As Telegard plays it: the day's first logon is counted in the day that
+// ended, and Telegard begins the new day, its statistics at 0, in the
+// middle of that logon. The first row of the day says call 0, as STATUS.DAT
+// does, and shows what the caller did after the day began.
+TEST(TelegardsNewDay, TheFirstCallerIsCountedInTheDayThatEndedAndShowsCallZero) {
+  board b;
+  yesterday(b);
+  b.logon("Early Bird", 21, {.date = "12/23/26"});
+  b.status.pubpost = 2;
+  b.status.downloads = 1;
+  b.status.dk = 120;
+  b.logoff();
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(r.err,
+            expected::said_line(expected::new_day("12/23/26", expected::added_caller(21, "Early Bird", "call 0"))));
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 0, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
+  EXPECT_EQ(b.tally(), tally_dat({.downloads = 1, .dlk = 120, .posts = 2, .loc = b.log_end(), .date = "12/23/26"}));
+}
+
+// A freshly installed Telegard leaves the day undated until its first new
+// day, so a reset before then stores an empty date. Once STATUS.DAT is
+// dated, that day has begun.
+TEST(FirstMidnight, OnAFreshBoardStartsTheNewDay) {
+  board b(true);
+  ASSERT_EQ(b.reset().exit_code, 0);
+  ASSERT_EQ(b.tally().size(), 29U);
+  ASSERT_EQ(tally_from(b.tally()).date, "");
+  for (const auto& [name, number] : {std::pair{"Night Owl", 3}, {"Late Larry", 4}, {"Third Tom", 5}}) {
+    b.logon(name, static_cast<std::int16_t>(number));
+    b.logoff(true);
+    ASSERT_EQ(b.normal().exit_code, 0);
+  }
+  ASSERT_EQ(tally_from(b.tally()).date, "");
+  b.logon("Early Bird", 21, {.date = "12/24/26"});
+  b.status.pubpost = 1;
+  b.logoff();
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err,
+            expected::said_line(expected::new_day("12/24/26", expected::added_caller(21, "Early Bird", "call 0"))));
+  // Yesterday's screen and hang-ups are gone.
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 0, ' ', 1, 0, 0, 0, 0}}, {0, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(b.tally(), tally_dat({.posts = 1, .loc = b.log_end(), .date = "12/24/26"}));
+}
+
+// Without a date to go by (a tally of 20 bytes), the day goes on; the new
+// SYSOP.LOG Telegard began is shorter than where the last scan stopped, and
+// is scanned from its start.
+TEST(RotatedLog, ALogShorterThanThePositionIsScannedFromItsStart) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  for (const auto& [name, number] : {std::pair{"Night Owl", 3}, {"Late Larry", 4}, {"Third Tom", 5}}) {
+    b.logon(name, static_cast<std::int16_t>(number));
+    b.logoff();
+    ASSERT_EQ(b.normal().exit_code, 0);
+  }
+  const std::int32_t read_to = b.log_end();
+  write_bytes(b.tally_path(), b.tally().substr(0, 20));
+  b.logon("Early Bird", 21, {.date = "12/24/26"});
+  b.logoff();
+  ASSERT_LT(b.log_end(), read_to);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0);
+  // A Windows program names the log by its DOS path alone.
+  const std::string log = testing_windows_program() ? "LOGS\\SYSOP.LOG" : "LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG)";
+  EXPECT_EQ(r.err, "quendrix: " + log + ": " + std::to_string(b.log_end()) + " bytes, fewer than the " +
+                       std::to_string(read_to) + " the last run had read: a new log, scanned from its start\n" +
+                       expected::said_line(expected::added_caller(21, "Early Bird", "call 0")));
+  EXPECT_EQ(b.screen(), expected::day({{3, "Night Owl", 1, ' ', 0, 0, 0, 0, 0},
+                                       {4, "Late Larry", 2, ' ', 0, 0, 0, 0, 0},
+                                       {5, "Third Tom", 3, ' ', 0, 0, 0, 0, 0},
+                                       {21, "Early Bird", 0, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(b.tally(), tally_dat({.loc = b.log_end(), .date = "12/24/26"}));
+}
+
+// A STATUS.DAT put back from a backup is dated before the tally's day: the
+// run says so and goes on with the day's screen.
+TEST(EarlierDate, KeepsTheDaysScreen) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  const status_fields backup = b.status;
+  b.logon("Dark Rider", 17);
+  b.logoff();
+  ASSERT_EQ(b.normal().exit_code, 0);
+  b.status = backup;
+  b.status.date = b.status.lastdate = "12/22/26";
+  b.logon("Amiga Annie", 42);
+  b.logoff();
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err,
+            "quendrix: STATUS.DAT is dated 12/22/26, earlier than the tally's day 12/23/26 (a STATUS.DAT from a "
+            "backup?): no new day, the day's screen goes on\n" +
+                expected::said_line(expected::added_caller(42, "Amiga Annie", "call 1")));
+  EXPECT_EQ(b.screen(),
+            expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {42, "Amiga Annie", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/22/26"}));
 }
 
 // A tally written before it carried a date, or by another program: the run

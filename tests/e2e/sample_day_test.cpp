@@ -46,22 +46,21 @@ TEST_F(SampleDay, EveryRunEndsWell) {
                             ended_well("LOGON1.ANS", added_caller(17, "Dark Rider", "call 1")) +
                             "Call 2: Amiga Annie signs up, uploads three files and drops carrier\n" +
                             ended_well("LOGON1.ANS", added_caller(42, "Amiga Annie", "call 2, new user, hung up"), 1) +
-                            "Call 3: someone fails the password and hangs up\n" +
-                            ended_well("LOGON1.ANS", expected::no_logon) +
+                            "Call 3: someone gives a wrong password\n" + ended_well("LOGON1.ANS", expected::no_logon) +
                             "Call 4: Modem Mike looks around and does nothing\n" +
                             ended_well("LOGON1.ANS", added_caller(23, "Modem Mike", "call 3")) +
-                            "Call 5: the sysop logs on locally\n" +
-                            ended_well("LOGON1.ANS LOCAL 1 The SysOp", added_caller(1, "The SysOp", "call 4, local")) +
+                            "Call 5: the sysop logs on at the board's keyboard and posts (no call is counted)\n" +
+                            ended_well("LOGON1.ANS", added_caller(1, "The SysOp", "call 3, local")) +
                             "Call 6: Night Owl downloads two files\n" +
-                            ended_well("LOGON1.ANS", added_caller(31, "Night Owl", "call 5")));
+                            ended_well("LOGON1.ANS", added_caller(31, "Night Owl", "call 4")));
 }
 
 TEST_F(SampleDay, LeavesTheScreenOfItsFiveCallers) {
   const std::string want = expected::day({{17, "Dark Rider", 1, ' ', 2, 0, 0, 1, 230},
                                           {42, "Amiga Annie <new>", 2, '*', 0, 3, 512, 0, 0},
                                           {23, "Modem Mike", 3, ' ', 0, 0, 0, 0, 0},
-                                          {1, "The SysOp", 4, ' ', 1, 0, 0, 0, 0},
-                                          {31, "Night Owl", 5, ' ', 1, 0, 0, 2, 1400}},
+                                          {1, "The SysOp", 3, ' ', 1, 0, 0, 0, 0},
+                                          {31, "Night Owl", 4, ' ', 1, 0, 0, 2, 1400}},
                                          {1, 1, 4, 3, 512, 3, 1630}, "The Quendrix Sample Board 555-555-0123");
   EXPECT_EQ(read_bytes(board.path() + "/b/afiles/LOGON1.ANS"), want);
 }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
 namespace {
+
+using namespace std::string_literals;
 
 class Day : public ::testing::Test {
  protected:
@@ -125,6 +128,79 @@ TEST_F(Day, ALocalRunShowsTheCommandLinesCallerAndNeverNew) {
   EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({1, "The SysOp", 1, ' ', 0, 0, 0, 0, 0}));
 }
 
+// Telegard leaves LASTON.DAT to the last caller who came in by modem and
+// counts no call for a logon at the board's keyboard; the log's caller line
+// names the sysop, and the row is the sysop's, as a local run would make it.
+TEST_F(Day, ALogonAtTheKeyboardIsTheRowOfTheUserTheLogNames) {
+  b.logon("Dark Rider", 17);
+  b.logoff();
+  ASSERT_EQ(b.normal().exit_code, 0);
+  b.status.newusers = 1;  // a signup at the keyboard still shows no mark, as in a local run
+  b.logon("The SysOp", 1, {.local = true});
+  b.status.pubpost = 1;
+  b.logoff();
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(r.err, expected::said_line(expected::added_caller(1, "The SysOp", "call 1, new user, local")));
+  EXPECT_EQ(b.screen(),
+            expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {1, "The SysOp", 1, ' ', 1, 0, 0, 0, 0}},
+                          {1, 0, 1, 0, 0, 0, 0}));
+  // The next caller by modem is LASTON.DAT's again.
+  b.logon("Amiga Annie", 42);
+  b.logoff();
+  const run_result next = b.normal();
+  EXPECT_EQ(next.err, expected::said_line(expected::added_caller(42, "Amiga Annie", "call 2")));
+}
+
+// The caller lines Telegard writes, and others: only a line that names
+// another user than LASTON.DAT's first record ("Last Caller" #7, caller
+// 1041) with a caller number no lower than that record's is a local logon.
+struct caller_line_case {
+  const char* what;
+  std::string line;  // the log's caller line, up to the end of its "Today" mark
+  expected::row_fields row;
+  std::string notes;
+};
+
+class LoggedCaller : public ::testing::TestWithParam<caller_line_case> {};
+
+TEST_P(LoggedCaller, NamesTheRowOnlyForALocalLogon) {
+  const caller_line_case& c = GetParam();
+  board b;
+  b.set_laston(laston_record(pascal("Last Caller", 37), 7, 1041));
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.log("\r\n" + c.line + " 1\r\n" + activity_line);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, expected::said_line(expected::added_caller(c.row.number, c.row.name, c.notes)));
+  EXPECT_EQ(b.screen(), expected::day({c.row}));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LoggedCaller,
+    ::testing::Values(
+        caller_line_case{"Telegard's line", "\x03\x03" "1041\x03\x04 -- \x03\x00" "The SysOp #1\x03\x04 -- \x03\x03Today"s,
+                         {1, "The SysOp", 0, ' '}, "call 0, local"},
+        caller_line_case{"without colour codes", "1041 -- The SysOp #1 -- Today", {1, "The SysOp", 0, ' '},
+                         "call 0, local"},
+        // A name is data: its control bytes are shown as "?".
+        caller_line_case{"a name with control bytes", "1041 -- Ev\x1b[2Jil\x07 #66 -- Today", {66, "Ev?[2Jil?", 0, ' '},
+                         "call 0, local"},
+        caller_line_case{"the user LASTON.DAT names", "1041 -- LAST CALLER #7 -- Today", {7, "Last Caller", 0, ' '},
+                         "call 0"},
+        caller_line_case{"no user number", "1041 -- The SysOp -- Today", {7, "Last Caller", 0, ' '}, "call 0"},
+        caller_line_case{"an earlier caller number", "1040 -- Zero Cool #9 -- Today", {7, "Last Caller", 0, ' '},
+                         "call 0"},
+        caller_line_case{"a name of 37 characters", "1041 -- " + std::string(37, 'N') + " #3 -- Today",
+                         {7, "Last Caller", 0, ' '}, "call 0"},
+        caller_line_case{"a line longer than any caller line", std::string(200, '-') + "1041 -- The SysOp #1 -- Today",
+                         {7, "Last Caller", 0, ' '}, "call 0"},
+        caller_line_case{"the mark in a message's subject", "   Posted \"Today", {7, "Last Caller", 0, ' '}, "call 0"}),
+    testing::case_name());
+// clang-format on
+
 TEST_F(Day, WithoutTheMarkTheScreenStaysByteForByte) {
   b.logon("Dark Rider", 17);
   ASSERT_EQ(b.normal().exit_code, 0);
@@ -150,7 +226,7 @@ TEST_F(Day, NamesAndBoardLinesWithColourCodesPercentsAndControlBytes) {
   EXPECT_EQ(b.screen(), expected::fresh("100% Pure BBS?[2J 555-555-0100"));
   b.status.calls = 1;
   b.save_status();
-  b.log(logon_line("x", 1));
+  b.log(caller_line(1042, "x", 66, 1));  // the user LASTON.DAT names
   b.set_laston(laston_record(pascal("^1Evil\x1b[31m%s\x07", 37), 66));
   ASSERT_EQ(b.normal().exit_code, 0);
   EXPECT_EQ(expected::row_of(b.screen(), 1), expected::row({66, "Evil?[31m%s?", 1, ' ', 0, 0, 0, 0, 0}));

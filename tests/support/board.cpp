@@ -6,14 +6,26 @@
 #include <filesystem>
 
 #include "support/files.h"
+#include "telegard/lcallers.h"
 
 namespace quendrix::testing {
 
-board::board() {
+namespace {
+
+constexpr std::size_t laston_records = 10;
+
+}  // namespace
+
+board::board(bool freshly_installed) {
+  if (freshly_installed) status.date = "";
   for (const std::string& dir : {gfiles(), afiles(), logs()}) ::mkdir(dir.c_str(), 0777);
   save_status();
   write_bytes(log_path(), "");
-  set_laston(laston_record_named("Last Caller", 7));
+  // Telegard makes LASTON.DAT of ten records, those not yet used with
+  // caller number -1.
+  std::string records = laston_record_named("Last Caller", 7);
+  for (std::size_t i = 1; i < laston_records; ++i) records += laston_record(pascal("", 37), 0, -1, "");
+  set_laston(records);
 }
 
 void board::save_status() const { write_bytes(status_path(), status_dat(status)); }
@@ -34,11 +46,49 @@ void board::set_tally(const tally_fields& t) const { write_bytes(tally_path(), t
 void board::log(const std::string& bytes) const { append_bytes(log_path(), bytes); }
 void board::set_laston(const std::string& records) const { write_bytes(laston_path(), records); }
 
-void board::logon(const std::string& name, std::int16_t number) {
-  status.calls = static_cast<std::int16_t>(status.calls + 1);
+void board::logon(const std::string& name, std::int16_t number, const call_options& how) {
+  const std::string date = how.date.empty() ? status.lastdate : how.date;
+  log(logon_started(dat(date), how.local ? writer::keyboard : "2400"));
+  if (how.new_user) {
+    log(writer::new_user_line);
+    status.newusers = static_cast<std::int16_t>(status.newusers + 1);
+  }
+  // The call is counted in the day it came in on; only then does Telegard
+  // see that the date moved on.
+  if (!how.local) {
+    ++status.callernum;
+    status.calls = static_cast<std::int16_t>(status.calls + 1);
+  }
+  if (date != status.lastdate) new_day(date);
+  log(caller_line(status.callernum, name, number, ++calls_today_[number]));
+  if (!how.local) {
+    const std::string laston = read_bytes(laston_path());
+    const std::size_t kept = std::min(laston.size(), sizeof(telegard::lcallers) * (laston_records - 1));
+    set_laston(laston_record(pascal(name, 37), number, status.callernum) + laston.substr(0, kept));
+  }
   save_status();
-  log(logon_line(name, status.calls) + activity_line);
-  set_laston(laston_record_named(name, number));
+  log(activity_line);
+}
+
+void board::logoff(bool hung_up) {
+  log(writer::call_ended(hung_up));
+  save_status();
+  call_over();
+}
+
+void board::wrong_password(const std::string& name, std::int16_t number) {
+  log(logon_started(now(), "2400"));
+  log(writer::illegal_logon_line(name, number, "guess"));
+  call_over();
+}
+
+void board::no_name() {
+  log(logon_started(now(), "2400"));
+  call_over();
+}
+
+void board::call_over() const {
+  if (!quits_after_call) log(writer::logoff_line(now()));
 }
 
 void board::new_day(const std::string& date) {
@@ -52,7 +102,8 @@ void board::new_day(const std::string& date) {
 
   status.calls = status.newusers = status.pubpost = status.uploads = status.downloads = 0;
   status.uk = status.dk = 0;
-  status.date = date;
+  status.date = status.lastdate = date;
+  calls_today_.clear();
   save_status();
 }
 

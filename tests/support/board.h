@@ -1,5 +1,6 @@
 // A Telegard board in a temporary directory, laid out as its STATUS.DAT
-// says, and runs of the real quendrix program on it.
+// says, played the way Telegard logs its calls, and runs of the real
+// quendrix program on it.
 #pragma once
 
 #include <map>
@@ -12,14 +13,33 @@
 
 namespace quendrix::testing {
 
+// How a call comes in, as Telegard tells them apart.
+struct call_options {
+  // At the board's own keyboard: the logon line says "(Keyboard)", no call
+  // is counted and LASTON.DAT is left alone (Telegard counts only the
+  // callers who come in by modem).
+  bool local = false;
+  // A new user's signup, which Telegard counts before the logon itself.
+  bool new_user = false;
+  // The date of the call when it is not the day Telegard last began
+  // (status.lastdate): the first logon of a new day, which starts it.
+  std::string date{};
+};
+
 class board {
  public:
   // Directories GFILES/, AFILES/ and LOGS/ as STATUS.DAT names them, an
-  // empty SYSOP.LOG and a LASTON.DAT whose first caller is "Last Caller" #7.
-  board();
+  // empty SYSOP.LOG and a LASTON.DAT of Telegard's ten records whose first
+  // caller is "Last Caller" #7. Its day is dated 12/23/26, as on a board
+  // that has seen a midnight; a `freshly_installed` board's todayzlog.date
+  // is empty, as Telegard leaves it until its first new day.
+  explicit board(bool freshly_installed = false);
 
   status_fields status;
   void save_status() const;
+  // Telegard started with -Q quits after each call without logging its
+  // "Logoff" line; a board that stays up logs it.
+  bool quits_after_call = true;
 
   [[nodiscard]] std::string path(const std::string& relative) const { return dir_ / relative; }
   [[nodiscard]] const std::string& root() const { return dir_.path(); }
@@ -46,16 +66,29 @@ class board {
   void log(const std::string& bytes) const;  // appended to LOGS/SYSOP.LOG
   void set_laston(const std::string& records) const;
 
-  // A completed logon with activity: the log gets its lines, STATUS.DAT its
-  // counters, LASTON.DAT the caller.
-  void logon(const std::string& name, std::int16_t number);
+  // A completed logon as Telegard makes it: the logon line, a new user's
+  // signup, the call counted (unless local), at a new date the day's start
+  // (new_day), the caller line with its "Today" mark, the caller first in
+  // LASTON.DAT (unless local) and STATUS.DAT saved; then an activity line.
+  // What the call does afterwards goes into `status` and the log, and
+  // logoff() ends it.
+  void logon(const std::string& name, std::int16_t number, const call_options& how = {});
+  // The call's end: the Hung Up line when the line dropped, the call's last
+  // line, STATUS.DAT saved with what the call did, and without -Q the
+  // Logoff line.
+  void logoff(bool hung_up = false);
+  // A caller who gave a wrong password and hung up, and one who gave no
+  // name at all: the logon's first lines, no logon, nothing counted.
+  void wrong_password(const std::string& name, std::int16_t number);
+  void no_name();
 
   // Telegard's day start at the first logon of a new day (as sampleboard
   // newday makes it): the old sysop logs move up a day (SYSOP.LOG, with the
   // day's summary at its end, becomes SYSOP1.LOG; at most
   // status.backsysoplogs are kept), a new SYSOP.LOG begins with the day's
-  // heading, and STATUS.DAT's counters are zeroed and its date set. The
-  // first caller's logon comes after this (logon()).
+  // heading, and STATUS.DAT's counters are zeroed and its dates set.
+  // logon() with a new date does this in its place; on its own it is that
+  // moment of the first logon, for runs that come right then.
   void new_day(const std::string& date);
 
   run_result run(const std::vector<std::string>& args, run_options options = {}) const;
@@ -63,7 +96,11 @@ class board {
   run_result normal() const { return run({"LOGON1.ANS"}); }
 
  private:
+  void call_over() const;
+  [[nodiscard]] std::string now() const { return dat(status.lastdate); }
+
   temp_dir dir_;
+  std::map<int, int> calls_today_;  // each user's calls of the day, for the "Today" mark
 };
 
 }  // namespace quendrix::testing

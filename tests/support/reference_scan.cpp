@@ -7,10 +7,11 @@ namespace quendrix::testing {
 namespace {
 
 // fopen(..., "r") on DOS: CRs vanish, a Ctrl-Z ends the data and the
-// position stays on it, and the end, once found, stays.
+// position stays on it, and the end, once found, stays. It also remembers
+// where the line of the last character read started.
 class dos_text_stream {
  public:
-  dos_text_stream(std::string_view data, std::int64_t loc) : data_(data), pos_(loc < 0 ? 0 : loc) {}
+  dos_text_stream(std::string_view data, std::int64_t loc) : data_(data), pos_(loc < 0 ? 0 : loc), line_(pos_) {}
 
   unsigned char getc() {
     if (eof_) return 0xFF;
@@ -19,6 +20,8 @@ class dos_text_stream {
       if (c == 26) break;
       ++pos_;
       if (c == 13) continue;
+      line_ = next_line_;
+      if (c == 10) next_line_ = pos_;
       return c;
     }
     eof_ = true;
@@ -26,12 +29,24 @@ class dos_text_stream {
   }
   [[nodiscard]] bool eof() const { return eof_; }
   [[nodiscard]] std::int64_t tell() const { return pos_; }
+  // The raw offset where the line of the last character read starts.
+  [[nodiscard]] std::int64_t line_start() const { return line_; }
 
  private:
   std::string_view data_;
   std::int64_t pos_;
+  std::int64_t line_;
+  std::int64_t next_line_ = pos_;
   bool eof_ = false;
 };
+
+// The raw bytes [from, to) without their CRs.
+std::string without_crs(std::string_view log, std::int64_t from, std::int64_t to) {
+  std::string text;
+  for (std::int64_t i = from; i < to; ++i)
+    if (log[static_cast<std::size_t>(i)] != '\r') text += log[static_cast<std::size_t>(i)];
+  return text;
+}
 
 }  // namespace
 
@@ -42,18 +57,26 @@ reference_result reference_scan(std::string_view log, std::int64_t loc) {
   char tdaychk[6] = "     ";
   char logstr[8] = "       ";
   int tstr = 1;
+  std::int64_t line = 0;      // where the line of the 'T' starts
+  std::int64_t mark_end = 0;  // the raw offset after the window's last character
 
 phase1:
   for (;;) {
     ch = infile.getc();
     if (infile.eof()) goto finish;
     if (ch != 'T') continue;
+    line = infile.line_start();
     for (int x = 0; x < 5; ++x) {
       tdaychk[x] = static_cast<char>(ch);
+      mark_end = infile.tell();
       ch = infile.getc();
     }
     tstr = std::strcmp(tdaychk, "Today");
     if (tstr != 0) continue;
+    if (mark_end - line <= longest_mark_line) {
+      r.mark_line = without_crs(log, line, mark_end);
+      r.mark_line->resize(r.mark_line->size() - 5);
+    }
     ch = infile.getc();
     r.today = true;
     goto phase2;

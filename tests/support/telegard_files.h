@@ -23,11 +23,9 @@ inline std::string laston_record_named(const std::string& name, std::int16_t num
   return laston_record(pascal(name, 37), number);
 }
 
-// A completed logon as Telegard logs it, with its "Today" mark; the test
-// board's callers all come in as caller number 1042.
-inline std::string logon_line(const std::string& name, int today_count) {
-  return writer::logon_line(1042, name, today_count);
-}
+using writer::caller_line;
+using writer::dat;
+using writer::logon_started;
 
 // What Telegard adds to the end of a day's SYSOP.LOG when a new day starts,
 // for a day whose counters are `day`'s, and how it begins the next day's.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ log_scan scan(const std::string& log, std::int64_t start, std::vector<std::size_
   return scan_sysoplog(source, start, search);
 }
 
-testing::reference_result as_reference(const log_scan& got) { return {got.today, got.hangups, got.end}; }
+testing::reference_result as_reference(const log_scan& got) { return {got.today, got.hangups, got.end, got.mark_line}; }
 
 // Both ways of finding where a mark may start; every case runs with each.
 constexpr std::array searches = {mark_search::vector, mark_search::portable};
@@ -99,7 +100,10 @@ TEST_P(LogScan, FindsTheMarkAndTheHangUpsAndWhereToResume) {
     EXPECT_FALSE(got.read_error);
   }
   // The reference scanner agrees, so these cases and it say the same.
-  EXPECT_EQ(reference_scan(c.log, c.start), (testing::reference_result{c.today, c.hangups, c.end}));
+  const testing::reference_result ref = reference_scan(c.log, c.start);
+  EXPECT_EQ(ref.today, c.today);
+  EXPECT_EQ(ref.hangups, c.hangups);
+  EXPECT_EQ(ref.end, c.end);
 }
 
 // clang-format off
@@ -153,6 +157,112 @@ INSTANTIATE_TEST_SUITE_P(
         log_case{"seven Ts before the mark do not", "TTTTTTToday", 0, true, 0, 11},
         log_case{"eight Hs before a hang-up hide it", "Today HHHHHHHHung Up", 0, true, 0, 20},
         log_case{"nine Hs before a hang-up do not", "Today HHHHHHHHHung Up", 0, true, 1, 21}),
+    testing::case_name());
+// clang-format on
+
+static_assert(testing::longest_mark_line == static_cast<std::int64_t>(longest_mark_line));
+
+struct line_case {
+  const char* what;
+  std::string log;
+  std::int64_t start;
+  std::optional<std::string> mark_line;
+};
+
+class MarkLine : public ::testing::TestWithParam<line_case> {};
+
+TEST_P(MarkLine, IsTheLineInFrontOfTheMark) {
+  const line_case& c = GetParam();
+  for (const mark_search search : searches) {
+    for (const std::vector<std::size_t>& chunks : {std::vector<std::size_t>{0}, {1}, {3, 1}}) {
+      EXPECT_EQ(scan(c.log, c.start, chunks, search).mark_line, c.mark_line)
+          << search_name(search) << " search, first chunk " << chunks[0];
+    }
+  }
+  EXPECT_EQ(reference_scan(c.log, c.start).mark_line, c.mark_line);
+}
+
+const std::string caller_line =
+    "\x03\x03"
+    "1043\x03\x04 -- \x03\x00"
+    "Dark Rider #17\x03\x04 -- \x03\x03"s;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Logs, MarkLine,
+    ::testing::Values(
+        line_case{"Telegard's caller line", "\r\n" + caller_line + "Today 1\r\n   Read mail\r\n", 0, caller_line},
+        line_case{"after a logon line", "\r\n\x03\x03Logon \x03\x05[3:00 pm  Tue Dec 22, 2026]\x03\x04 (Keyboard)\r\n" +
+                  caller_line + "Today 1\r\n", 0, caller_line},
+        line_case{"no mark", "\r\nHung Up\r\n", 0, std::nullopt},
+        line_case{"the mark at the line's start", "abc\r\nToday", 0, ""},
+        line_case{"the mark at the log's start", "Today", 0, ""},
+        line_case{"from where the scan starts", "1043 -- X #1 -- Today", 8, "X #1 -- "},
+        line_case{"CRs in the line are dropped", "a\rb\r\rc Today", 0, "abc "},
+        line_case{"a CR inside the mark is dropped", "ab To\rday", 0, "ab "},
+        line_case{"the first mark's line", "x Today\r\ny Today", 0, "x "},
+        line_case{"a hidden mark is not the mark", "T Today\r\nab Today", 0, "ab "},
+        line_case{"a line feed inside a failed window", "T\nToday\r\nzz Today", 0, "zz "},
+        line_case{"128 bytes up to the mark's end", std::string(123, 'a') + "Today", 0, std::string(123, 'a')},
+        line_case{"129 bytes up to the mark's end", std::string(124, 'a') + "Today", 0, std::nullopt},
+        line_case{"128 bytes after a line feed", "\n" + std::string(123, 'a') + "Today", 0, std::string(123, 'a')},
+        line_case{"129 bytes after a line feed", "\n" + std::string(124, 'a') + "Today", 0, std::nullopt},
+        line_case{"CRs count as bytes", std::string(62, 'a') + std::string(62, '\r') + "Today", 0, std::nullopt},
+        line_case{"a long line started before the scan", std::string(1000, 'a') + "Today", 900, std::string(100, 'a')},
+        line_case{"a line of a megabyte", std::string(1 << 20, 'a') + "Today", 0, std::nullopt},
+        line_case{"a line of a megabyte, then a caller line", std::string(1 << 20, 'a') + "\r\n" + caller_line + "Today 1",
+                  0, caller_line}),
+    testing::case_name());
+// clang-format on
+
+// The mark's line wherever a block boundary breaks it, short lines and
+// lines of the longest kept length, in blocks of many sizes.
+TEST(MarkLineDifferential, LinesAcrossTheBlockBoundary) {
+  const std::size_t boundary = sysoplog_block_size;
+  for (const std::string& line : {caller_line, std::string(123, 'L'), "To\r\r\r" + std::string(40, 'x')}) {
+    for (std::size_t shift = 0; shift <= line.size() + 6; ++shift) {
+      std::string log(boundary - shift - 2, '.');
+      log += "\r\n" + line + "Today 1\r\n Hung Up\r\n";
+      const testing::reference_result want = reference_scan(log, 0);
+      std::string without_crs = line;
+      without_crs.erase(std::remove(without_crs.begin(), without_crs.end(), '\r'), without_crs.end());
+      ASSERT_EQ(want.mark_line, without_crs);
+      for (const mark_search search : searches) {
+        for (const std::vector<std::size_t>& chunks :
+             {std::vector<std::size_t>{0}, {boundary - 1}, {boundary - 100, 1}, {boundary - 7, 9}}) {
+          EXPECT_EQ(as_reference(scan(log, 0, chunks, search)), want)
+              << "shift " << shift << ", first chunk " << chunks[0] << ", " << search_name(search) << " search";
+        }
+      }
+    }
+  }
+}
+
+struct start_case {
+  const char* what;
+  std::int64_t loc, size;
+  scan_start start;
+};
+
+class ScanStart : public ::testing::TestWithParam<start_case> {};
+
+TEST_P(ScanStart, IsThePositionUnlessTheLogIsShorter) {
+  const start_case& c = GetParam();
+  const scan_start got = where_to_start(c.loc, c.size);
+  EXPECT_EQ(got.at, c.start.at);
+  EXPECT_EQ(got.log_started_anew, c.start.log_started_anew);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ScanStart,
+    ::testing::Values(
+        start_case{"the start", 0, 100, {0, false}},
+        start_case{"inside the log", 40, 100, {40, false}},
+        start_case{"at the end", 100, 100, {100, false}},
+        start_case{"past the end: a new log", 1924, 225, {0, true}},
+        start_case{"an empty new log", 1924, 0, {0, true}},
+        start_case{"a negative position", -5, 100, {0, false}}),
     testing::case_name());
 // clang-format on
 
