@@ -113,6 +113,12 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
     failed_logon(io.con, io.out);
   }
 
+  std::optional<new_part> yesterday;
+  if (day) {
+    auto kept = keep_as_yesterday(*screen);
+    if (!kept) return report(io, kept.error());
+    yesterday.emplace(std::move(*kept));
+  }
   std::optional<new_part> written;
   if (scan->today || day) {
     auto made = write_new_screen(screen->where, &*screen, start_of_new_screen(*screen, day, scan->today), call.bytes,
@@ -124,7 +130,10 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   screen->file = platform::file();
 
   tally::refresh(*record, today);
+  // Yesterday's screen takes its name before the new one takes the
+  // screen's, so that a change stopped in between leaves both days.
   std::vector<new_part*> parts;
+  if (yesterday) parts.push_back(&*yesterday);
   if (written) parts.push_back(&*written);
   if (auto stopped = commit(*tally, screen->where, *record, false, parts)) return report(io, *stopped);
   closing_sweep(io.con, io.out);

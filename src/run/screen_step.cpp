@@ -6,6 +6,7 @@
 #include "run/messages.h"
 #include "run/own_names.h"
 #include "tally/crc32.h"
+#include "tally/journal.h"
 
 namespace quendrix::run {
 
@@ -129,6 +130,43 @@ step<std::optional<old_screen>> reset_target(const board_file& where) {
                               "unused name, or delete the file if it is no longer wanted");
   if (!next_row) return next_row.error();
   return std::optional<old_screen>(old_screen{where, std::move(*f), *next_row});
+}
+
+step<new_part> keep_as_yesterday(const old_screen& old) {
+  const std::string wanted = tally::yesterday_name_for(old.where.name);
+  auto found = locate_in(old.where.dir, split_dos_path(old.where.dos_path).directory, wanted);
+  if (!found) return cannot(messages::screen_not_written, "cannot write", found.error());
+  const board_file where = std::move(*found);
+  // A name that is no plain file could not be renamed over after the
+  // change is decided: refused while nothing has changed.
+  auto kind = where.dir.kind_of(where.name);
+  if (!kind) return cannot(messages::screen_not_written, "cannot write", where.failed(kind.error()));
+  if (*kind == platform::entry_kind::directory || *kind == platform::entry_kind::other)
+    return cannot(messages::screen_not_written, "cannot write", where.failed("it is not a plain file"));
+
+  auto created = platform::durable::new_file::create(where.dir, &old.file);
+  if (!created) return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
+  new_part kept{where, std::move(*created), where.name, 0, 0};
+  auto size = platform::size_of(old.file);
+  if (!size) return cannot(messages::no_screen, "cannot read", old.where.failed(size.error()));
+  tally::crc32 crc;
+  for (std::int64_t at = 0; at < *size;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(copy_block, *size - at));
+    auto block = platform::read_at(old.file, at, n);
+    if (!block) return cannot(messages::no_screen, "cannot read", old.where.failed(block.error()));
+    if (block->size() != n)
+      return cannot(messages::no_screen, "cannot read", old.where.failed("it became shorter during the run"));
+    if (auto why = kept.file.write(*block))
+      return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+    crc.add(*block);
+    at += static_cast<std::int64_t>(n);
+  }
+  kept.size = static_cast<std::uint64_t>(*size);
+  kept.crc = crc.value();
+  if (auto why = kept.file.flush()) return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+  if (auto why = platform::durable::wait_until_replaceable(where.dir, where.name))
+    return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+  return kept;
 }
 
 step<new_part> write_new_screen(const board_file& where, const old_screen* old, const screen_start& start,

@@ -42,6 +42,11 @@ step<old_screen> open_callers_screen(const board_file& where, std::string_view n
 // file it did not write.
 step<std::optional<old_screen>> reset_target(const board_file& where);
 
+// On a new day, the screen of the day that ended, whole, to be kept beside
+// the new one as NAME.YST by the same change: a sysop can show it from a
+// menu as yesterday's callers.
+step<new_part> keep_as_yesterday(const old_screen& old);
+
 // What the new screen starts with, up to where the new row goes: the old
 // screen's first bytes, or a whole fresh screen's.
 struct screen_start {

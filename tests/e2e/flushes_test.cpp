@@ -195,7 +195,11 @@ const std::vector<flush_case> cases = {
        b.logon("Early Bird", 21);
      },
      {"LOGON1.ANS"},
-     journalled},
+     // Yesterday's screen is kept by the same change, renamed first.
+     {"fdatasync the new AFILES/LOGON1.YST", "fdatasync the new AFILES/LOGON1.ANS",
+      "fdatasync the new AFILES/LOGON1.QJN", "rename to AFILES/LOGON1.QJN", "fsync directory AFILES",
+      "rename to AFILES/LOGON1.YST", "fsync directory AFILES", "rename to AFILES/LOGON1.ANS", "fsync directory AFILES",
+      "write GFILES/QUENDRIX.DAT in place", "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/LOGON1.QJN"}},
     {"a caller after a run stopped once its change was decided",
      [](board& b) {
        b.reset();

@@ -12,6 +12,7 @@
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
+#include "support/syscall_steps.h"
 
 namespace quendrix::testing {
 namespace {
@@ -58,6 +59,65 @@ TEST_F(NewDay, TheFirstCallerOfTheDayGetsARowWithExactlyWhatTheyDid) {
   EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
   EXPECT_EQ(b.tally(),
             tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(), .date = "12/23/26"}));
+}
+
+// The screen of the day that ended stays beside the new day's, as it was,
+// for a menu to show as yesterday's callers; the next day's replaces it.
+TEST_F(NewDay, KeepsYesterdaysScreenBesideTheNewOne) {
+  const std::string yesterdays = b.screen();
+  b.new_day("12/23/26");
+  first_call_of_the_day(b);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  EXPECT_EQ(b.screen("LOGON1.YST"), yesterdays);
+  const std::string todays = b.screen();
+  b.new_day("12/24/26");
+  b.logon("Night Owl", 3);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  EXPECT_EQ(b.screen("LOGON1.YST"), todays);
+  EXPECT_FALSE(file_exists(b.journal_path()));
+}
+
+// A reset by hand starts the screen over, and keeps nothing.
+TEST_F(NewDay, AResetByHandKeepsNoYesterday) {
+  ASSERT_EQ(b.reset().exit_code, 0);
+  EXPECT_FALSE(file_exists(b.screen_path("LOGON1.YST")));
+}
+
+// What stands under yesterday's name and could not be replaced stops the
+// run before anything changes.
+TEST_F(NewDay, AYesterdayThatIsNoPlainFileChangesNothing) {
+  fs::create_directory(b.screen_path("LOGON1.YST"));
+  b.new_day("12/23/26");
+  first_call_of_the_day(b);
+  const std::string screen = b.screen();
+  const std::string tally = b.tally();
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, expected::could_not_write_screen());
+  EXPECT_NE(r.err.find("LOGON1.YST"), std::string::npos) << r.err;
+  EXPECT_EQ(b.screen(), screen);
+  EXPECT_EQ(b.tally(), tally);
+}
+
+// A new day stopped once its change was decided, before either screen took
+// its name, is finished by the next run with both.
+TEST_F(NewDay, StoppedBeforeItsRenamesIsFinishedWithBothScreens) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "strace stops the run between its renames";
+  if (!can_trace()) GTEST_SKIP() << "strace is not installed";
+  const std::string yesterdays = b.screen();
+  b.new_day("12/23/26");
+  first_call_of_the_day(b);
+  run_options o;
+  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=KILL:when=2"};
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  ASSERT_EQ(b.run({"LOGON1.ANS"}, o).signal, 9);
+  ASSERT_TRUE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(), yesterdays);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(b.screen("LOGON1.YST"), yesterdays);
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
+  EXPECT_FALSE(file_exists(b.journal_path()));
 }
 
 // The same day on a second board whose sysop reset by hand at the day's

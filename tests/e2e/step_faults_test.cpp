@@ -29,8 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct board_state {
-  std::optional<std::string> screen;  // nothing when there is no screen
-  std::optional<std::string> tally;   // nothing when there is no tally (or an empty one)
+  std::optional<std::string> screen;     // nothing when there is no screen
+  std::optional<std::string> yesterday;  // the screen of the day before, kept by a new day
+  std::optional<std::string> tally;      // nothing when there is no tally (or an empty one)
   bool journal = false;
   friend bool operator==(const board_state&, const board_state&) = default;
 };
@@ -44,6 +45,7 @@ std::optional<std::string> contents(const std::string& path) {
 board_state state_of(const board& b) {
   board_state s;
   s.screen = contents(b.screen_path());
+  s.yesterday = contents(b.screen_path("LOGON1.YST"));
   s.tally = contents(b.tally_path());
   // An empty tally is a first reset that never reached its commit: the same
   // as none, for every run that comes after.
@@ -53,7 +55,9 @@ board_state state_of(const board& b) {
 }
 
 void put_state(const board& b, const board_state& s) {
-  for (const auto& [path, bytes] : {std::pair{b.screen_path(), s.screen}, std::pair{b.tally_path(), s.tally}}) {
+  for (const auto& [path, bytes] :
+       {std::pair{b.screen_path(), s.screen}, std::pair{b.screen_path("LOGON1.YST"), s.yesterday},
+        std::pair{b.tally_path(), s.tally}}) {
     if (bytes) {
       write_bytes(path, *bytes);
     } else {
@@ -71,7 +75,7 @@ std::vector<std::string> leftovers(const board& b, const std::vector<std::string
     const std::string rel = fs::relative(e.path(), b.root()).string();
     const std::string path = e.path().string();
     if (std::find(before.begin(), before.end(), rel) == before.end() && path != b.screen_path() &&
-        path != b.tally_path() && path != b.journal_path())
+        path != b.screen_path("LOGON1.YST") && path != b.tally_path() && path != b.journal_path())
       extra.push_back(rel);
   }
   return extra;
@@ -225,6 +229,7 @@ TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
     ASSERT_EQ(again.exit_code, 0) << where << "\n" << again.out << again.err;
     const board_state ended = state_of(b);
     ASSERT_EQ(ended.screen, after.screen) << where;
+    ASSERT_EQ(ended.yesterday, after.yesterday) << where;
     ASSERT_EQ(ended.tally, after.tally) << where;
     ASSERT_FALSE(ended.journal) << where;
     // What a kill left beside the screen is never used again.
