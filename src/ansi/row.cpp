@@ -13,7 +13,7 @@ std::string caller_row(const row_values& row) {
       side, frame_blue, " #", right_justified(row.cnumber, 4), ' ',  // user number under "User"
       left_justified(printable(row.lname), 31), spaces<3>,            // name under "User Name"
       right_justified(row.calls, 2), spaces<3>,                       // under "Call#"
-      row.asterik, spaces<4>,                                         // under "Hup"
+      row.hang_up_mark, spaces<4>,                                         // under "Hup"
       right_justified(did.posts, 2), spaces<2>,                       // under "Posts"
       right_justified(did.uploads, 2), ' ',                           // under "UL"
       right_justified(did.ulk, 5), spaces<2>,                         // under "UL-K"

@@ -12,8 +12,8 @@ namespace quendrix::ansi {
 struct row_values {
   std::int16_t cnumber = 0;
   std::string_view lname;
-  std::int16_t calls = 0;  // the caller's place in the day's calls
-  char asterik = ' ';      // '*' when the caller hung up
+  std::int16_t calls = 0;   // the caller's place in the day's calls
+  char hang_up_mark = ' ';  // '*' when the caller hung up
   tally::caller_values did;
 };
 

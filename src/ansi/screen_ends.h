@@ -1,8 +1,9 @@
 // The two ends a callers screen can have, each described once, piece by
 // piece: the tail after rows and a fresh screen's end. The writer writes
 // them from these lists and the next-row finder recognises them from the
-// same lists; in a credit field it takes any text of the field's width, so
-// screens with an earlier version's credit texts are recognised too.
+// same lists; in a credit field it takes any text of the field's width, so a
+// screen whose credit box a sysop reworded in the same widths is recognised
+// as a callers screen too.
 #pragma once
 
 #include "ansi/bytes.h"

@@ -40,7 +40,7 @@ int quendrix(std::span<const std::string> args, run_io io) {
     too_many_parameters(io.con, io.out);
     return argument_error;
   }
-  bool syson = false;
+  bool local_run = false;
   if (args.size() >= 2) {
     if (args[1] == "RESET" || args[1] == "reset") return reset_run(io, paths, args[0]);
     const std::string mode = upper_cased(args[1]);
@@ -48,9 +48,9 @@ int quendrix(std::span<const std::string> args, run_io io) {
       unrecognized_parameter(io.con, io.out, mode);
       return argument_error;
     }
-    syson = true;
+    local_run = true;
   }
-  return normal_run(io, paths, args, syson);
+  return normal_run(io, paths, args, local_run);
 }
 
 }  // namespace quendrix::run

@@ -77,9 +77,9 @@ step<tally::laston_caller> read_last_caller(const board_file& tally, const rerea
   auto where = locate_in(tally.dir, split_dos_path(tally.dos_path).directory, laston_name);
   if (!where) return laston_stop("cannot open", where.error());
   const auto read_first_record = [&]() -> step<std::string> {
-    auto fd2 = where->dir.open_for_reading(where->name, platform::links::follow);
-    if (!fd2) return laston_stop("cannot open", where->failed(fd2.error()));
-    auto bytes = platform::read_at(*fd2, 0, sizeof(telegard::lcallers));
+    auto laston = where->dir.open_for_reading(where->name, platform::links::follow);
+    if (!laston) return laston_stop("cannot open", where->failed(laston.error()));
+    auto bytes = platform::read_at(*laston, 0, sizeof(telegard::lcallers));
     if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));
     return std::move(*bytes);
   };

@@ -21,8 +21,7 @@ struct day_start {
 };
 
 // The new day, when the tally's statistics belong to an earlier one.
-// `tally_keeps_date` is false for a tally of the 20 bytes from before it
-// carried a date.
+// `tally_keeps_date` is false for a tally of 20 bytes, which has no date.
 std::optional<day_start> new_day(const tally::quendrixdat& tally, bool tally_keeps_date,
                                  const telegard::systatrec& systat);
 

@@ -39,9 +39,9 @@ struct recorded_caller {
 };
 
 // The latest caller, what the call did since the last run, and the row that
-// shows it. A local run (`syson`) names the caller on the command line.
+// shows it. A local run names the caller on the command line.
 step<recorded_caller> record_the_caller(const run_io& io, const held_tally& tally, std::span<const std::string> args,
-                                        bool syson, const telegard::today_stats& today,
+                                        bool local_run, const telegard::today_stats& today,
                                         const tally::quendrixdat& record, const telegard::log_scan& scan) {
   auto lcall = read_last_caller(tally.where, io.half_written);
   if (!lcall) return lcall.error();
@@ -55,7 +55,7 @@ step<recorded_caller> record_the_caller(const run_io& io, const held_tally& tall
   tally::caller who = logged_on.who;
   tally::caller shown = logged_on.who;
   if (new_user && !logged_on.local) shown.lname += tally::new_user_mark;
-  if (syson) {
+  if (local_run) {
     tally::apply_local(who, argument(args, 2), argument(args, 3));
     tally::apply_local(shown, argument(args, 2), argument(args, 3));
   }
@@ -63,7 +63,7 @@ step<recorded_caller> record_the_caller(const run_io& io, const held_tally& tall
   const ansi::day_totals totals{today.newusers, record.hangups,  today.pubpost, today.uploads,
                                 today.uk,       today.downloads, today.dk};
   return recorded_caller{ansi::caller_row(row) + ansi::tail(totals),
-                         added({who, today.calls, hung_up, new_user, syson || logged_on.local})};
+                         added({who, today.calls, hung_up, new_user, local_run || logged_on.local})};
 }
 
 // What the new screen starts with: the old screen up to its next row, or on
@@ -75,7 +75,7 @@ screen_start start_of_new_screen(const old_screen& old, const std::optional<day_
 
 }  // namespace
 
-int normal_run(run_io& io, const board_paths& paths, std::span<const std::string> args, bool syson) {
+int normal_run(run_io& io, const board_paths& paths, std::span<const std::string> args, bool local_run) {
   status_processing(io.con);
 
   auto tally = open_and_lock_tally(io, paths, run_kind::normal);
@@ -106,7 +106,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   const telegard::today_stats today = telegard::today_from(systat->todayzlog);
   recorded_caller call{{}, no_logon()};
   if (scan->today) {
-    auto recorded = record_the_caller(io, *tally, args, syson, today, *record, *scan);
+    auto recorded = record_the_caller(io, *tally, args, local_run, today, *record, *scan);
     if (!recorded) return report(io, recorded.error());
     call = std::move(*recorded);
   } else {

@@ -44,9 +44,9 @@ step<telegard::systatrec> read_status(const run_io& io) {
   auto where = locate_in(io.board(), "", status_name);
   if (!where) return cannot(messages::no_status, "cannot open", where.error());
   const auto read_record = [&]() -> step<std::string> {
-    auto fd3 = where->dir.open_for_reading(where->name, platform::links::follow);
-    if (!fd3) return cannot(messages::no_status, "cannot open", where->failed(fd3.error()));
-    auto bytes = platform::read_at(*fd3, 0, sizeof(telegard::systatrec));
+    auto status = where->dir.open_for_reading(where->name, platform::links::follow);
+    if (!status) return cannot(messages::no_status, "cannot open", where->failed(status.error()));
+    auto bytes = platform::read_at(*status, 0, sizeof(telegard::systatrec));
     if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
     return std::move(*bytes);
   };

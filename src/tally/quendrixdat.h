@@ -3,11 +3,10 @@
 // the statistics belong to. One record, the whole file; each field's offset
 // is the comment after it.
 //
-// The first 20 bytes are the record as it was before the date was kept, and
-// keep their layout and meaning, so a program that reads or writes only
-// those works on the file as before. A file of any length loads: the bytes
-// it does not reach are 0, so a 20-byte tally has an empty date ("date
-// unknown").
+// A tally of 20 bytes, without the date, is a whole tally too: its fields
+// mean the same, so programs that keep or read only those 20 bytes work on
+// the board's tally. A file of any length loads: the bytes it does not
+// reach are 0, so a 20-byte tally has an empty date ("date unknown").
 #pragma once
 
 #include <cstddef>

@@ -19,15 +19,15 @@ constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t ctrl_z = 26;
 
-constexpr std::string_view tday = "Today";
-constexpr std::string_view hungstr = "Hung Up";
+constexpr std::string_view today_mark = "Today";
+constexpr std::string_view hang_up_mark = "Hung Up";
 
 // The vector search reads up to this many bytes past the end of a block's
 // data; they are never taken as data.
 constexpr std::size_t search_overread = 16;
 
-// The scan one character of DOS text at a time, as the reference scanner
-// runs it. Looking for "Today" until it is found, then counting "Hung Up".
+// The scan one character of DOS text at a time, as
+// tests/support/reference_scan.cpp runs it. Looking for "Today" until it is found, then counting "Hung Up".
 // Only an examined character can open a window; a window that does not match
 // is dropped whole, and so is the character after every window, so that the
 // next examined character is the one after that.
@@ -35,7 +35,7 @@ class scan_state {
  public:
   [[nodiscard]] bool today() const { return today_; }
   [[nodiscard]] std::uint64_t hangups() const { return hangups_; }
-  [[nodiscard]] std::string_view mark() const { return today_ ? hungstr : tday; }
+  [[nodiscard]] std::string_view mark() const { return today_ ? hang_up_mark : today_mark; }
   // The next character will be examined: no window open, nothing to drop.
   [[nodiscard]] bool idle() const { return matched_ == 0 && dropping_ == 0; }
 
@@ -134,7 +134,7 @@ class block_reader {
     std::string line;
     for (std::size_t i = n; i > 0; --i)
       if (back(i - 1) != carriage_return) line += static_cast<char>(back(i - 1));
-    line.resize(line.size() - tday.size());
+    line.resize(line.size() - today_mark.size());
     mark_line_ = std::move(line);
   }
   [[nodiscard]] std::optional<std::string> mark_line() const { return mark_line_; }
@@ -369,7 +369,7 @@ std::size_t skim(block_reader& log, scan_state& state, std::size_t pos) {
     pos = q + length + 1;
     if (w == window::matches) {
       state.found();
-      if constexpr (text == tday) {
+      if constexpr (text == today_mark) {
         log.take_mark_line(q + length);
         return pos;  // from here on it looks for "Hung Up"
       }
@@ -391,9 +391,9 @@ log_scan scan_with(log_source& source, std::int64_t start) {
       // A window open across a block boundary, or at a CR: byte by byte.
       pos = step_through(log, state, pos, pos + 1);
     } else if (state.today()) {
-      pos = skim<search, hungstr>(log, state, pos);
+      pos = skim<search, hang_up_mark>(log, state, pos);
     } else {
-      pos = skim<search, tday>(log, state, pos);
+      pos = skim<search, today_mark>(log, state, pos);
     }
   }
 

@@ -263,7 +263,7 @@ today_stats today_from(const zlogrec& z);
 
 // A date field's text, to compare and to show: the characters its length
 // byte claims, at most the 8 of MM/DD/YY, exactly as they are. An all-zero
-// field (a tally written before it kept the date) gives the empty text.
+// field (a tally of 20 bytes, which has no date) gives the empty text.
 std::string date_text(const pstring<9>& date);
 
 }  // namespace quendrix::telegard

@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_input{"QUENDRIX.DAT one byte short",
                   [](board& b) { write_bytes(b.tally_path(), b.tally().substr(0, 28)); },
                   normal_args, expect_dark_rider},
-        bad_input{"QUENDRIX.DAT of 20 bytes, from before the date was kept",
+        bad_input{"QUENDRIX.DAT of 20 bytes, without the date",
                   [](board& b) { write_bytes(b.tally_path(), b.tally().substr(0, 20)); },
                   normal_args,
                   [](const board& b, const run_result& r) {

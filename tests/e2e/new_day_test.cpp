@@ -289,9 +289,8 @@ TEST(EarlierDate, KeepsTheDaysScreen) {
   EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/22/26"}));
 }
 
-// A tally written before it carried a date, or by another program: the run
-// cannot tell the day and goes on as before, and from then on the tally
-// carries the date.
+// A tally of 20 bytes, which has no date: the run cannot tell the day and
+// goes on with it, and from then on the tally carries the date.
 TEST(UndatedTally, IsContinuedAndThenDated) {
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);

@@ -54,48 +54,45 @@ reference_result reference_scan(std::string_view log, std::int64_t loc) {
   dos_text_stream infile(log, loc);
   reference_result r;
   unsigned char ch = 0;
-  char tdaychk[6] = "     ";
-  char logstr[8] = "       ";
-  int tstr = 1;
-  std::int64_t line = 0;      // where the line of the 'T' starts
-  std::int64_t mark_end = 0;  // the raw offset after the window's last character
 
-phase1:
-  for (;;) {
+  // Looking for the "Today" mark: each 'T' read opens a window of five
+  // characters; the character after a window that is not the mark is
+  // dropped unexamined.
+  while (!r.today) {
     ch = infile.getc();
-    if (infile.eof()) goto finish;
+    if (infile.eof()) break;
     if (ch != 'T') continue;
-    line = infile.line_start();
+    const std::int64_t line = infile.line_start();  // where the line of the 'T' starts
+    std::int64_t mark_end = 0;                      // the raw offset after the window's last character
+    char today_window[6] = "     ";
     for (int x = 0; x < 5; ++x) {
-      tdaychk[x] = static_cast<char>(ch);
+      today_window[x] = static_cast<char>(ch);
       mark_end = infile.tell();
       ch = infile.getc();
     }
-    tstr = std::strcmp(tdaychk, "Today");
-    if (tstr != 0) continue;
+    if (std::strcmp(today_window, "Today") != 0) continue;
     if (mark_end - line <= longest_mark_line) {
       r.mark_line = without_crs(log, line, mark_end);
       r.mark_line->resize(r.mark_line->size() - 5);
     }
     ch = infile.getc();
     r.today = true;
-    goto phase2;
   }
 
-phase2:
-  for (;;) {
-    if (infile.eof()) goto phase1;
+  // After the mark, to the end of the data: each 'H' examined opens a
+  // window of seven characters, and each "Hung Up" counts.
+  while (r.today && !infile.eof()) {
     if (ch == 'H') {
+      char hung_up_window[8] = "       ";
       for (int x = 0; x < 7; ++x) {
-        logstr[x] = static_cast<char>(ch);
+        hung_up_window[x] = static_cast<char>(ch);
         ch = infile.getc();
       }
-      if (std::strcmp(logstr, "Hung Up") == 0) ++r.hangups;
+      if (std::strcmp(hung_up_window, "Hung Up") == 0) ++r.hangups;
     }
     ch = infile.getc();
   }
 
-finish:
   r.end = infile.tell();
   return r;
 }

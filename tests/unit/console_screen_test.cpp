@@ -1,4 +1,5 @@
-// The console's screen model: the conio operations and both writers' rules.
+// The console's screen model: the DOS text-mode operations and both
+// writers' rules.
 #include "platform/console/screen.h"
 
 #include <gtest/gtest.h>

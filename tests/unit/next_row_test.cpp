@@ -64,7 +64,7 @@ TEST(NextRow, WorksWhateverTheCreditTexts) {
   // Other words in the fields' fixed widths, 33 and 18 characters.
   for (std::string* s : {&fresh, &rows}) {
     const auto at = s->find(expected::credit_first);
-    s->replace(at, expected::credit_first.size(), " An earlier version's notice  \x80\xFE ");
+    s->replace(at, expected::credit_first.size(), " A sysop's own notice         \x80\xFE ");
     const auto mid = s->find(expected::credit_middle);
     s->replace(mid, expected::credit_middle.size(), " Someone Else     ");
   }

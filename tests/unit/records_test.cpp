@@ -319,8 +319,8 @@ TEST(Quendrixdat, IsWrittenAs29LittleEndianBytes) {
   EXPECT_EQ(record<tally::quendrixdat>(expected), q);
 }
 
-// A tally written before the date was kept: its 20 bytes mean what they
-// meant, and the date is empty.
+// A tally of 20 bytes, without the date: its fields mean what they mean in
+// a whole record, and the date is empty.
 TEST(Quendrixdat, ATwentyByteFileHasAnEmptyDate) {
   const std::string twenty("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\x07\x00\x08\x00\x44\x33\x22\x11", 20);
   const auto q = record<tally::quendrixdat>(twenty);

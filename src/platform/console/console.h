@@ -1,5 +1,7 @@
-// The local console: the conio operations on the screen model, shown on the
-// controlling terminal when there is one.
+// The local console: the operations a DOS text-mode program draws with
+// (clear the window, set the colours, go to a column and row, define a
+// window, write formatted text at the cursor) on the screen model, shown on
+// the controlling terminal when there is one.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The local console as the program sees it: an 80 by 25 PC text screen of
 // cells (a character and a colour attribute), a current window, a cursor and
-// a current attribute, with the conio operations that draw on it.
+// a current attribute, with the DOS text-mode operations that draw on it
+// (console.h lists them).
 //
 // The model knows nothing of terminals; a renderer shows it on one.
 #pragma once
