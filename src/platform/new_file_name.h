@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/letters.h"
+
 namespace quendrix::platform {
 
 inline constexpr std::string_view new_file_letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -22,11 +24,10 @@ inline std::string new_file_name_from(std::uint64_t n) {
 // Whether a name has that shape, in any case.
 constexpr bool has_new_file_shape(std::string_view name) {
   if (name.size() != 12 || name[8] != '.') return false;
-  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  if (upper(name[0]) != 'Q' || upper(name[1]) != 'D' || upper(name[2]) != 'X') return false;
+  if (in_capital(name[0]) != 'Q' || in_capital(name[1]) != 'D' || in_capital(name[2]) != 'X') return false;
   for (std::size_t i = 3; i < 8; ++i)
-    if (new_file_letters.find(upper(name[i])) == std::string_view::npos) return false;
-  return upper(name[9]) == 'T' && upper(name[10]) == 'M' && upper(name[11]) == 'P';
+    if (new_file_letters.find(in_capital(name[i])) == std::string_view::npos) return false;
+  return in_capital(name[9]) == 'T' && in_capital(name[10]) == 'M' && in_capital(name[11]) == 'P';
 }
 
 }  // namespace quendrix::platform

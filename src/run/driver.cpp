@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include "platform/letters.h"
 #include "run/board.h"
 #include "run/runs.h"
 #include "run/screens.h"
@@ -13,13 +14,6 @@ namespace {
 // A wrapper that calls the program with a typo must not take it for a run
 // that was done.
 constexpr int argument_error = 2;
-
-// The run's second argument is compared upper-cased; only a to z change.
-std::string upper_cased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 }  // namespace
 
@@ -43,7 +37,8 @@ int quendrix(std::span<const std::string> args, run_io io) {
   bool local_run = false;
   if (args.size() >= 2) {
     if (args[1] == "RESET" || args[1] == "reset") return reset_run(io, paths, args[0]);
-    const std::string mode = upper_cased(args[1]);
+    // Compared in capitals; only a to z change.
+    const std::string mode = platform::in_capitals(args[1]);
     if (mode != "LOCAL") {
       unrecognized_parameter(io.con, io.out, mode);
       return argument_error;

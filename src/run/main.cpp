@@ -11,6 +11,7 @@
 #include "platform/directory.h"
 #include "platform/dospath.h"
 #include "platform/interrupts.h"
+#include "platform/letters.h"
 #include "platform/standard_descriptors.h"
 #include "platform/standard_output.h"
 #include "platform/write_all.h"
@@ -27,10 +28,7 @@ using namespace quendrix;
 // error are plain streams as when they are redirected.
 bool console_wanted(const platform::environment& env) {
   const std::optional<std::string> setting = env("QUENDRIX_CONSOLE");
-  if (!setting || setting->size() != 3) return true;
-  std::string folded;
-  for (const char c : *setting) folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return folded != "off";
+  return !setting || !platform::same_ignoring_case(*setting, "off");
 }
 
 int run_once(const std::vector<std::string>& args, std::string& said_at_the_end) {

@@ -4,20 +4,12 @@
 #include <utility>
 
 #include "platform/durable.h"
+#include "platform/letters.h"
 #include "run/board.h"
 
 namespace quendrix::run {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
 
 std::string_view extension_of(std::string_view name) {
   const auto dot = name.rfind('.');
@@ -35,11 +27,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> own_exten
 }  // namespace
 
 std::optional<std::string_view> own_file_kind(std::string_view name) {
-  if (same_ignoring_case(name, tally_name)) return "the tally";
+  if (platform::same_ignoring_case(name, tally_name)) return "the tally";
   if (platform::durable::is_new_file_name(name)) return "a new file while a change is written";
   const std::string_view extension = extension_of(name);
   for (const auto& [own, kind] : own_extensions)
-    if (same_ignoring_case(extension, own)) return kind;
+    if (platform::same_ignoring_case(extension, own)) return kind;
   return std::nullopt;
 }
 

@@ -1,12 +1,11 @@
 #include "run/request_name.h"
 
 #include "ansi/text.h"
+#include "platform/letters.h"
 
 namespace quendrix::run {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // An 8.3 name (one to eight characters, a dot, the extension) whose
 // extension is `ext` in any case.
@@ -16,7 +15,7 @@ bool has_8_3_base_and_extension(std::string_view name, std::string_view ext) {
   if (name[base.size()] != '.') return false;
   if (base.find_first_of(". \t/\\") != std::string_view::npos) return false;
   for (std::size_t i = 0; i < ext.size(); ++i)
-    if (upper(name[base.size() + 1 + i]) != ext[i]) return false;
+    if (platform::in_capital(name[base.size() + 1 + i]) != ext[i]) return false;
   return true;
 }
 
@@ -27,7 +26,7 @@ bool is_request_name(std::string_view name) { return has_8_3_base_and_extension(
 bool looks_like_a_request(std::string_view name) {
   if (name.size() < 4 || is_request_name(name)) return false;
   const std::string_view ext = name.substr(name.size() - 4);
-  return ext[0] == '.' && upper(ext[1]) == 'Q' && upper(ext[2]) == 'R' && upper(ext[3]) == 'Q';
+  return ext[0] == '.' && platform::same_ignoring_case(ext.substr(1), "QRQ");
 }
 
 std::string shown_name(std::string_view name) { return ansi::printable(name); }

@@ -1,4 +1,5 @@
 #include "run/request_text.h"
+#include "platform/letters.h"
 
 #include <optional>
 
@@ -50,12 +51,6 @@ std::vector<word> split(std::string_view line) {
   return words;
 }
 
-std::string upper_cased(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::string_view without_trailing_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
@@ -104,7 +99,7 @@ request_text parse_request(std::string_view bytes) {
   if (words.empty()) return refused("empty");
 
   std::vector<std::string> args;
-  const bool local = words.size() >= 2 && upper_cased(words[1].text) == "LOCAL";
+  const bool local = words.size() >= 2 && platform::in_capitals(words[1].text) == "LOCAL";
   if (local && words.size() > 4) {
     for (std::size_t i = 0; i < 3; ++i) args.push_back(words[i].text);
     args.emplace_back(without_trailing_blanks(line.substr(words[3].start)));

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/letters.h"
 #include "platform/signals_held.h"
 #include "tally/crc32.h"
 
@@ -14,15 +15,8 @@ namespace {
 
 constexpr std::size_t check_block = 64 * 1024;
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // DOS names are one name in any case.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return platform::same_ignoring_case(a, b); }
 
 // The renames still to do, then the tally, then the journal let go. Each
 // rename is flushed on its own: the tally's rewrite must not reach the disk

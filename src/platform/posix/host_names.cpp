@@ -1,4 +1,5 @@
 #include "platform/host_names.h"
+#include "platform/letters.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -9,16 +10,7 @@
 
 namespace quendrix::platform {
 
-namespace {
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 environment process_environment() {
   return [](const std::string& name) -> std::optional<std::string> {
