@@ -111,7 +111,7 @@ result<file> create_temporary_beside(const std::string& target) {
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
     std::string name = "QDX";
-    std::uint64_t n = random();
+    std::size_t n = random();
     for (int i = 0; i < 5; ++i, n /= letters.size()) name += letters[n % letters.size()];
     std::string temp = dir + name + ".TMP";
     HANDLE h = ::CreateFileW(wide_path(temp).c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
