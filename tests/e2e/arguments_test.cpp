@@ -187,9 +187,9 @@ TEST(LocalRun, WithoutANumberOrNameKeepsLastonsValues) {
   EXPECT_EQ(expected::row_of(b.screen(), 2), expected::row({3, "Second", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
+// On Windows too: the board's directory is not on drive C: (under wine it
+// is on Z:), so an unmapped C: is not Windows' own.
 TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "on Windows an unmapped drive letter is that Windows drive";
   board b;
   b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
   b.save_status();
