@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ansi/text.h"
 #include "platform/console/console.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
@@ -19,11 +20,13 @@ constexpr std::string_view own_prefix = "quendrix: ";
 struct run_outcome {
   int code = 0;
   std::string out;
-  std::string summary;
+  std::string said;     // the outcome's last line, after "quendrix: "
+  std::string summary;  // the log's
 };
 
+// Its one line of standard output already says why.
 run_outcome refused(const std::string& why) {
-  return run_outcome{refused_request, "Bad request: " + why + "\r\n", "bad request: " + why};
+  return run_outcome{refused_request, "Bad request: " + why + "\r\n", "", "bad request: " + why};
 }
 
 run_outcome do_run(const std::vector<std::string>& args, const platform::environment& env) {
@@ -39,15 +42,22 @@ run_outcome do_run(const std::vector<std::string>& args, const platform::environ
     err += std::string(own_prefix) + "the run failed: " + e.what() + "\n";
     if (done.code == 0) done.code = 1;
   }
+  done.said = said_in_one_line(err);
   done.summary = run_summary(err, done.code);
   return done;
 }
 
 }  // namespace
 
-std::string outcome_text(int code, std::string_view out) { return std::to_string(code) + "\r\n" + std::string(out); }
+std::string outcome_text(int code, std::string_view out, std::string_view said) {
+  std::string text = std::to_string(code) + "\r\n" + std::string(out);
+  // DOS's TYPE would run the next line onto the message.
+  if (!out.empty() && out.back() != '\n') text += "\r\n";
+  if (!said.empty()) text += std::string(own_prefix) + ansi::printable(said) + "\r\n";
+  return text;
+}
 
-std::string run_summary(std::string_view err, int code) {
+std::string said_in_one_line(std::string_view err) {
   std::string joined;
   while (!err.empty()) {
     const auto end = err.find('\n');
@@ -58,6 +68,11 @@ std::string run_summary(std::string_view err, int code) {
     if (!joined.empty()) joined += "; ";
     joined += line;
   }
+  return joined;
+}
+
+std::string run_summary(std::string_view err, int code) {
+  std::string joined = said_in_one_line(err);
   return joined.empty() ? "exit " + std::to_string(code) : joined;
 }
 
@@ -74,7 +89,7 @@ answered answer_request(const platform::directory_watch& here, const std::string
   answered result;
   result.log = name + ": " + done.summary;
   const std::string outcome = outcome_name(name);
-  if (auto why = here.replace_file(outcome, outcome_temp_name(name), outcome_text(done.code, done.out)))
+  if (auto why = here.replace_file(outcome, outcome_temp_name(name), outcome_text(done.code, done.out, done.said)))
     result.log += "; the outcome could not be written to " + outcome + ": " + *why;
 
   // Removed even when its outcome could not be written: the run is done,

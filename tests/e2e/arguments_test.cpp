@@ -268,6 +268,24 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   }
 }
 
+// The console says it for the sysop at the board; standard error says it
+// for a log and for the runner's answer to a node, with the argument as
+// given: "Reset" is not RESET.
+TEST(ArgumentErrors, SayOnStandardErrorWhatWasGiven) {
+  board b;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"LOGON1.ANS", "Reset"}, "unrecognized parameter: Reset (not RESET, reset or LOCAL)"},
+      {{"LOGON1.ANS", "abc\x1b[2J"}, "unrecognized parameter: abc?[2J (not RESET, reset or LOCAL)"},
+      {{"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, "too many parameters: 5 arguments, at most 4"},
+      {{"LOGON1.ANS", "RESET", "1", "2", "3", "4"}, "too many parameters: 6 arguments, at most 4"}};
+  for (const auto& [args, said] : cases) {
+    const run_result r = b.run(args);
+    EXPECT_EQ(r.exit_code, 2) << said;
+    EXPECT_EQ(r.out, "\a") << said;
+    EXPECT_EQ(r.err, expected::said_line(said));
+  }
+}
+
 TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForAndWhy) {
   board b;
   std::filesystem::remove(b.status_path());

@@ -118,20 +118,6 @@ void drive_c_board(board& b) {
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}, options).exit_code, 0);
 }
 
-std::string expected_log(const run_result& r) {
-  std::string joined;
-  std::size_t at = 0;
-  while (at < r.err.size()) {
-    std::size_t end = r.err.find('\n', at);
-    if (end == std::string::npos) end = r.err.size();
-    std::string line = r.err.substr(at, end - at);
-    at = end + 1;
-    if (line.rfind("quendrix: ", 0) == 0) line.erase(0, 10);
-    if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
-  }
-  return "NODE1.QRQ: " + (joined.empty() ? "exit " + std::to_string(r.exit_code) : joined);
-}
-
 std::map<std::string, std::string> board_files(const board& b) {
   auto files = tree_bytes(b.root());
   std::erase_if(files, [](const auto& f) {
@@ -207,8 +193,8 @@ TEST(Emulator, TheShippedBatchFileAndTheRunnerRecordEachCall) {
     write_bytes(watched.path("CALLEND.FLG"), "");
 
     ASSERT_TRUE(runner.wait_for_log_lines(i + 2, 15s)) << when << ": no answer\n" << runner.log();
-    EXPECT_EQ(runner.log_lines()[i + 1], expected_log(direct)) << when;
-    EXPECT_EQ(read_bytes(watched.path("NODE1.QRS")), std::to_string(direct.exit_code) + "\r\n" + direct.out) << when;
+    EXPECT_EQ(runner.log_lines()[i + 1], expected_log("NODE1.QRQ", direct)) << when;
+    EXPECT_EQ(read_bytes(watched.path("NODE1.QRS")), expected_outcome(direct)) << when;
     EXPECT_EQ(files_that_differ(board_files(watched), board_files(twin)), "") << when;
   }
 
