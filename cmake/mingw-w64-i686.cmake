@@ -4,4 +4,5 @@
 # --preset windows32` uses this file.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(mingw i686-w64-mingw32)
+set(wine_loader wine)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

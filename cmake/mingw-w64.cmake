@@ -14,9 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Test programs built here run under wine (ctest, and the discovery of a
-# test program's cases). Debian's wine starts 32-bit and 64-bit programs
-# alike.
-find_program(QUENDRIX_WINE NAMES wine wine64)
+# test program's cases): `wine_loader`, set by each toolchain file, is the
+# loader for its programs. With 32-bit wine installed too, Debian's `wine`
+# starts a 64-bit program through start.exe, in a process of its own; the
+# 64-bit loader (in /usr/lib/wine, off the PATH) runs it in its own.
+find_program(QUENDRIX_WINE NAMES ${wine_loader} wine PATHS /usr/lib/wine)
 if(QUENDRIX_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUENDRIX_WINE})
 endif()
