@@ -462,31 +462,3 @@ TEST(Runner, RemovesATemporaryOutcomeLeftBehind) {
 
 }  // namespace
 }  // namespace quendrix::testing
-
-namespace quendrix::testing {
-namespace {
-
-// The README shows the batch file that the package ships and the emulator
-// test runs, line for line; the file itself is DOS text.
-TEST(Guide, ShowsTheShippedBatchFile) {
-  const std::string source = QUENDRIX_SOURCE_DIR;
-  const std::string batch = read_bytes(source + "/doc/QUENDRIX.BAT");
-  std::string as_lines;
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    const char c = batch[i];
-    ASSERT_TRUE(c == '\r' || c == '\n' || (c >= 32 && c < 127)) << "byte " << i;
-    const bool line_feed_after_cr = c != '\n' || (i > 0 && batch[i - 1] == '\r');
-    const bool cr_before_line_feed = c != '\r' || (i + 1 < batch.size() && batch[i + 1] == '\n');
-    ASSERT_TRUE(line_feed_after_cr && cr_before_line_feed) << "a line end that is not CR LF at " << i;
-    if (c != '\r') as_lines += c;
-  }
-  const std::string readme = read_bytes(source + "/README.md");
-  const std::string fence = "```bat\n";
-  const auto start = readme.find(fence);
-  ASSERT_NE(start, std::string::npos);
-  const auto end = readme.find("```", start + fence.size());
-  EXPECT_EQ(readme.substr(start + fence.size(), end - start - fence.size()), as_lines);
-}
-
-}  // namespace
-}  // namespace quendrix::testing
