@@ -1,5 +1,7 @@
-// What the sysop reads says what the tests run: the README and the manual
-// page show the shipped batch file and DOSBox settings line for line.
+// What the sysop reads says what the tests run: the README, the manual page
+// and the Windows ZIP's README.TXT show the shipped batch file and DOSBox
+// settings line for line, and README.TXT is DOS text that any Windows
+// editor and an 80-column console show as it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +79,8 @@ std::vector<std::string> autoexec_of(const std::string& name) {
 
 TEST(Guide, TheBatchFileIsDosText) { expect_dos_text(source + "/doc/QUENDRIX.BAT", 79); }
 
+TEST(Guide, TheWindowsReadmeIsDosText) { expect_dos_text(source + "/doc/README.TXT", 79); }
+
 // The README shows the batch file that the package ships and the emulator
 // test runs, line for line.
 TEST(Guide, TheReadmeShowsTheShippedBatchFile) {
@@ -97,14 +101,20 @@ TEST(Guide, TheManualShowsTheShippedBatchFilesCommands) {
   EXPECT_EQ(shown, joined(commands));
 }
 
-// The README shows the DOSBox settings' [autoexec] as shipped.
-TEST(Guide, TheReadmeShowsTheShippedDosBoxSettings) {
+// Both README files show the DOSBox settings' [autoexec] as shipped: the
+// README with the Linux host's drive, README.TXT with a Windows folder.
+TEST(Guide, TheReadmesShowTheShippedDosBoxSettings) {
   for (const std::string name : {"dosbox-node.conf", "dosbox-call.conf"}) {
     const std::vector<std::string> autoexec = autoexec_of(name);
     ASSERT_FALSE(autoexec.empty()) << name;
     ASSERT_EQ(autoexec.front(), "MOUNT C /srv/dos/c") << name;
     const std::string readme = read_bytes(source + "/README.md");
     EXPECT_NE(readme.find("```\n" + joined(autoexec) + "```\n"), std::string::npos) << name;
+
+    std::vector<std::string> on_windows{"[autoexec]", "MOUNT C D:\\DOSBOX\\C"};
+    on_windows.insert(on_windows.end(), autoexec.begin() + 1, autoexec.end());
+    const std::string text = joined(lines_of(read_bytes(source + "/doc/README.TXT")));
+    EXPECT_NE(text.find("\n" + joined(on_windows, "  ") + "\n"), std::string::npos) << name;
   }
 }
 
