@@ -1,13 +1,18 @@
 // What the sysop reads says what the tests run: the README, the manual page
 // and the Windows ZIP's README.TXT show the shipped batch file and DOSBox
-// settings line for line, and README.TXT is DOS text that any Windows
-// editor and an 80-column console show as it is.
+// settings line for line, README.TXT is DOS text that any Windows editor
+// and an 80-column console show as it is, and its node loop for the DOS
+// subsystem runs under wine's cmd.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/board.h"
+#include "support/expected_output.h"
+#include "support/expected_screen.h"
 #include "support/files.h"
+#include "support/run_program.h"
 
 namespace quendrix::testing {
 namespace {
@@ -116,6 +121,60 @@ TEST(Guide, TheReadmesShowTheShippedDosBoxSettings) {
     const std::string text = joined(lines_of(read_bytes(source + "/doc/README.TXT")));
     EXPECT_NE(text.find("\n" + joined(on_windows, "  ") + "\n"), std::string::npos) << name;
   }
+}
+
+// The Windows path of a host path under wine, whose drive Z: is the root.
+std::string under_wine(const std::string& host) {
+  std::string path = "Z:" + host;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// README.TXT's node loop for Telegard in the DOS subsystem, as cmd runs it
+// (wine's, the only one here): the board in its own directory with
+// STATUS.DAT's paths on the board's own drive, so that no variable is set,
+// and a stand-in for Telegard that takes the call and asks the loop to end.
+TEST(WindowsGuide, TheDosSubsystemsNodeLoopRunsQuendrixAfterTheCall) {
+  if (!testing_windows_program()) GTEST_SKIP() << "the loop is cmd's, run under wine with quendrix.exe";
+  std::vector<std::string> loop;
+  bool in = false;
+  for (const std::string& line : lines_of(read_bytes(source + "/doc/README.TXT"))) {
+    if (line == "  @ECHO OFF") in = true;
+    if (!in) continue;
+    loop.push_back(line.substr(2));
+    if (line == "  DEL NODE1.END") break;
+  }
+  ASSERT_EQ(loop.size(), 11U) << joined(loop);
+  ASSERT_EQ(loop[1], "CD /D C:\\TG");
+  ASSERT_EQ(loop[6], "C:\\TG\\quendrix.exe CALLERS.ANS");
+
+  board b;
+  const std::string here = under_wine(b.root());
+  b.status.gfilepath = pascal(here + "\\GFILES\\", 80);
+  b.status.afilepath = pascal(here + "\\AFILES\\", 80);
+  b.status.trappath = pascal(here + "\\LOGS\\", 80);
+  b.save_status();
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  b.logon("Dark Rider", 17);
+  b.log(hung_up_line);
+  loop[1] = "CD /D " + here;
+  loop[6] = under_wine(quendrix_binary()) + " CALLERS.ANS";
+  std::string batch;
+  for (const std::string& line : loop) batch += line + "\r\n";
+  write_bytes(b.path("NODE1.BAT"), batch);
+  write_bytes(b.path("BBS.BAT"), "@ECHO OFF\r\nECHO %1>>CALLS.TXT\r\nECHO.>NODE1.END\r\n");
+
+  run_options o;
+  o.directory = b.root();
+  const run_result r = run_program("cmd.exe", {"/c", "NODE1.BAT"}, o);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "\a" + expected::sweep());
+  EXPECT_NE(r.err.find(expected::said(expected::added_caller(17, "Dark Rider", "call 1, hung up"))), std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_bytes(b.path("CALLS.TXT")), "-Q\r\n");
+  EXPECT_FALSE(file_exists(b.path("NODE1.END")));
+  EXPECT_EQ(b.screen("CALLERS.ANS"), expected::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}}, {.hangups = 1}));
 }
 
 }  // namespace
