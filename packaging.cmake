@@ -3,14 +3,21 @@
 # directory, best from the release preset (a static quendrix; ansiview
 # links libvterm and libpng, which the package then depends on).
 if(WIN32)
-  # For Windows a ZIP: quendrix.exe, QUENDRIX.TXT (the manual), WINDOWS.TXT
-  # (the README's Windows section), QUENDRIX.BAT and the copyright, in
-  # quendrix-1.0-win64/. cpack -G ZIP in the windows build.
+  # For Windows a ZIP: quendrix.exe, README.TXT, QUENDRIX.BAT and
+  # COPYRIGHT.TXT, without a folder around them, so that unpacked into the
+  # board's directory quendrix.exe is where the batch lines call it.
+  # quendrix-1.0-win64.zip from the windows build, quendrix-1.0-win32.zip
+  # from the windows32 build: cpack -G ZIP.
   set(CPACK_GENERATOR "ZIP")
   set(CPACK_PACKAGE_NAME "quendrix")
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
   set(CPACK_PACKAGE_VENDOR "The Quendrix project")
-  set(CPACK_PACKAGE_FILE_NAME "quendrix-${PROJECT_VERSION}-win64")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME "quendrix-${PROJECT_VERSION}-win64")
+  else()
+    set(CPACK_PACKAGE_FILE_NAME "quendrix-${PROJECT_VERSION}-win32")
+  endif()
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_STRIP_FILES ON)
   include(CPack)
   return()

@@ -2,22 +2,30 @@
 REM QUENDRIX.BAT: one node of a Telegard 2.7 board in DOSBox, with
 REM Quendrix on the host adding each caller to the callers screen.
 REM
-REM Start it in the board's main directory, the one with STATUS.DAT, while
-REM "quendrix --watch" runs on the host in that same directory. For another
-REM node change NODE1, for another screen CALLERS.ANS. To end the loop,
-REM create NODE1.END: it ends the next time Telegard quits.
-IF EXIST NODE1.END DEL NODE1.END
+REM CALL QUENDRIX.BAT NODE2 runs the node named NODE2 (without a name,
+REM NODE1): start it in the board's main directory, the one with
+REM STATUS.DAT, while "quendrix --watch" runs on the host in that same
+REM directory. For another screen change CALLERS.ANS. To end the loop,
+REM create NODE2.END (on the host or in DOS): it ends the next time
+REM Telegard quits.
+SET QNODE=%1
+IF "%QNODE%"=="" SET QNODE=NODE1
+IF EXIST %QNODE%.END DEL %QNODE%.END
 :NEXT
 REM -Q: Telegard quits after the call instead of waiting for the next one.
 CALL BBS -Q
 REM Ask for the run; the runner removes the request once it has answered.
-ECHO CALLERS.ANS>NODE1.QRQ
+ECHO CALLERS.ANS>%QNODE%.QRQ
+ECHO Waiting for quendrix --watch on the host to answer %QNODE%.QRQ...
 :WAIT
-REM DOSBox keeps a copy of the directory: RESCAN reads it again.
-RESCAN
-IF EXIST NODE1.QRQ GOTO WAIT
-TYPE NODE1.QRS
-IF EXIST NODE1.END GOTO END
+IF EXIST %QNODE%.QRQ GOTO WAIT
+REM The exit code, then what the run printed and what it did.
+TYPE %QNODE%.QRS
+REM DOSBox keeps a copy of the directory, and sees a file the host made
+REM only once RESCAN has read the directory again.
+RESCAN >NUL
+IF EXIST %QNODE%.END GOTO END
 GOTO NEXT
 :END
-DEL NODE1.END
+DEL %QNODE%.END
+SET QNODE=

@@ -4,7 +4,8 @@
 #   tools/install-deps.sh test     and GoogleTest, libvterm, clang's fuzzer, man, strace, ...
 #   tools/install-deps.sh package  and what cpack needs for a Debian package, and lintian
 #   tools/install-deps.sh bench    and hyperfine
-#   tools/install-deps.sh windows  and MinGW-w64, wine, GoogleTest's sources and groff: quendrix.exe, its tests, its ZIP
+#   tools/install-deps.sh windows  and MinGW-w64 for 64 and 32 bits, wine for both, GoogleTest's sources:
+#                                  quendrix.exe, its tests, its ZIPs
 #   tools/install-deps.sh format   clang-format 14 alone, for tools/format.sh
 set -euo pipefail
 
@@ -18,9 +19,10 @@ case "${1:-build}" in
   package) packages+=(dpkg-dev file lintian) ;;
   bench) packages+=(hyperfine time strace) ;;
   format) packages=(clang-format-14 git) ;;
-  # The -posix compiler: std::thread needs its thread model. wine64 runs
-  # the exe and its tests; groff makes the manual's text for the ZIP.
-  windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest groff-base) ;;
+  # The -posix compilers: std::thread needs their thread model. wine64 runs
+  # the 64-bit exe and its tests, wine32 (Debian's i386 architecture) the
+  # 32-bit ones.
+  windows) packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 googletest) ;;
   *) echo "usage: $0 build|test|package|bench|windows|format" >&2; exit 2 ;;
 esac
 
@@ -34,5 +36,14 @@ echo "Installing: ${missing[*]}" >&2
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# A package of another architecture (wine32:i386) needs it added first.
+for p in "${missing[@]}"; do
+  case "$p" in
+    *:*) arch=${p##*:}
+      if [ "$arch" != "$(dpkg --print-architecture)" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${as_root[@]}" dpkg --add-architecture "$arch"
+      fi ;;
+  esac
+done
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

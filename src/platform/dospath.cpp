@@ -120,6 +120,19 @@ std::string below_root(const std::string& root, const std::vector<std::string>& 
   return resolve_below(root, rest);
 }
 
+// A drive's mapping as the sysop set it, without the blanks around it: cmd's
+// "set QUENDRIX_DRIVE_C=D:\DOSBOX\C && ..." keeps the blank before "&&".
+// Nothing when the variable is unset or holds only blanks.
+std::optional<std::string> mapping(char letter, const environment& env) {
+  std::optional<std::string> value = env(drive_variable(letter));
+  if (!value) return std::nullopt;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto first = std::find_if_not(value->begin(), value->end(), blank);
+  const auto last = std::find_if_not(value->rbegin(), value->rend(), blank).base();
+  if (first >= last) return std::nullopt;
+  return std::string(first, last);
+}
+
 // The drive the board's directory (the current directory) is on, and that
 // directory's names below the drive's root.
 struct board_drive {
@@ -136,8 +149,8 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
   std::optional<board_drive> found;
   std::size_t found_depth = 0;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::optional<std::string> root = env(drive_variable(letter));
-    if (!root || root->empty()) continue;
+    const std::optional<std::string> root = mapping(letter, env);
+    if (!root) continue;
     const std::string real = real_path(*root);
     if (real.empty()) continue;
     const std::string inside = real.back() == '/' ? real : real + "/";  // a root ends with its slash
@@ -150,8 +163,8 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
   // On a host with drives of its own, the board's directory is on its own
   // drive unless a mapping gave that letter another place.
   if (!found) {
-    const std::optional<char> letter = host::own_drive_of(here);
-    if (letter && !env(drive_variable(*letter))) {
+    const std::optional<char> letter = host::current_drive();
+    if (letter && !mapping(*letter, env)) {
       if (auto root = host::own_drive_root(*letter)) {
         const std::string inside = real_path(*root);
         if (!inside.empty() && here.rfind(inside, 0) == 0)
@@ -163,11 +176,25 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
 }
 
 // The drive's directory: its mapping, or on a host with drives of its own
-// the drive itself.
+// the drive itself, but only the drive the board's directory is on. Started
+// in D:\DOSBOX\C\TG, a board whose paths say C:\TG\ means the emulator's
+// drive C:, and Windows' own C:\TG may well hold another board.
 std::optional<std::string> drive_root(char letter, const environment& env) {
-  std::optional<std::string> root = env(drive_variable(letter));
-  if (root && !root->empty()) return host::with_slashes(*root);
+  if (std::optional<std::string> root = mapping(letter, env)) return host::with_slashes(*root);
+  if (host::current_drive() != letter) return std::nullopt;
   return host::own_drive_root(letter);
+}
+
+// Why a drive has no directory, and what to set.
+std::string unmapped(char letter) {
+  const std::string variable = drive_variable(letter);
+  std::string why = std::string("drive ") + letter + ": is not mapped; set " + variable;
+  if (!host::own_drive_root(letter)) return why;
+  why += " to the folder the emulator mounts as " + std::string(1, letter) + ":, or to " + letter +
+         ":\\ for Windows' drive " + letter + ":";
+  if (const std::optional<char> here = host::current_drive())
+    why += std::string(" (only the board's own drive, ") + *here + ":, needs none)";
+  return why;
 }
 
 }  // namespace
@@ -180,12 +207,8 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
   const dos_parts parts = parse(host::spelled_for_host(dos_path));
 
   if (parts.drive) {
-    const std::string variable = drive_variable(*parts.drive);
     const std::optional<std::string> root = drive_root(*parts.drive, env);
-    if (!root) {
-      return failure{std::string(dos_path), "",
-                     std::string("drive ") + *parts.drive + ": is not mapped; set " + variable};
-    }
+    if (!root) return failure{std::string(dos_path), "", unmapped(*parts.drive)};
     // "C:GFILES\" starts at the drive's current directory: the board's
     // directory on the board's own drive, the root on any other.
     std::vector<std::string> current;

@@ -20,13 +20,16 @@ environment process_environment();
 std::string drive_variable(char letter);
 
 // Backslashes become slashes; "X:" becomes the directory named by
-// QUENDRIX_DRIVE_X; each part of the path that does not exist as written is
-// looked up without regard to case, as DOS does (a board copied to Linux often
+// QUENDRIX_DRIVE_X (blanks around its value are dropped); each part of the
+// path that does not exist as written is looked up without regard to case,
+// as DOS does (a board copied to Linux often
 // has gfiles/ where STATUS.DAT says GFILES\): in small letters first, then in
 // capitals, then the first name in byte order that matches. A part that does
 // not exist in any case is kept as written, so a new file gets the name the
-// board gave it.
-// A path on a drive that is not mapped has no host path.
+// board gave it. A path on a drive that is not mapped has no host path. On a
+// host with drives of its own (Windows), an unmapped letter is that drive
+// only when the current directory is on it; any other stays unmapped, as it
+// may be the emulator's drive of that letter.
 //
 // Paths are resolved as DOS resolves them with the board's directory (the
 // current directory) current: "." is dropped, ".." takes away the name

@@ -24,12 +24,14 @@ std::optional<std::string> entry_ignoring_case(const std::string& dir, std::stri
 std::string real_path(const std::string& path);
 
 // A host with drive letters of its own (Windows): the root of drive
-// `letter`, "C:/", for a drive no QUENDRIX_DRIVE_ variable maps. Nothing on
-// a host without drives.
+// `letter`, "C:/". Nothing on a host without drives.
 std::optional<std::string> own_drive_root(char letter);
 
-// The drive letter of a real path on such a host ("C:/TG" is on C).
-std::optional<char> own_drive_of(const std::string& real);
+// On such a host, the drive letter of the current directory as the process
+// has it: T for a directory on a drive made with SUBST or NET USE, whatever
+// lies behind it; nothing for a directory named without a drive
+// (\\server\share) or on a host without drives.
+std::optional<char> current_drive();
 
 // The board's names are code page 437 bytes; the host's as it spells them
 // (unchanged on a POSIX host, whose names are bytes; UTF-8 on Windows).

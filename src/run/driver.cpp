@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include "ansi/text.h"
 #include "platform/letters.h"
 #include "run/board.h"
 #include "run/runs.h"
@@ -30,8 +31,11 @@ int quendrix(std::span<const std::string> args, run_io io) {
   if (!systat) return report(io, systat.error());
   const board_paths paths = paths_of(*systat);
 
+  // The console's message is for the sysop at the board; the line on
+  // standard error is for a log, and for the runner's answer to a node.
   if (args.size() > 4) {
     too_many_parameters(io.con, io.out);
+    io.err.summary("too many parameters: " + std::to_string(args.size()) + " arguments, at most 4");
     return argument_error;
   }
   bool local_run = false;
@@ -41,6 +45,7 @@ int quendrix(std::span<const std::string> args, run_io io) {
     const std::string mode = platform::in_capitals(args[1]);
     if (mode != "LOCAL") {
       unrecognized_parameter(io.con, io.out, mode);
+      io.err.summary("unrecognized parameter: " + ansi::printable(args[1]) + " (not RESET, reset or LOCAL)");
       return argument_error;
     }
     local_run = true;

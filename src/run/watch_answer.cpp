@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "ansi/text.h"
 #include "platform/console/console.h"
 #include "platform/standard_output.h"
 #include "run/driver.h"
@@ -18,11 +19,13 @@ constexpr std::string_view own_prefix = "quendrix: ";
 struct run_outcome {
   int code = 0;
   std::string out;
-  std::string summary;
+  std::string said;     // the outcome's last line, after "quendrix: "
+  std::string summary;  // the log's
 };
 
+// Its one line of standard output already says why.
 run_outcome refused(const std::string& why) {
-  return run_outcome{refused_request, "Bad request: " + why + "\r\n", "bad request: " + why};
+  return run_outcome{refused_request, "Bad request: " + why + "\r\n", "", "bad request: " + why};
 }
 
 run_outcome do_run(const platform::directory& here, const std::vector<std::string>& args,
@@ -40,15 +43,22 @@ run_outcome do_run(const platform::directory& here, const std::vector<std::strin
     err += std::string(own_prefix) + "the run failed: " + e.what() + "\n";
     if (done.code == 0) done.code = 1;
   }
+  done.said = said_in_one_line(err);
   done.summary = run_summary(err, done.code);
   return done;
 }
 
 }  // namespace
 
-std::string outcome_text(int code, std::string_view out) { return std::to_string(code) + "\r\n" + std::string(out); }
+std::string outcome_text(int code, std::string_view out, std::string_view said) {
+  std::string text = std::to_string(code) + "\r\n" + std::string(out);
+  // DOS's TYPE would run the next line onto the message.
+  if (!out.empty() && out.back() != '\n') text += "\r\n";
+  if (!said.empty()) text += std::string(own_prefix) + ansi::printable(said) + "\r\n";
+  return text;
+}
 
-std::string run_summary(std::string_view err, int code) {
+std::string said_in_one_line(std::string_view err) {
   std::string joined;
   while (!err.empty()) {
     const auto end = err.find('\n');
@@ -59,6 +69,11 @@ std::string run_summary(std::string_view err, int code) {
     if (!joined.empty()) joined += "; ";
     joined += line;
   }
+  return joined;
+}
+
+std::string run_summary(std::string_view err, int code) {
+  std::string joined = said_in_one_line(err);
   return joined.empty() ? "exit " + std::to_string(code) : joined;
 }
 
@@ -70,7 +85,7 @@ answer answer_request(const platform::directory& here, const whole_request& requ
     const request_text parsed = parse_request(*request.text);
     done = parsed.refusal.empty() ? do_run(here, parsed.args, env) : refused(parsed.refusal);
   }
-  return answer{outcome_text(done.code, done.out), shown_name(request.name) + ": " + done.summary};
+  return answer{outcome_text(done.code, done.out, done.said), shown_name(request.name) + ": " + done.summary};
 }
 
 }  // namespace quendrix::run

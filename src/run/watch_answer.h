@@ -17,13 +17,21 @@ namespace quendrix::run {
 // file reads 0 as done, 1 as a file that could not be used, 2 as not done.
 inline constexpr int refused_request = 2;
 
-// The outcome file's bytes: the exit code and CR LF, then the run's standard
-// output exactly as the command-line run writes it.
-std::string outcome_text(int code, std::string_view out);
+// The outcome file's bytes, for the node's batch file to TYPE, every line
+// ending with CR LF: the exit code on the first line; then the run's
+// standard output as the command-line run writes it, with a line end after
+// a last message that has none; then, when `said` is not empty, "quendrix: "
+// and `said` (the run's lines on standard error as one line, control bytes
+// shown as "?"), so that the node's window tells what the run did or why it
+// failed.
+std::string outcome_text(int code, std::string_view out, std::string_view said);
 
-// What the runner logs for a run, from what the run wrote on its standard
-// error (lines each behind "quendrix: "): those lines joined by "; ", or
-// "exit N" when it wrote none.
+// The lines a run wrote on its standard error (each behind "quendrix: ")
+// joined by "; "; empty when it wrote none.
+std::string said_in_one_line(std::string_view err);
+
+// What the runner logs for a run: said_in_one_line(err), or "exit N" when
+// the run said nothing.
 std::string run_summary(std::string_view err, int code);
 
 // What the runner does with a request: the outcome file's bytes, and its

@@ -195,9 +195,9 @@ TEST(LocalRun, WithoutANumberOrNameKeepsLastonsValues) {
   EXPECT_EQ(expected::row_of(b.screen(), 2), expected::row({3, "Second", 2, ' ', 0, 0, 0, 0, 0}));
 }
 
+// On Windows too: the board's directory is not on drive C: (under wine it
+// is on Z:), so an unmapped C: is not Windows' own.
 TEST(DosDrives, AnUnmappedDriveIsReportedLikeAMissingFileAndExplained) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "on Windows an unmapped drive letter is that Windows drive";
   board b;
   b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
   b.save_status();
@@ -225,24 +225,73 @@ TEST(DosDrives, AMappedDriveFindsTheBoardWhateverTheCase) {
 }
 
 // People type these of any program: plain text, no board needed, nothing
-// drawn, and anything more on the line makes it a run again.
+// drawn, and anything more on the line makes it a run again. A DOS sysop
+// types /? (or -?), on Linux too. The lines end as the host's own text
+// files' do, and each fits an 80-column console.
 TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   temp_dir nowhere;
   run_options o;
   o.directory = nowhere.path();
+  const std::string line_end = testing_windows_program() ? "\r\n" : "\n";
   const run_result help = run_program(quendrix_binary(), {"--help"}, o);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("Usage: quendrix SCREEN.ANS ", 0), 0U) << help.out;
-  EXPECT_NE(help.out.find("--watch"), std::string::npos);
-  EXPECT_EQ(help.out.find('\r'), std::string::npos);
   EXPECT_EQ(help.err, "");
+  // The runner's files and the variables, each in a line of its own.
+  for (const std::string line : {"       quendrix --watch                     answer a board's *.QRQ requests",
+                                 "       quendrix --help | -h | /? | --version",
+                                 "NODE1.QRQ (any 8.3 name ending in .QRQ), a line of arguments such as",
+                                 "  QUENDRIX_CONSOLE=off          draw nothing on the terminal"})
+    EXPECT_NE(help.out.find(line_end + line + line_end), std::string::npos) << line << "\n" << help.out;
+  const std::string drive_line = testing_windows_program()
+                                     ? "  QUENDRIX_DRIVE_C=D:\\DOSBOX\\C  the folder of DOS drive C:"
+                                     : "  QUENDRIX_DRIVE_C=/srv/dos/c   the folder of DOS drive C:";
+  EXPECT_NE(help.out.find(line_end + drive_line), std::string::npos) << help.out;
+  // Where the rest is told: the manual page, or on Windows the ZIP's text.
+  const std::string last = testing_windows_program() ? "See README.TXT, beside quendrix.exe." : "See quendrix(1).";
+  EXPECT_EQ(help.out.substr(help.out.size() - last.size() - line_end.size()), last + line_end);
+  std::size_t at = 0;
+  while (at < help.out.size()) {
+    const std::size_t end = help.out.find(line_end, at);
+    ASSERT_NE(end, std::string::npos) << "the help ends without a line end";
+    const std::string line = help.out.substr(at, end - at);
+    EXPECT_LE(line.size(), 79U) << line;
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a line end of another kind in: " << line;
+    at = end + line_end.size();
+  }
+  for (const std::string other : {"-h", "-?", "/?"}) {
+    const run_result r = run_program(quendrix_binary(), {other}, o);
+    EXPECT_EQ(r.exit_code, 0) << other;
+    EXPECT_EQ(r.out, help.out) << other;
+    EXPECT_EQ(r.err, "") << other;
+  }
   const run_result version = run_program(quendrix_binary(), {"--version"}, o);
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(run::build_date) + ")\n");
+  EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(run::build_date) + ")" + line_end);
   EXPECT_TRUE(std::filesystem::is_empty(nowhere.path()));
-  const run_result more = run_program(quendrix_binary(), {"--help", "RESET"}, o);
-  EXPECT_EQ(more.out, expected::could_not_open_status());
-  EXPECT_EQ(more.exit_code, 1);
+  for (const std::vector<std::string>& more : {std::vector<std::string>{"--help", "RESET"}, {"/?", "RESET"}}) {
+    const run_result r = run_program(quendrix_binary(), more, o);
+    EXPECT_EQ(r.out, expected::could_not_open_status()) << more[0];
+    EXPECT_EQ(r.exit_code, 1) << more[0];
+  }
+}
+
+// The console says it for the sysop at the board; standard error says it
+// for a log and for the runner's answer to a node, with the argument as
+// given: "Reset" is not RESET.
+TEST(ArgumentErrors, SayOnStandardErrorWhatWasGiven) {
+  board b;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"LOGON1.ANS", "Reset"}, "unrecognized parameter: Reset (not RESET, reset or LOCAL)"},
+      {{"LOGON1.ANS", "abc\x1b[2J"}, "unrecognized parameter: abc?[2J (not RESET, reset or LOCAL)"},
+      {{"LOGON1.ANS", "LOCAL", "5", "John", "Smith"}, "too many parameters: 5 arguments, at most 4"},
+      {{"LOGON1.ANS", "RESET", "1", "2", "3", "4"}, "too many parameters: 6 arguments, at most 4"}};
+  for (const auto& [args, said] : cases) {
+    const run_result r = b.run(args);
+    EXPECT_EQ(r.exit_code, 2) << said;
+    EXPECT_EQ(r.out, "\a") << said;
+    EXPECT_EQ(r.err, expected::said_line(said));
+  }
 }
 
 TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForAndWhy) {

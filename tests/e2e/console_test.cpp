@@ -146,7 +146,8 @@ TEST_F(Console, TooManyParametersStartsRightBehindBannerLine3) {
   expect_text(col, 5, text.substr(0, static_cast<std::size_t>(fits)), red);
   expect_text(1, 6, text.substr(static_cast<std::size_t>(fits)), red);
   expect_blank(4);
-  EXPECT_EQ(term.cursor_row(), 8);
+  // What a log needs, below the message.
+  expect_said_below(8, expected::said("too many parameters: 5 arguments, at most 4"));
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -155,7 +156,8 @@ TEST_F(Console, AnUnrecognizedParameter) {
   EXPECT_EQ(result.exit_code, 2);
   expect_banner();
   expect_text(5, 6, "Unrecognized parameter: RESET", magenta);
-  expect_cursor(1, 7);  // a fresh line below the message
+  // On a fresh line below the message, the argument as it was given.
+  expect_said_below(7, expected::said("unrecognized parameter: Reset (not RESET, reset or LOCAL)"));
   EXPECT_EQ(term.bells(), 1);
 }
 
@@ -422,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(expected::fast_text), 25},
         prompt_case{"the usage box", [](board&) {}, {}, 11, "", 7,
                     "ex. Quendrix LOGON1.ANS [<reset>,<local>] [<#>] [logon name]", 7},
-        prompt_case{"an unrecognized parameter", [](board&) {}, {"LOGON1.ANS", "abc"}, 7, "", 6,
+        prompt_case{"an unrecognized parameter", [](board&) {}, {"LOGON1.ANS", "abc"}, 8,
+                    expected::said("unrecognized parameter: abc (not RESET, reset or LOCAL)"), 6,
                     "Unrecognized parameter: ABC", 5}),
     testing::case_name());
 // clang-format on

@@ -1,21 +1,25 @@
-// The shipped batch file in a real DOS emulator: Debian's DOSBox, headless,
-// with the board mounted as drive C: and `quendrix --watch` on the host.
-// Telegard is played by a stand-in: a batch file in the board's directory
-// that marks the start of a call and waits for the test, which plays
-// Telegard's writes on the host, to let the call end. The screen must come
-// out as the same calls with command-line runs give it on a twin board.
+// The shipped batch file and DOSBox settings in a real DOS emulator:
+// Debian's DOSBox, headless, with the board at C:\TG and `quendrix --watch`
+// on the host. Telegard is played by a stand-in: a batch file in the board's
+// directory that marks the start of a call and waits for the test, which
+// plays Telegard's writes on the host, to let the call end. The screen must
+// come out as the same calls with command-line runs give it on a twin
+// board, and the node's window must show what the sysop needs to see.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 
 #include "e2e/runner_process.h"
 #include "support/board.h"
+#include "support/case_name.h"
+#include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -27,14 +31,38 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using clock_type = std::chrono::steady_clock;
 
-const std::string shipped_batch = std::string(QUENDRIX_SOURCE_DIR) + "/doc/QUENDRIX.BAT";
+const std::string source_dir = QUENDRIX_SOURCE_DIR;
+const std::string shipped_batch = source_dir + "/doc/QUENDRIX.BAT";
+// The drive C: that the shipped settings mount, which the tests replace.
+const std::string shipped_drive = "MOUNT C /srv/dos/c\n";
+
+// Whether DOS has written the file: it is created, then written when DOS
+// closes it.
+bool written(const std::string& path) {
+  std::error_code none_yet;
+  return fs::file_size(path, none_yet) > 0 && !none_yet;
+}
 
 std::string dos_text(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+// `text` with its one `from` replaced by `to`.
+std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos || text.find(from, at + 1) != std::string::npos)
+    throw std::runtime_error("not found exactly once: " + from);
+  return text.replace(at, from.size(), to);
+}
+
+// The shipped settings `name`, with drive C: at `drive`.
+std::string shipped_settings(const std::string& name, const std::string& drive) {
+  return replaced_once(read_bytes(source_dir + "/doc/" + name), shipped_drive, "MOUNT C \"" + drive + "\"\n");
 }
 
 std::optional<std::string> dosbox_program() {
@@ -45,17 +73,14 @@ std::optional<std::string> dosbox_program() {
   return std::nullopt;
 }
 
-// DOSBox with no window and no sound, its settings in a file of our own
-// (HOME too, so that the user's are neither read nor written); the
-// autoexec mounts the board, calls the shipped batch file, then exits.
+// DOSBox with no window and no sound (SDL's dummy drivers) and the given
+// settings, in a HOME of its own so that the user's are neither read nor
+// written.
 class dosbox {
  public:
-  dosbox(const std::string& program, const std::string& board_root) {
+  dosbox(const std::string& program, const std::string& settings) {
     const std::string conf = home_ / "quendrix-test.conf";
-    write_bytes(conf,
-                "[sdl]\nfullscreen=false\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                "[autoexec]\nMOUNT C \"" +
-                    board_root + "\"\nC:\nCALL QUENDRIX.BAT\nEXIT\n");
+    write_bytes(conf, settings);
     std::vector<std::string> env_strings;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -108,37 +133,93 @@ class dosbox {
   int pid_ = -1;
 };
 
-void drive_c_board(board& b) {
-  b.status.gfilepath = pascal("C:\\GFILES\\", 80);
-  b.status.afilepath = pascal("C:\\AFILES\\", 80);
-  b.status.trappath = pascal("C:\\LOGS\\", 80);
-  b.save_status();
-  run_options options;
-  options.env = {{"QUENDRIX_DRIVE_C", b.root()}};
-  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}, options).exit_code, 0);
-}
-
-std::string expected_log(const run_result& r) {
-  std::string joined;
-  std::size_t at = 0;
-  while (at < r.err.size()) {
-    std::size_t end = r.err.find('\n', at);
-    if (end == std::string::npos) end = r.err.size();
-    std::string line = r.err.substr(at, end - at);
-    at = end + 1;
-    if (line.rfind("quendrix: ", 0) == 0) line.erase(0, 10);
-    if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+// The emulator's drive C:, with the board's main directory at C:\TG (a
+// link to the board), as /srv/dos/c holds /srv/dos/c/tg.
+class drive_c {
+ public:
+  drive_c() {
+    fs::create_directory_symlink(b.root(), drive_ / "TG");
+    b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
+    b.status.afilepath = pascal("C:\\TG\\AFILES\\", 80);
+    b.status.trappath = pascal("C:\\TG\\LOGS\\", 80);
+    b.save_status();
   }
-  return "NODE1.QRQ: " + (joined.empty() ? "exit " + std::to_string(r.exit_code) : joined);
+  [[nodiscard]] const std::string& root() const { return drive_.path(); }
+  [[nodiscard]] std::map<std::string, std::string> env() const { return {{"QUENDRIX_DRIVE_C", root()}}; }
+  [[nodiscard]] run_result run(const std::vector<std::string>& args) const {
+    run_options options;
+    options.env = env();
+    return b.run(args, options);
+  }
+
+  board b;
+
+ private:
+  temp_dir drive_;
+};
+
+// The board's own files, read only where the runs write: the batch file
+// removes its own files in the board's directory meanwhile.
+std::map<std::string, std::string> board_files(const board& b) {
+  std::map<std::string, std::string> files{{"STATUS.DAT", read_bytes(b.status_path())}};
+  for (const std::string dir : {"GFILES", "AFILES", "LOGS"})
+    for (const auto& [name, bytes] : tree_bytes(b.path(dir))) files[dir + "/" + name] = bytes;
+  return files;
 }
 
-std::map<std::string, std::string> board_files(const board& b) {
-  auto files = tree_bytes(b.root());
-  std::erase_if(files, [](const auto& f) {
-    return !(f.first == "STATUS.DAT" || f.first.rfind("GFILES", 0) == 0 || f.first.rfind("AFILES", 0) == 0 ||
-             f.first.rfind("LOGS", 0) == 0);
-  });
-  return files;
+// A DOS program that writes the text screen, 80 by 25 characters each
+// with its colour, from B800:0000 to SCREEN.BIN: 34 bytes of 8086 code,
+// assembled by hand, and the file's name.
+//   mov ah,3Ch / xor cx,cx / mov dx,name / int 21h / mov bx,ax
+//   mov ax,0B800h / mov ds,ax / xor dx,dx / mov cx,4000 / mov ah,40h / int 21h
+//   mov ah,3Eh / int 21h / mov ax,4C00h / int 21h / name: "SCREEN.BIN", 0
+std::string screen_shot_com() {
+  return std::string(
+      "\xB4\x3C\x31\xC9\xBA\x22\x01\xCD\x21\x89\xC3\xB8\x00\xB8\x8E\xD8\x31\xD2\xB9\xA0\x0F\xB4\x40\xCD"
+      "\x21\xB4\x3E\xCD\x21\xB8\x00\x4C\xCD\x21SCREEN.BIN\x00",
+      45);
+}
+
+// The rows of such a screen, without their trailing blanks.
+std::vector<std::string> screen_rows(const std::string& shot) {
+  std::vector<std::string> rows;
+  for (std::size_t row = 0; row < 25 && (row + 1) * 160 <= shot.size(); ++row) {
+    std::string text;
+    for (std::size_t col = 0; col < 80; ++col) text += shot[row * 160 + col * 2];
+    text.erase(text.find_last_not_of(" \0"s) + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// What TYPE shows of an outcome: its lines, the bells heard and not seen.
+std::vector<std::string> shown_lines(const std::string& outcome) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : outcome) {
+    if (c == '\a' || c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "|\n";
+  return text;
+}
+
+// Telegard's stand-in: it takes a picture of the node's window as the call
+// begins (what the last answer left there), says a call began with the
+// arguments it was given, and returns once the test has played the call.
+std::string stand_in_for_telegard() {
+  return dos_text({"@ECHO OFF", "SHOT", "ECHO %1>INCALL.FLG", ":WAIT", "RESCAN >NUL",
+                   "IF NOT EXIST CALLEND.FLG GOTO WAIT", "DEL CALLEND.FLG"});
 }
 
 // One call as Telegard makes it; done on both boards alike.
@@ -168,67 +249,79 @@ const std::vector<call> calls{
      }},
 };
 
+// The node as doc/dosbox-node.conf starts it, with QUENDRIX.BAT exactly as
+// shipped: three calls, each answer shown in the node's window, and
+// NODE1.END ending the loop and the emulator.
 TEST(Emulator, TheShippedBatchFileAndTheRunnerRecordEachCall) {
   const auto program = dosbox_program();
   if (!program) GTEST_SKIP() << "dosbox is not installed; bash tools/install-deps.sh test installs it";
   const auto t0 = clock_type::now();
 
-  board watched;
-  board twin;
-  drive_c_board(watched);
-  drive_c_board(twin);
-  write_bytes(watched.path("QUENDRIX.BAT"), read_bytes(shipped_batch));
-  // Telegard's stand-in: it says a call began, with the arguments it was
-  // given, and returns once the test has played the call.
-  write_bytes(watched.path("BBS.BAT"), dos_text({"@ECHO OFF", "ECHO %1>INCALL.FLG", ":WAIT", "RESCAN",
-                                                 "IF NOT EXIST CALLEND.FLG GOTO WAIT", "DEL CALLEND.FLG"}));
+  drive_c watched;
+  drive_c twin;
+  board& node = watched.b;
+  ASSERT_EQ(watched.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  ASSERT_EQ(twin.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  write_bytes(node.path("QUENDRIX.BAT"), read_bytes(shipped_batch));
+  write_bytes(node.path("BBS.BAT"), stand_in_for_telegard());
+  write_bytes(node.path("SHOT.COM"), screen_shot_com());
 
-  runner_process runner(watched.root(), {{"QUENDRIX_DRIVE_C", watched.root()}});
+  runner_process runner(node.root(), watched.env());
   ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
-  dosbox emulator(*program, watched.root());
+  dosbox emulator(*program, shipped_settings("dosbox-node.conf", watched.root()));
 
-  run_options twin_options;
-  twin_options.env = {{"QUENDRIX_DRIVE_C", twin.root()}};
+  std::string last_outcome;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const std::string when = "call " + std::to_string(i + 1) + ", " + calls[i].what;
-    // Created, then written when DOS closes it.
-    const auto started = [&] {
-      std::error_code none_yet;
-      return fs::file_size(watched.path("INCALL.FLG"), none_yet) > 0 && !none_yet;
-    };
-    ASSERT_TRUE(eventually(started, 15s)) << when << ": Telegard was not started\n" << emulator.output();
-    EXPECT_EQ(read_bytes(watched.path("INCALL.FLG")), "-Q\r\n") << when;
-    fs::remove(watched.path("INCALL.FLG"));
+    ASSERT_TRUE(eventually([&] { return written(node.path("INCALL.FLG")); }, 15s))
+        << when << ": Telegard was not started\n"
+        << emulator.output();
+    EXPECT_EQ(read_bytes(node.path("INCALL.FLG")), "-Q\r\n") << when;
+    fs::remove(node.path("INCALL.FLG"));
+    // The last answer, as the node's window shows it: the one line said
+    // when the wait began, then the outcome, and nothing of RESCAN's.
+    const std::vector<std::string> rows = screen_rows(read_bytes(node.path("SCREEN.BIN")));
+    for (const std::string& row : rows) EXPECT_EQ(row.find("Drive cache cleared"), std::string::npos) << when;
+    if (!last_outcome.empty()) {
+      std::vector<std::string> want{"Waiting for quendrix --watch on the host to answer NODE1.QRQ..."};
+      for (const std::string& line : shown_lines(last_outcome)) want.push_back(line);
+      const auto waiting = std::find(rows.rbegin(), rows.rend(), want[0]);
+      ASSERT_NE(waiting, rows.rend()) << when << "\n" << joined(rows);
+      const std::vector<std::string> shown(waiting.base() - 1, rows.end());
+      ASSERT_GE(shown.size(), want.size()) << when << "\n" << joined(rows);
+      EXPECT_EQ(joined({shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(want.size())}), joined(want))
+          << when;
+    }
 
-    calls[i].play(watched);
-    calls[i].play(twin);
-    const run_result direct = twin.run({"CALLERS.ANS"}, twin_options);
-    if (i + 1 == calls.size()) write_bytes(watched.path("NODE1.END"), "");
-    write_bytes(watched.path("CALLEND.FLG"), "");
+    calls[i].play(node);
+    calls[i].play(twin.b);
+    const run_result direct = twin.run({"CALLERS.ANS"});
+    if (i + 1 == calls.size()) write_bytes(node.path("NODE1.END"), "");
+    write_bytes(node.path("CALLEND.FLG"), "");
 
     ASSERT_TRUE(runner.wait_for_log_lines(i + 2, 15s)) << when << ": no answer\n" << runner.log();
-    EXPECT_EQ(runner.log_lines()[i + 1], expected_log(direct)) << when;
-    EXPECT_EQ(read_bytes(watched.path("NODE1.QRS")), std::to_string(direct.exit_code) + "\r\n" + direct.out) << when;
-    EXPECT_EQ(files_that_differ(board_files(watched), board_files(twin)), "") << when;
+    EXPECT_EQ(runner.log_lines()[i + 1], expected_log("NODE1.QRQ", direct)) << when;
+    last_outcome = expected_outcome(direct);
+    EXPECT_EQ(read_bytes(node.path("NODE1.QRS")), last_outcome) << when;
+    EXPECT_EQ(files_that_differ(board_files(node), board_files(twin.b)), "") << when;
   }
 
   // NODE1.END ends the loop after the last call, and the emulator with it.
   ASSERT_EQ(emulator.wait(15s), 0) << emulator.output();
   const auto took = clock_type::now() - t0;
-  EXPECT_FALSE(file_exists(watched.path("NODE1.END")));
-  EXPECT_FALSE(file_exists(watched.path("NODE1.QRQ")));
-  EXPECT_FALSE(file_exists(watched.path("INCALL.FLG")));
-  EXPECT_EQ(read_bytes(watched.path("AFILES/CALLERS.ANS")), read_bytes(twin.path("AFILES/CALLERS.ANS")));
+  EXPECT_FALSE(file_exists(node.path("NODE1.END")));
+  EXPECT_FALSE(file_exists(node.path("NODE1.QRQ")));
+  EXPECT_FALSE(file_exists(node.path("INCALL.FLG")));
   // And as the tests' own screen pieces spell it out: two rows (the call
   // between them recorded nobody), each row written 611 bytes before the
   // end of the screen before it.
-  EXPECT_EQ(read_bytes(watched.path("AFILES/CALLERS.ANS")),
+  EXPECT_EQ(read_bytes(node.path("AFILES/CALLERS.ANS")),
             expected::fresh("The Test Board 555-555-0100").substr(0, 772) +
                 expected::row({17, "Dark Rider", 1, '*', 2, 0, 0, 3, 420}) +
                 expected::tail({0, 1, 2, 0, 0, 3, 420}).substr(0, 625 - 611) +
                 expected::row({5, "Lady Grey <new>", 2, ' ', 0, 1, 55, 0, 0}) +
                 expected::tail({1, 1, 2, 1, 55, 3, 420}));
-  EXPECT_EQ(files_that_differ(board_files(watched), board_files(twin)), "");
+  EXPECT_EQ(files_that_differ(board_files(node), board_files(twin.b)), "");
   runner.signal(SIGTERM);
   EXPECT_EQ(runner.wait().exit_code, 0);
   EXPECT_EQ(runner.log_lines().size(), calls.size() + 2) << runner.log();
@@ -256,28 +349,76 @@ std::string tiny_exe() {
   return header + code;
 }
 
-TEST(Emulator, TheShippedBatchFileRunsADosProgramAsTelegardAndGoesOn) {
+// The node's name is the batch file's argument, NODE1 without one: its
+// requests and its end file carry it.
+struct node_case {
+  std::string what;
+  std::string call_line;  // in the settings' [autoexec]
+  std::string node;
+};
+
+void PrintTo(const node_case& c, std::ostream* os) { *os << c.what; }
+
+class EmulatorNodes : public ::testing::TestWithParam<node_case> {};
+
+TEST_P(EmulatorNodes, TheShippedBatchFileRunsADosProgramAsTelegardAndGoesOn) {
+  const node_case& c = GetParam();
   const auto program = dosbox_program();
   if (!program) GTEST_SKIP() << "dosbox is not installed; bash tools/install-deps.sh test installs it";
-  board watched;
-  drive_c_board(watched);
-  write_bytes(watched.path("QUENDRIX.BAT"), read_bytes(shipped_batch));
-  write_bytes(watched.path("BBS.EXE"), tiny_exe());
+  drive_c watched;
+  board& node = watched.b;
+  ASSERT_EQ(watched.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  write_bytes(node.path("QUENDRIX.BAT"), read_bytes(shipped_batch));
+  write_bytes(node.path("BBS.EXE"), tiny_exe());
 
-  runner_process runner(watched.root(), {{"QUENDRIX_DRIVE_C", watched.root()}});
+  runner_process runner(node.root(), watched.env());
   ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
-  dosbox emulator(*program, watched.root());
+  dosbox emulator(*program, replaced_once(shipped_settings("dosbox-node.conf", watched.root()),
+                                          "CALL QUENDRIX.BAT NODE1\n", c.call_line + "\n"));
   // The program ran, and the batch file went on to its request.
   ASSERT_TRUE(runner.wait_for_log_lines(2, 15s)) << runner.log() << emulator.output();
-  write_bytes(watched.path("NODE1.END"), "");
+  write_bytes(node.path(c.node + ".END"), "");
   ASSERT_EQ(emulator.wait(15s), 0) << emulator.output();
-  EXPECT_EQ(read_bytes(watched.path("RAN.FLG")), " -Q");
-  EXPECT_FALSE(file_exists(watched.path("NODE1.END")));
+  EXPECT_EQ(read_bytes(node.path("RAN.FLG")), " -Q");
+  EXPECT_FALSE(file_exists(node.path(c.node + ".END")));
   runner.signal(SIGTERM);
   EXPECT_EQ(runner.wait().exit_code, 0);
   const auto lines = runner.log_lines();
   ASSERT_GE(lines.size(), 3U);
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i], "NODE1.QRQ: no logon since the last run");
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+    EXPECT_EQ(lines[i], c.node + ".QRQ: " + std::string(expected::no_logon));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, EmulatorNodes,
+                         ::testing::Values(node_case{"without a name", "CALL QUENDRIX.BAT", "NODE1"},
+                                           node_case{"named NODE2", "CALL QUENDRIX.BAT NODE2", "NODE2"}),
+                         case_name());
+
+// A front end that starts DOSBox for each call with doc/dosbox-call.conf:
+// Telegard runs with -Q, DOSBox ends with the call by itself, and the front
+// end's run on the host records it.
+TEST(Emulator, TheShippedSettingsForOneCallEndWithTheCall) {
+  const auto program = dosbox_program();
+  if (!program) GTEST_SKIP() << "dosbox is not installed; bash tools/install-deps.sh test installs it";
+  drive_c c;
+  board& node = c.b;
+  ASSERT_EQ(c.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  write_bytes(node.path("BBS.BAT"), stand_in_for_telegard());
+  write_bytes(node.path("SHOT.COM"), screen_shot_com());
+
+  dosbox emulator(*program, shipped_settings("dosbox-call.conf", c.root()));
+  ASSERT_TRUE(eventually([&] { return written(node.path("INCALL.FLG")); }, 15s)) << emulator.output();
+  calls[0].play(node);
+  write_bytes(node.path("CALLEND.FLG"), "");
+  ASSERT_EQ(emulator.wait(15s), 0) << "DOSBox did not end with the call\n" << emulator.output();
+  EXPECT_EQ(read_bytes(node.path("INCALL.FLG")), "-Q\r\n");
+
+  const run_result r = c.run({"CALLERS.ANS"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line(expected::added_caller(17, "Dark Rider", "call 1, hung up")));
+  EXPECT_EQ(read_bytes(node.path("AFILES/CALLERS.ANS")),
+            expected::fresh("The Test Board 555-555-0100").substr(0, 772) +
+                expected::row({17, "Dark Rider", 1, '*', 2, 0, 0, 3, 420}) + expected::tail({0, 1, 2, 0, 0, 3, 420}));
 }
 
 }  // namespace

@@ -73,6 +73,14 @@ run_result run_as_nobody(const board& b, const std::vector<std::string>& args) {
   return r;
 }
 
+// Wine run by root lets every file be written whatever its read-only
+// attribute (wine keeps it as the missing write permission bits), and
+// setpriv's run as nobody would need a wine prefix of nobody's. The test
+// command runs these cases under wine as a user other than root as well.
+bool wine_as_root() { return testing_windows_program() && ::geteuid() == 0; }
+constexpr const char* wine_ignores_read_only =
+    "wine run by root ignores the read-only attribute; the test command runs this case under wine as nobody";
+
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,8 +127,7 @@ TEST_F(Faults, AFailedTallyWriteIsPutBack) {
 }
 
 TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
   let_nobody_in(b);
   ::chmod(b.screen_path().c_str(), 0444);
   const auto before = snapshot(b);
@@ -134,8 +141,7 @@ TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
 // added under yesterday's: a reset that cannot replace the screen changes
 // neither file.
 TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
   ASSERT_EQ(b.normal().exit_code, 0);
   let_nobody_in(b);
   ::chmod(b.screen_path().c_str(), 0444);
@@ -147,8 +153,7 @@ TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
 }
 
 TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
   let_nobody_in(b);
   ::chmod(b.afiles().c_str(), 0555);
   const auto before = snapshot(b);
@@ -159,8 +164,7 @@ TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
 }
 
 TEST_F(Faults, AReadOnlyDataDirectory) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "setpriv's run as nobody would need a wine prefix of nobody's";
+  if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
   // The tally is written in place, so normal runs go on...
   let_nobody_in(b);
   // ...by the node that owns the screen (a new screen keeps its owner).

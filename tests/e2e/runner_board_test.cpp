@@ -25,7 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string after_a_reset = "0\r\n\r\n\r\n";  // the closing sweep's line breaks
+// A reset's answer: its exit code, the closing sweep's line breaks, and
+// what it did.
+const std::string after_a_reset = "0\r\n\r\n\r\nquendrix: reset: started a new screen\r\n";
 
 void chown_tree(const std::string& root, unsigned id) {
   ASSERT_EQ(::lchown(root.c_str(), id, id), 0);
@@ -218,7 +220,8 @@ TEST(RunnerOutcome, ThatCannotBeWrittenYetIsWrittenBeforeTheRequestGoes) {
   EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), "the previous call's answer\r\n");
   fs::remove_all(b.path("NODE1.QRT"));
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }, 40s)) << runner.log();
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), "0\r\n" + expected::failed_logon());
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")),
+            "0\r\n" + expected::failed_logon() + "quendrix: no logon since the last run\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
   EXPECT_EQ(runner.log_lines()[2], "NODE1.QRS written at last");
   EXPECT_EQ(runner.log_lines().size(), 3U) << runner.log();

@@ -14,6 +14,34 @@ extern char** environ;
 
 namespace quendrix::testing {
 
+std::string said_in_one_line(const run_result& r) {
+  std::string joined;
+  std::size_t at = 0;
+  while (at < r.err.size()) {
+    std::size_t end = r.err.find('\n', at);
+    if (end == std::string::npos) end = r.err.size();
+    std::string line = r.err.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("quendrix: ", 0) == 0) line.erase(0, 10);
+    if (line.empty()) continue;
+    joined += (joined.empty() ? "" : "; ") + line;
+  }
+  return joined;
+}
+
+std::string expected_log(const std::string& request, const run_result& r) {
+  const std::string said = said_in_one_line(r);
+  return request + ": " + (said.empty() ? "exit " + std::to_string(r.exit_code) : said);
+}
+
+std::string expected_outcome(const run_result& r) {
+  std::string text = std::to_string(r.exit_code) + "\r\n" + r.out;
+  if (!r.out.empty() && r.out.back() != '\n') text += "\r\n";
+  const std::string said = said_in_one_line(r);
+  if (!said.empty()) text += "quendrix: " + said + "\r\n";
+  return text;
+}
+
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto give_up = std::chrono::steady_clock::now() + limit;
   for (;;) {

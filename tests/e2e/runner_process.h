@@ -45,6 +45,19 @@ class runner_process {
   int pid_ = -1;
 };
 
+// What the runner makes of a run, from the same run made on the command
+// line (its exit code, standard output and standard error):
+// The run's lines on standard error, each without "quendrix: ", joined by
+// "; "; empty when it said nothing.
+std::string said_in_one_line(const run_result& r);
+// The runner's log line for `request`: "NODE1.QRQ: " and what the run said,
+// or "exit N" when it said nothing.
+std::string expected_log(const std::string& request, const run_result& r);
+// The outcome file: the exit code, standard output with a CR LF after a
+// last message without one, and "quendrix: " with what the run said, each
+// line ending with CR LF.
+std::string expected_outcome(const run_result& r);
+
 // The files of a directory tree and their bytes, to see that nothing changed;
 // those whose relative path starts with `skip` (when given) are left out.
 std::map<std::string, std::string> tree_bytes(const std::string& root, const std::string& skip = "");

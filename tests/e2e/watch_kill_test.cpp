@@ -67,8 +67,6 @@ void restore(const std::string& root, const std::map<std::string, std::string>& 
     if (!file_exists(root + "/" + name)) write_bytes(root + "/" + name, bytes);
 }
 
-std::string outcome(const run_result& r) { return std::to_string(r.exit_code) + "\r\n" + r.out; }
-
 bool any_request_left(const board& b) {
   for (const request& r : requests)
     if (file_exists(b.path(r.name))) return true;
@@ -90,8 +88,8 @@ TEST(RunnerKilled, AtAnyMomentLosesNoRequest) {
   const run_result repeated = twin.run({"CALLERS.ANS"});
   ASSERT_EQ(files_that_differ(tree_bytes(twin.root(), the_log), board_after), "");  // a repeated run changes nothing
   const std::map<std::string, std::set<std::string>> answers{
-      {"NODE1.QRS", {outcome(first), outcome(repeated)}},
-      {"NODE2.QRS", {outcome(local)}},
+      {"NODE1.QRS", {expected_outcome(first), expected_outcome(repeated)}},
+      {"NODE2.QRS", {expected_outcome(local)}},
       {"NODE3.QRS", {"2\r\nBad request: more than four arguments\r\n"}},
   };
   const std::string old_screen = read_bytes(watched.path("AFILES/CALLERS.ANS"));

@@ -16,6 +16,7 @@
 #include "e2e/runner_process.h"
 #include "support/board.h"
 #include "support/case_name.h"
+#include "support/expected_output.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
@@ -25,25 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::vector<std::string> reset_args{"CALLERS.ANS", "RESET"};
-
-// What the runner logs for a run, from the command-line run's own lines on
-// standard error.
-std::string expected_log(const std::string& request, const run_result& r) {
-  std::string joined;
-  std::size_t at = 0;
-  while (at < r.err.size()) {
-    std::size_t end = r.err.find('\n', at);
-    if (end == std::string::npos) end = r.err.size();
-    std::string line = r.err.substr(at, end - at);
-    at = end + 1;
-    if (line.rfind("quendrix: ", 0) == 0) line.erase(0, 10);
-    if (line.empty()) continue;
-    joined += (joined.empty() ? "" : "; ") + line;
-  }
-  return request + ": " + (joined.empty() ? "exit " + std::to_string(r.exit_code) : joined);
-}
-
-std::string expected_outcome(const run_result& r) { return std::to_string(r.exit_code) + "\r\n" + r.out; }
 
 // The board's own files: everything but the runner's requests and outcomes.
 std::map<std::string, std::string> board_files(const board& b) {
@@ -186,8 +168,9 @@ void text(const std::string& path, const std::string& bytes) { write_bytes(path,
 void PrintTo(const bad_case& c, std::ostream* os) { *os << c.what; }
 
 // What the program prints for a run after a_call: a bell for the hang-up,
-// then the closing sweep's two line breaks.
-const std::string after_a_call = "0\r\n\a\r\n\r\n";
+// then the closing sweep's two line breaks; then what it did.
+const std::string after_a_call =
+    "0\r\n\a\r\n\r\n" + expected::said(expected::added_caller(17, "Dark Rider", "call 1, hung up")) + "\r\n";
 
 class BadRequests : public ::testing::TestWithParam<bad_case> {};
 
@@ -482,34 +465,6 @@ TEST(Runner, RemovesATemporaryOutcomeLeftBehind) {
   EXPECT_FALSE(file_exists(b.path("NODE1.QRT")));
   EXPECT_TRUE(file_exists(b.path("QDX00001.TMP")));
   EXPECT_TRUE(file_exists(b.path("NODE2.QRS")));
-}
-
-}  // namespace
-}  // namespace quendrix::testing
-
-namespace quendrix::testing {
-namespace {
-
-// The README shows the batch file that the package ships and the emulator
-// test runs, line for line; the file itself is DOS text.
-TEST(Guide, ShowsTheShippedBatchFile) {
-  const std::string source = QUENDRIX_SOURCE_DIR;
-  const std::string batch = read_bytes(source + "/doc/QUENDRIX.BAT");
-  std::string as_lines;
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    const char c = batch[i];
-    ASSERT_TRUE(c == '\r' || c == '\n' || (c >= 32 && c < 127)) << "byte " << i;
-    const bool line_feed_after_cr = c != '\n' || (i > 0 && batch[i - 1] == '\r');
-    const bool cr_before_line_feed = c != '\r' || (i + 1 < batch.size() && batch[i + 1] == '\n');
-    ASSERT_TRUE(line_feed_after_cr && cr_before_line_feed) << "a line end that is not CR LF at " << i;
-    if (c != '\r') as_lines += c;
-  }
-  const std::string readme = read_bytes(source + "/README.md");
-  const std::string fence = "```bat\n";
-  const auto start = readme.find(fence);
-  ASSERT_NE(start, std::string::npos);
-  const auto end = readme.find("```", start + fence.size());
-  EXPECT_EQ(readme.substr(start + fence.size(), end - start - fence.size()), as_lines);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/quendrix"
 test -f "$prefix/share/man/man1/quendrix.1.gz"
+# The node's batch file and the DOSBox settings, where the README says.
+for f in QUENDRIX.BAT dosbox-node.conf dosbox-call.conf; do
+  cmp "$prefix/share/doc/quendrix/$f" "$(dirname "$0")/../../doc/$f"
+done
 # ansiview, when the build made it, with its page.
 if [ -x "$build/tools/ansiview" ]; then
   test -x "$prefix/bin/ansiview"

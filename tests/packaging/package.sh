@@ -12,7 +12,8 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 want=(./usr/bin/quendrix ./usr/bin/ansiview
       ./usr/share/man/man1/quendrix.1.gz ./usr/share/man/man1/ansiview.1.gz
       ./usr/share/doc/quendrix/copyright ./usr/share/doc/quendrix/changelog.gz
-      ./usr/share/doc/quendrix/QUENDRIX.BAT ./usr/lib/systemd/system/quendrix-watch@.service)
+      ./usr/share/doc/quendrix/QUENDRIX.BAT ./usr/share/doc/quendrix/dosbox-node.conf
+      ./usr/share/doc/quendrix/dosbox-call.conf ./usr/lib/systemd/system/quendrix-watch@.service)
 # The override that says why the program is static comes with a static
 # program only.
 if file "$out/root/usr/bin/quendrix" | grep -q 'statically linked'; then

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -26,9 +28,29 @@ bool is_windows_program(const std::string& program) {
   return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
-std::string wine() {
-  const char* chosen = std::getenv("QUENDRIX_WINE");
-  return chosen != nullptr && *chosen != '\0' ? chosen : "wine";
+// Whether the program is a 64-bit one (PE32+): the optional header's magic
+// number, at the offset the DOS header's last field gives, plus 24.
+bool is_64_bit_program(const std::string& program) {
+  std::ifstream in(program, std::ios::binary);
+  char dos[64];
+  if (!in.read(dos, sizeof dos)) return false;
+  std::uint32_t pe = 0;
+  for (int i = 3; i >= 0; --i) pe = (pe << 8) | static_cast<unsigned char>(dos[60 + i]);
+  char magic[2];
+  if (!in.seekg(pe + 24) || !in.read(magic, 2)) return false;
+  return magic[0] == '\x0b' && magic[1] == '\x02';
+}
+
+// With 32-bit wine installed beside the 64-bit one, Debian's `wine` starts
+// a 64-bit program through start.exe, in a process of its own: a signal
+// sent to the process the test started would never reach the program, and
+// the program would outlive a test that kills it. The 64-bit loader runs it
+// in the process itself; a 32-bit program is `wine`'s own.
+std::string wine_for(const std::string& program) {
+  if (const char* chosen = std::getenv("QUENDRIX_WINE"); chosen != nullptr && *chosen != '\0') return chosen;
+  const std::string loader64 = "/usr/lib/wine/wine64";
+  if (is_64_bit_program(program) && ::access(loader64.c_str(), X_OK) == 0) return loader64;
+  return "wine";
 }
 
 }  // namespace
@@ -36,7 +58,7 @@ std::string wine() {
 bool testing_windows_program() { return is_windows_program(quendrix_binary()); }
 
 std::vector<std::string> command_for(const std::string& program) {
-  if (is_windows_program(program)) return {wine(), program};
+  if (is_windows_program(program)) return {wine_for(program), program};
   return {program};
 }
 

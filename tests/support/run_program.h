@@ -41,9 +41,9 @@ std::string quendrix_binary();
 std::string sampleboard_binary();
 
 // True when the program under test is a Windows program: run_program then
-// starts it under wine (QUENDRIX_WINE, or wine), and a test that needs a
-// tool that only sees POSIX programs (strace, setpriv, prlimit, a
-// pseudo-terminal, a FIFO) skips itself with its reason.
+// starts it under wine (QUENDRIX_WINE, or wine's loader for its kind), and
+// a test that needs a tool that only sees POSIX programs (strace, setpriv,
+// prlimit, a pseudo-terminal, a FIFO) skips itself with its reason.
 bool testing_windows_program();
 
 // The command that starts `program`: the program itself, or wine and the

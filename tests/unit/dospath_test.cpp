@@ -74,6 +74,21 @@ TEST_F(DosPath, AnUnmappedDriveHasNoHostPathAndSaysWhy) {
   EXPECT_FALSE(empty);
 }
 
+// cmd's "set QUENDRIX_DRIVE_C=D:\DOSBOX\C && ..." keeps the blank before
+// "&&"; a sysop's file of settings may have one anywhere.
+TEST_F(DosPath, BlanksAroundAMappingAreDropped) {
+  for (const std::string& value : {dir.path() + " ", " " + dir.path(), "\t " + dir.path() + " \t"}) {
+    auto host = host_path("C:\\TG\\GFILES\\LASTON.DAT", drives({{"QUENDRIX_DRIVE_C", value}}));
+    ASSERT_TRUE(host) << "[" << value << "] " << host.error().reason;
+    EXPECT_EQ(*host, dir / "tg/gfiles/laston.dat") << "[" << value << "]";
+  }
+  for (const std::string value : {" ", "\t", " \t "}) {
+    auto host = host_path("C:\\TG\\GFILES\\LASTON.DAT", drives({{"QUENDRIX_DRIVE_C", value}}));
+    ASSERT_FALSE(host) << "[" << value << "] " << *host;
+    EXPECT_EQ(host.error().reason, "drive C: is not mapped; set QUENDRIX_DRIVE_C") << "[" << value << "]";
+  }
+}
+
 TEST_F(DosPath, ARelativePathIsFoundFromTheCurrentDirectory) {
   const std::string before = std::filesystem::current_path().string();
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);

@@ -234,10 +234,49 @@ INSTANTIATE_TEST_SUITE_P(
     case_name());
 // clang-format on
 
-TEST(OutcomeText, IsTheExitCodeThenTheOutputAsWritten) {
-  EXPECT_EQ(outcome_text(0, "\r\n\r\n"), "0\r\n\r\n\r\n");
-  EXPECT_EQ(outcome_text(1, "\aCould not open SYSOP.LOG"), "1\r\n\aCould not open SYSOP.LOG");
-  EXPECT_EQ(outcome_text(2, ""), "2\r\n");
+// What the node's batch file TYPEs: every line ends with CR LF, and the
+// last says what the run did.
+struct outcome_case {
+  std::string what;
+  int code;
+  std::string out;
+  std::string said;
+  std::string text;
+};
+
+class OutcomeText : public ::testing::TestWithParam<outcome_case> {};
+
+TEST_P(OutcomeText, IsTheExitCodeTheOutputWithItsLineEndsAndWhatTheRunSaid) {
+  const outcome_case& c = GetParam();
+  EXPECT_EQ(outcome_text(c.code, c.out, c.said), c.text);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, OutcomeText,
+    ::testing::Values(
+        outcome_case{"a call", 0, "\a\r\n\r\n", "added caller 17 Dark Rider (call 5, hung up)",
+                     "0\r\n\a\r\n\r\nquendrix: added caller 17 Dark Rider (call 5, hung up)\r\n"},
+        outcome_case{"a message without a line end gets one", 1, "\aCould not open SYSOP.LOG",
+                     "cannot open LOGS\\SYSOP.LOG: No such file or directory",
+                     "1\r\n\aCould not open SYSOP.LOG\r\nquendrix: cannot open LOGS\\SYSOP.LOG: No such file or directory\r\n"},
+        outcome_case{"a bell alone gets a line end", 2, "\a", "unrecognized parameter: Reset",
+                     "2\r\n\a\r\nquendrix: unrecognized parameter: Reset\r\n"},
+        outcome_case{"a message with its line end keeps it", 1, "Could not open LASTON.DAT\r\n", "cannot open x",
+                     "1\r\nCould not open LASTON.DAT\r\nquendrix: cannot open x\r\n"},
+        outcome_case{"nothing printed and nothing said", 2, "", "", "2\r\n"},
+        outcome_case{"a bad request's reason is its output", 2, "Bad request: empty\r\n", "",
+                     "2\r\nBad request: empty\r\n"},
+        outcome_case{"control bytes in what was said are shown as ?", 1, "", "cannot open A\x1b[2J\x1a.ANS",
+                     "1\r\nquendrix: cannot open A?[2J?.ANS\r\n"},
+        outcome_case{"code page 437 letters stay", 0, "", "added caller 3 M\x81ller (call 1)",
+                     "0\r\nquendrix: added caller 3 M\x81ller (call 1)\r\n"}),
+    case_name());
+// clang-format on
+
+TEST(SaidInOneLine, IsEmptyWhenNothingWasSaid) {
+  EXPECT_EQ(said_in_one_line(""), "");
+  EXPECT_EQ(said_in_one_line("quendrix: a\nquendrix: b\n"), "a; b");
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/directory.h"
 #include "platform/dospath.h"
@@ -215,27 +217,104 @@ TEST(WindowsLock, IsFreeAgainOnceTheHolderCloses) {
 
 const environment nothing_set = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
 
-TEST(WindowsDrives, AnUnmappedDriveIsThatWindowsDrive) {
-  auto p = host_path("C:\\NOSUCH\\GFILES\\QUENDRIX.DAT", nothing_set);
-  ASSERT_TRUE(p) << p.error().describe();
-  EXPECT_EQ(*p, "C:\\NOSUCH\\GFILES\\QUENDRIX.DAT");
+// The letter of the drive the current directory is on.
+char current_letter() {
+  const wchar_t letter = fs::current_path().wstring().at(0);
+  return static_cast<char>(letter >= L'a' && letter <= L'z' ? letter - L'a' + L'A' : letter);
 }
 
-TEST(WindowsDrives, AMappingStillOverridesTheDrive) {
+// A drive Windows has other than `not_this`, if any.
+std::optional<char> another_drive(char not_this) {
+  const DWORD drives = ::GetLogicalDrives();
+  for (char letter = 'C'; letter <= 'Z'; ++letter)
+    if (letter != not_this && (drives & (DWORD{1} << (letter - 'A'))) != 0) return letter;
+  return std::nullopt;
+}
+
+// Each case starts in a directory of its own and goes back at its end.
+class WindowsDrives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = fs::current_path();
+    fs::current_path(dir / "");
+  }
+  void TearDown() override { fs::current_path(before_); }
   scratch dir;
-  fs::create_directory(dir / "TG");
-  const std::string root = dir / "";
-  const environment env = [root](const std::string& name) -> std::optional<std::string> {
-    if (name == "QUENDRIX_DRIVE_C") return root;
+
+ private:
+  fs::path before_;
+};
+
+TEST_F(WindowsDrives, AnUnmappedLetterIsWindowsOwnDriveWhenTheBoardIsOnIt) {
+  const std::string here(1, current_letter());
+  for (const std::string& path : {here + ":\\NOSUCH\\GFILES\\QUENDRIX.DAT", here + ":\\"}) {
+    auto p = host_path(path, nothing_set);
+    ASSERT_TRUE(p) << path << ": " << p.error().describe();
+    EXPECT_EQ(*p, path);
+  }
+  // In lower case the letter is the same drive.
+  const std::string lower(1, static_cast<char>(here[0] - 'A' + 'a'));
+  auto p = host_path(lower + ":\\NOSUCH\\X", nothing_set);
+  ASSERT_TRUE(p) << p.error().describe();
+  EXPECT_EQ(*p, here + ":\\NOSUCH\\X");
+}
+
+// Started in D:\DOSBOX\C\TG with paths that say C:\TG\, the emulator's
+// drive C: is meant: Windows' own C:\TG may hold another board, which a run
+// must never take for this one. Both ways round: from this drive to
+// another, and from another to this one.
+TEST_F(WindowsDrives, AnUnmappedLetterOfAnotherDriveIsRefusedNamingItsVariable) {
+  const char mine = current_letter();
+  const std::optional<char> other = another_drive(mine);
+  if (!other) GTEST_SKIP() << "Windows has no drive but " << mine << ":";
+  for (const auto& [board, drive] : {std::pair{mine, *other}, std::pair{*other, mine}}) {
+    fs::current_path(std::string(1, board) + ":\\");
+    const std::string path = std::string(1, drive) + ":\\TG\\STATUS.DAT";
+    auto p = host_path(path, nothing_set);
+    ASSERT_FALSE(p) << path << " from " << board << ": " << *p;
+    EXPECT_EQ(p.error().dos_path, path);
+    const std::string d(1, drive);
+    EXPECT_EQ(p.error().reason, "drive " + d + ": is not mapped; set QUENDRIX_DRIVE_" + d +
+                                    " to the folder the emulator mounts as " + d + ":, or to " + d +
+                                    ":\\ for Windows' drive " + d + ": (only the board's own drive, " +
+                                    std::string(1, board) + ":, needs none)");
+  }
+}
+
+// A native board with its art on another drive maps it once.
+TEST_F(WindowsDrives, AnotherDriveMappedToItselfIsThatDrive) {
+  const char mine = current_letter();
+  const std::optional<char> other = another_drive(mine);
+  if (!other) GTEST_SKIP() << "Windows has no drive but " << mine << ":";
+  const std::string d(1, *other);
+  const environment env = [d](const std::string& name) -> std::optional<std::string> {
+    if (name == "QUENDRIX_DRIVE_" + d) return d + ":\\";
     return std::nullopt;
   };
-  auto p = host_path("C:\\TG\\LASTON.DAT", env);
+  auto p = host_path(d + ":\\ART\\CALLERS.ANS", env);
   ASSERT_TRUE(p) << p.error().describe();
-  EXPECT_EQ(*p, dir / "TG\\LASTON.DAT");
+  EXPECT_EQ(*p, d + ":\\ART\\CALLERS.ANS");
 }
 
-TEST(WindowsNames, ACodePage437NameIsTheSameLetterInWindows) {
-  scratch dir;
+// Blanks around the value, as cmd's "set QUENDRIX_DRIVE_C=D:\DOSBOX\C && ..."
+// leaves one, are not part of the folder.
+TEST_F(WindowsDrives, AMappingStillOverridesTheDriveWithBlanksAroundIt) {
+  fs::create_directory(dir / "TG");
+  for (const std::string& root : {dir / "", dir / "" + " ", " \t" + dir / "" + "\t "}) {
+    const environment env = [root](const std::string& name) -> std::optional<std::string> {
+      if (name == "QUENDRIX_DRIVE_C") return root;
+      return std::nullopt;
+    };
+    auto p = host_path("C:\\TG\\LASTON.DAT", env);
+    ASSERT_TRUE(p) << "[" << root << "] " << p.error().describe();
+    EXPECT_EQ(*p, dir / "TG\\LASTON.DAT") << "[" << root << "]";
+  }
+}
+
+// Started in the scratch directory: its drive is then the board's own.
+class WindowsNames : public WindowsDrives {};
+
+TEST_F(WindowsNames, ACodePage437NameIsTheSameLetterInWindows) {
   // 0x81 is u with diaeresis in code page 437.
   const std::string dos = dir / "" + "M\x81SIK.ANS";  // bytes, as STATUS.DAT holds them
   auto host = host_path(dos, nothing_set);

@@ -47,7 +47,7 @@ std::string real_path(const std::string& path) {
 
 // A POSIX host has no drive letters: every drive is a mapping.
 std::optional<std::string> own_drive_root(char) { return std::nullopt; }
-std::optional<char> own_drive_of(const std::string&) { return std::nullopt; }
+std::optional<char> current_drive() { return std::nullopt; }
 
 std::string spelled_for_host(std::string_view dos_name) { return std::string(dos_name); }
 

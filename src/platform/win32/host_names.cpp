@@ -83,8 +83,16 @@ std::string real_path(const std::string& path) {
 
 std::optional<std::string> own_drive_root(char letter) { return std::string(1, fold(letter)) + ":/"; }
 
-std::optional<char> own_drive_of(const std::string& real) {
-  if (real.size() >= 2 && real[1] == ':') return fold(real[0]);
+std::optional<char> current_drive() {
+  std::wstring here(MAX_PATH, L'\0');
+  DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data());
+  if (n >= here.size()) {
+    here.resize(n);
+    n = ::GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data());
+  }
+  if (n < 2 || n >= here.size() || here[1] != L':') return std::nullopt;
+  const wchar_t letter = here[0];
+  if ((letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z')) return fold(static_cast<char>(letter));
   return std::nullopt;
 }
 
