@@ -15,9 +15,10 @@ namespace quendrix::platform {
 inline constexpr std::string_view new_file_letters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // The name a random number gives.
-inline std::string new_file_name_from(std::uint64_t n) {
+inline std::string new_file_name_from(std::uint32_t n) {
+  constexpr auto letters = static_cast<std::uint32_t>(new_file_letters.size());
   std::string name = "QDX";
-  for (int i = 0; i < 5; ++i, n /= new_file_letters.size()) name += new_file_letters[n % new_file_letters.size()];
+  for (int i = 0; i < 5; ++i, n /= letters) name += new_file_letters[static_cast<std::size_t>(n % letters)];
   return name + ".TMP";
 }
 

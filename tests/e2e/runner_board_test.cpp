@@ -121,6 +121,7 @@ TEST(RunnerStart, RefusesADriveThatIsNotMappedAndSaysWhereToMapIt) {
 
 // A directory on a mount that is not up yet is waited for, and said once.
 TEST(RunnerStart, WaitsForADirectoryThatIsNotThereYet) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
   board b;
   fs::rename(b.afiles(), b.path("AFILES.LATER"));
   runner_process runner(b.root());

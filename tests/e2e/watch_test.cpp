@@ -177,7 +177,8 @@ class BadRequests : public ::testing::TestWithParam<bad_case> {};
 TEST_P(BadRequests, AreAnsweredWithTheReasonAndChangeNothing) {
   const bad_case& c = GetParam();
   if (testing_windows_program() &&
-      (std::string(c.what) == "a named pipe" || std::string(c.what) == "a dangling symbolic link"))
+      (std::string(c.what) == "a named pipe" || std::string(c.what) == "a dangling symbolic link" ||
+       std::string(c.what) == "a link to a file"))
     GTEST_SKIP() << needs_posix_program << "FIFOs and symbolic links are POSIX files";
   board b;
   a_call(b);
