@@ -19,9 +19,9 @@
 #include "ansi/next_row.h"
 #include "ansi/row.h"
 #include "ansi/tail.h"
-#include "platform/console/console.h"
+#include "console/console.h"
+#include "console/standard_output.h"
 #include "platform/directory.h"
-#include "platform/standard_output.h"
 #include "run/driver.h"
 #include "tally/quendrixdat.h"
 #include "telegard/dates.h"
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string err;
   int code = 0;
   {
-    platform::standard_output o(out);
-    platform::diagnostics e(o, err);
+    console::standard_output o(out);
+    console::diagnostics e(o, err);
     const platform::environment env = [](const std::string&) { return std::optional<std::string>(); };
     // A short STATUS.DAT or LASTON.DAT is read once more, without a pause.
     run::rereads once;

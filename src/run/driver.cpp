@@ -1,10 +1,10 @@
 #include "run/driver.h"
 
 #include "ansi/text.h"
+#include "console/screens.h"
 #include "platform/letters.h"
 #include "run/board.h"
 #include "run/runs.h"
-#include "run/screens.h"
 #include "run/stop.h"
 #include "run/tally_step.h"
 

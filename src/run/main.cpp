@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/console.h"
+#include "console/console.h"
+#include "console/standard_output.h"
 #include "platform/directory.h"
 #include "platform/dospath.h"
 #include "platform/interrupts.h"
 #include "platform/letters.h"
 #include "platform/standard_descriptors.h"
-#include "platform/standard_output.h"
 #include "platform/write_all.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
-#include "run/watch.h"
+#include "runner/watch.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ int run_once(const std::vector<std::string>& args, std::string& said_at_the_end)
   const platform::native_file stdout_file = platform::standard_file(platform::standard_stream::output);
   const platform::native_file stderr_file = platform::standard_file(platform::standard_stream::error);
   const bool shared = con.shares_terminal_with(stdout_file);
-  platform::standard_output out = shared ? platform::standard_output(con) : platform::standard_output(stdout_file);
-  platform::diagnostics err =
-      con.shares_terminal_with(stderr_file) ? platform::diagnostics(out, con) : platform::diagnostics(out, stderr_file);
+  console::standard_output out = shared ? console::standard_output(con) : console::standard_output(stdout_file);
+  console::diagnostics err =
+      con.shares_terminal_with(stderr_file) ? console::diagnostics(out, con) : console::diagnostics(out, stderr_file);
   // The board's files are the job: the run finishes it and its exit code is
   // the job's, and the sysop hears once that its messages were lost.
   out.when_lost([&err](const std::string& reason) {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   try {
     // The runner answers an emulated board's requests; it takes the
     // interrupt signals for its own way of stopping.
-    if (!args.empty() && args[0] == "--watch") return run::watch_command(args);
+    if (!args.empty() && args[0] == "--watch") return runner::watch_command(args);
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.

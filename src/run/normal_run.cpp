@@ -4,12 +4,12 @@
 
 #include "ansi/row.h"
 #include "ansi/tail.h"
+#include "console/screens.h"
 #include "run/log_step.h"
 #include "run/messages.h"
 #include "run/new_day.h"
 #include "run/runs.h"
 #include "run/screen_step.h"
-#include "run/screens.h"
 #include "run/summary.h"
 #include "run/tally_step.h"
 #include "tally/caller.h"

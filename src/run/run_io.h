@@ -2,18 +2,18 @@
 // works in, and how it finds the board's drives.
 #pragma once
 
-#include "platform/console/console.h"
+#include "console/console.h"
+#include "console/standard_output.h"
 #include "platform/directory.h"
 #include "platform/dospath.h"
-#include "platform/standard_output.h"
 #include "run/half_written.h"
 
 namespace quendrix::run {
 
 struct run_io {
   console::console& con;
-  platform::standard_output& out;
-  platform::diagnostics& err;
+  console::standard_output& out;
+  console::diagnostics& err;
   const platform::environment& env;
   // The board's main directory, the one that holds STATUS.DAT and is the
   // current directory: every other directory is found from it. A run that

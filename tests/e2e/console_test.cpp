@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/console/console.h"
+#include "console/console.h"
 #include "platform/interrupts.h"
 #include "run/build_info.h"
 #include "support/board.h"

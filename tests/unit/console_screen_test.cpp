@@ -1,12 +1,12 @@
 // The console's screen model: the DOS text-mode operations and both
 // writers' rules.
-#include "platform/console/screen.h"
+#include "console/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/console/console.h"
+#include "console/console.h"
 
 namespace quendrix::console {
 namespace {

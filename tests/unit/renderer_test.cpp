@@ -1,6 +1,6 @@
 // The screen model drawn on a terminal: exact bytes for small frames, and
 // what a real terminal emulator shows after them.
-#include "platform/console/renderer.h"
+#include "console/renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "run/request_name.h"
-#include "run/request_text.h"
-#include "run/watch_answer.h"
+#include "runner/answer.h"
+#include "runner/request_name.h"
+#include "runner/request_text.h"
 #include "support/case_name.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 namespace {
 
 using testing::case_name;
@@ -280,4 +280,4 @@ TEST(SaidInOneLine, IsEmptyWhenNothingWasSaid) {
 }
 
 }  // namespace
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

@@ -1,4 +1,4 @@
-#include "platform/console/terminal.h"
+#include "console/terminal.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/console/renderer.h"
+#include "console/renderer.h"
 #include "platform/posix/terminal_restore.h"
 #include "platform/write_all.h"
 

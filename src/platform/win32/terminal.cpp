@@ -1,4 +1,4 @@
-#include "platform/console/terminal.h"
+#include "console/terminal.h"
 
 #include <algorithm>
 #include <array>

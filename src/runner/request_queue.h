@@ -16,7 +16,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 // A request ready to be answered: its text, or why it could not be read
 // (a phrase about the request: "it is a directory").
@@ -78,4 +78,4 @@ class request_queue {
   std::set<std::string> odd_to_say_;
 };
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/console/screen.h"
+#include "console/screen.h"
 #include "platform/native_file.h"
 
 namespace quendrix::console {

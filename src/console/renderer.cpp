@@ -1,4 +1,4 @@
-#include "platform/console/renderer.h"
+#include "console/renderer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/console/console.h"
+#include "console/console.h"
 
 namespace quendrix::console {
 

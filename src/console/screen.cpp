@@ -1,4 +1,4 @@
-#include "platform/console/screen.h"
+#include "console/screen.h"
 
 #include <algorithm>
 

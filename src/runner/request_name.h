@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 // A DOS 8.3 name with the extension QRQ in any case: NODE1.QRQ, node2.qrq.
 bool is_request_name(std::string_view name);
@@ -30,4 +30,4 @@ std::string outcome_temp_name(std::string_view request_name);
 // runner killed while it wrote one.
 bool is_outcome_temp_name(std::string_view name);
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

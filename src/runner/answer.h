@@ -8,9 +8,9 @@
 #include "platform/directory.h"
 #include "platform/dospath.h"
 #include "platform/failure.h"
-#include "run/request_queue.h"
+#include "runner/request_queue.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 // The exit code written for a request that is refused without a run: the
 // same as the program's own for arguments it cannot take, so that a batch
@@ -45,7 +45,7 @@ struct answer {
 // command line but without a console, in the board's directory `here`; or
 // its refusal, when it is bad. `request.text` is the request as read (at
 // most a byte more than the limit), or why it could not be read. Writing
-// the outcome and removing the request are the runner's (run/watch.cpp).
+// the outcome and removing the request are the runner's (runner/watch.cpp).
 answer answer_request(const platform::directory& here, const whole_request& request, const platform::environment& env);
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

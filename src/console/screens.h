@@ -5,13 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console/console.h"
-#include "platform/standard_output.h"
+#include "console/console.h"
+#include "console/standard_output.h"
 
-namespace quendrix::run {
-
-using console::console;
-using platform::standard_output;
+namespace quendrix::console {
 
 // The three banner lines; first thing in every run.
 void banner(console& con);
@@ -38,4 +35,4 @@ void failed_logon(console& con, standard_output& out);
 // The row of dots that ends the reset and normal runs.
 void closing_sweep(console& con, standard_output& out);
 
-}  // namespace quendrix::run
+}  // namespace quendrix::console

@@ -1,8 +1,8 @@
-#include "platform/standard_output.h"
+#include "console/standard_output.h"
 
 #include "platform/write_all.h"
 
-namespace quendrix::platform {
+namespace quendrix::console {
 
 namespace {
 
@@ -10,8 +10,8 @@ constexpr std::size_t buffer_limit = 4096;
 
 }  // namespace
 
-standard_output::standard_output(native_file to) : to_(to) {}
-standard_output::standard_output(console::console& shared) : shared_(&shared) {}
+standard_output::standard_output(platform::native_file to) : to_(to) {}
+standard_output::standard_output(console& shared) : shared_(&shared) {}
 standard_output::standard_output(std::string& capture) : capture_(&capture) {}
 
 standard_output::~standard_output() { flush(); }
@@ -28,12 +28,12 @@ void standard_output::write(std::string_view bytes) {
 }
 
 void standard_output::flush() {
-  if (to_ == no_file || pending_.empty()) return;
+  if (to_ == platform::no_file || pending_.empty()) return;
   if (lost_) {
     pending_.clear();
     return;
   }
-  const auto why = write_all(to_, pending_, "standard output");
+  const auto why = platform::write_all(to_, pending_, "standard output");
   pending_.clear();
   if (!why) return;
   lost_ = true;
@@ -51,13 +51,13 @@ void diagnostics::line(std::string_view text) {
     capture_->append(message + "\n");
   } else {
     // Nowhere left to say it when standard error fails too.
-    static_cast<void>(write_all(to_, message + "\n", "standard error"));
+    static_cast<void>(platform::write_all(to_, message + "\n", "standard error"));
   }
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::console
 
-namespace quendrix::platform {
+namespace quendrix::console {
 
 void diagnostics::summary(std::string_view text) {
   if (shared_ != nullptr) {
@@ -67,4 +67,4 @@ void diagnostics::summary(std::string_view text) {
   }
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::console

@@ -1,16 +1,16 @@
-#include "run/watch_answer.h"
+#include "runner/answer.h"
 
 #include <exception>
 #include <vector>
 
 #include "ansi/text.h"
-#include "platform/console/console.h"
-#include "platform/standard_output.h"
+#include "console/console.h"
+#include "console/standard_output.h"
 #include "run/driver.h"
-#include "run/request_name.h"
-#include "run/request_text.h"
+#include "runner/request_name.h"
+#include "runner/request_text.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 namespace {
 
@@ -34,10 +34,10 @@ run_outcome do_run(const platform::directory& here, const std::vector<std::strin
   std::string err;
   try {
     console::console nowhere;
-    platform::standard_output out(done.out);
-    platform::diagnostics diagnostics(out, err);
+    console::standard_output out(done.out);
+    console::diagnostics diagnostics(out, err);
     const platform::result<platform::directory> board(here);
-    done.code = quendrix(args, run_io{nowhere, out, diagnostics, env, board});
+    done.code = run::quendrix(args, run::run_io{nowhere, out, diagnostics, env, board});
   } catch (const std::exception& e) {
     // A run that cannot go on (out of memory) ends this request, not the runner.
     err += std::string(own_prefix) + "the run failed: " + e.what() + "\n";
@@ -88,4 +88,4 @@ answer answer_request(const platform::directory& here, const whole_request& requ
   return answer{outcome_text(done.code, done.out, done.said), shown_name(request.name) + ": " + done.summary};
 }
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

@@ -1,4 +1,4 @@
-#include "run/runner_start.h"
+#include "runner/start.h"
 
 #include <array>
 #include <chrono>
@@ -13,7 +13,7 @@
 #include "telegard/le.h"
 #include "telegard/systatrec.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 namespace {
 
@@ -28,7 +28,7 @@ struct board_directory {
 };
 
 platform::result<telegard::systatrec> status_of(const platform::directory& board) {
-  auto f = board.open_for_reading(std::string(status_name), platform::links::follow);
+  auto f = board.open_for_reading(std::string(run::status_name), platform::links::follow);
   if (!f) return f.error();
   auto bytes = platform::read_at(*f, 0, sizeof(telegard::systatrec));
   if (!bytes) return bytes.error();
@@ -69,7 +69,7 @@ std::vector<std::string> what_cannot_be_written(const platform::directory& board
     problems.push_back(what + " " + path + " cannot be written by " + who.described() + "; " + chown_advice(who, path));
   };
   if (!platform::may_write(board, "")) cannot("the board's directory, where the answers go,", board, "");
-  auto tally = dirs.data.find(std::string(tally_name));
+  auto tally = dirs.data.find(std::string(run::tally_name));
   if (tally && *tally) {
     if (!platform::may_write(dirs.data, **tally)) cannot("the tally", dirs.data, **tally);
   } else if (!platform::may_write(dirs.data, "")) {
@@ -83,7 +83,7 @@ std::vector<std::string> what_cannot_be_written(const platform::directory& board
   for (const std::string& name : *names) {
     auto kind = dirs.ansi.kind_of(name);
     if (!kind || *kind != platform::entry_kind::regular) continue;
-    if (!own_file_kind(name) && !is_callers_screen(dirs.ansi, name)) continue;
+    if (!run::own_file_kind(name) && !is_callers_screen(dirs.ansi, name)) continue;
     auto f = dirs.ansi.open_for_reading(name, platform::links::refuse);
     if (!f) continue;
     auto theirs = platform::owner_of(*f);
@@ -135,7 +135,7 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
     log("cannot read STATUS.DAT in " + board_path + ": " + systat.error().reason);
     return 1;
   }
-  const board_paths paths = paths_of(*systat);
+  const run::board_paths paths = run::paths_of(*systat);
   const std::array<board_directory, 3> wanted{{{"the data directory", paths.gfilepath},
                                                {"the ANSI directory", paths.afilepath},
                                                {"the log directory", paths.trappath}}};
@@ -174,7 +174,7 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
   }
   if (!said.empty()) log("the board's directories are all there");
 
-  auto status_file = board.open_for_reading(std::string(status_name), platform::links::follow);
+  auto status_file = board.open_for_reading(std::string(run::status_name), platform::links::follow);
   if (!status_file) {
     log("cannot open STATUS.DAT in " + board_path + ": " + status_file.error().reason);
     return 1;
@@ -200,4 +200,4 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
   return std::nullopt;
 }
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 // A longer request is refused unread.
 inline constexpr std::size_t request_limit = 1024;
@@ -29,4 +29,4 @@ request_text parse_request(std::string_view bytes);
 // its line end is there, or it is already too long to be answered.
 bool request_is_complete(std::string_view bytes);
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

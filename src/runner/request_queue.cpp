@@ -1,12 +1,12 @@
-#include "run/request_queue.h"
+#include "runner/request_queue.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "run/request_name.h"
-#include "run/request_text.h"
+#include "runner/request_name.h"
+#include "runner/request_text.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 namespace {
 
@@ -141,4 +141,4 @@ void request_queue::cannot_remove(const std::string& name) {
   stuck_[name] = read->text ? read->stamp : stamp_of_name(board_, name);
 }
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

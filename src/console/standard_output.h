@@ -10,17 +10,17 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/console/console.h"
+#include "console/console.h"
 #include "platform/native_file.h"
 
-namespace quendrix::platform {
+namespace quendrix::console {
 
 class standard_output {
  public:
   // Bytes to `to`, buffered until flush() or the end.
-  explicit standard_output(native_file to);
+  explicit standard_output(platform::native_file to);
   // Bytes drawn on the console's screen.
-  explicit standard_output(console::console& shared);
+  explicit standard_output(console& shared);
   // Bytes kept in `capture` (tests).
   explicit standard_output(std::string& capture);
   standard_output(const standard_output&) = delete;
@@ -39,10 +39,10 @@ class standard_output {
   [[nodiscard]] bool lost() const { return lost_; }
 
  private:
-  native_file to_ = no_file;
+  platform::native_file to_ = platform::no_file;
   bool lost_ = false;
   std::function<void(const std::string&)> tell_;
-  console::console* shared_ = nullptr;
+  console* shared_ = nullptr;
   std::string* capture_ = nullptr;
   std::string pending_;
 };
@@ -53,8 +53,8 @@ class standard_output {
 // of its own, so that the screen and the cursor stay as the run left them.
 class diagnostics {
  public:
-  diagnostics(standard_output& out, native_file to) : out_(out), to_(to) {}
-  diagnostics(standard_output& out, console::console& shared) : out_(out), shared_(&shared) {}
+  diagnostics(standard_output& out, platform::native_file to) : out_(out), to_(to) {}
+  diagnostics(standard_output& out, console& shared) : out_(out), shared_(&shared) {}
   diagnostics(standard_output& out, std::string& capture) : out_(out), capture_(&capture) {}
   void line(std::string_view text);
 
@@ -69,10 +69,10 @@ class diagnostics {
 
  private:
   standard_output& out_;
-  native_file to_ = no_file;
-  console::console* shared_ = nullptr;
+  platform::native_file to_ = platform::no_file;
+  console* shared_ = nullptr;
   std::string* capture_ = nullptr;
   std::string deferred_;
 };
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::console

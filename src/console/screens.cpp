@@ -1,11 +1,11 @@
-#include "run/screens.h"
+#include "console/screens.h"
 
 #include <cstdint>
 #include <string>
 
 #include "run/build_info.h"
 
-namespace quendrix::run {
+namespace quendrix::console {
 
 namespace {
 
@@ -38,13 +38,13 @@ void banner(console& con) {
   con.clrscr();
   con.textcolor(red);
   con.gotoxy(1, 1);
-  con.cprintf("%s", banner_line_1);
+  con.cprintf("%s", run::banner_line_1);
   con.gotoxy(1, 2);
   con.textcolor(green);
   con.cprintf("For use with Telegard Bulletin Board System v2.7");
   con.gotoxy(1, 3);
   con.textcolor(blue);
-  con.cprintf("%s", banner_line_3);
+  con.cprintf("%s", run::banner_line_3);
   con.present();
 }
 
@@ -150,4 +150,4 @@ void closing_sweep(console& con, standard_output& out) {
   line_breaks(out, 2);
 }
 
-}  // namespace quendrix::run
+}  // namespace quendrix::console

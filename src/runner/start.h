@@ -14,7 +14,7 @@
 #include "platform/dospath.h"
 #include "platform/stop_signal.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 using log_line = std::function<void(const std::string&)>;
 
@@ -29,4 +29,4 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
 // environment file for the board at `path` is /etc/quendrix/NAME.env.
 std::string systemd_path_name(const std::string& path);
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

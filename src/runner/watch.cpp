@@ -1,24 +1,24 @@
-#include "run/watch.h"
+#include "runner/watch.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 
+#include "console/standard_output.h"
 #include "platform/directory.h"
 #include "platform/directory_watch.h"
 #include "platform/dospath.h"
 #include "platform/durable.h"
 #include "platform/standard_descriptors.h"
-#include "platform/standard_output.h"
 #include "platform/stop_signal.h"
 #include "run/board.h"
-#include "run/request_name.h"
-#include "run/request_queue.h"
-#include "run/runner_start.h"
-#include "run/watch_answer.h"
+#include "runner/answer.h"
+#include "runner/request_name.h"
+#include "runner/request_queue.h"
+#include "runner/start.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 namespace {
 
@@ -43,8 +43,8 @@ class runner_log {
 
  private:
   std::string discarded_;
-  platform::standard_output nothing_;
-  platform::diagnostics lines_;
+  console::standard_output nothing_;
+  console::diagnostics lines_;
 };
 
 std::string here() {
@@ -215,7 +215,7 @@ int watch_command(std::span<const std::string> args) {
 
   auto board = platform::directory::open(".");
   const auto has_status = [&board] {
-    auto kind = board->kind_of(std::string(status_name));
+    auto kind = board->kind_of(std::string(run::status_name));
     return kind && *kind != platform::entry_kind::missing && *kind != platform::entry_kind::directory;
   };
   // Every run reads STATUS.DAT from here; a runner anywhere else would
@@ -244,4 +244,4 @@ int watch_command(std::span<const std::string> args) {
   return code;
 }
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

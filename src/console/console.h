@@ -10,8 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/console/screen.h"
-#include "platform/console/terminal.h"
+#include "console/screen.h"
+#include "console/terminal.h"
 #include "platform/native_file.h"
 
 namespace quendrix::console {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 // `args` are the command line's arguments after the program's name, the
 // first of them "--watch". Returns the exit code: 0 after a stop, 1 when it
@@ -16,4 +16,4 @@ namespace quendrix::run {
 // gone), 2 for other arguments.
 int watch_command(std::span<const std::string> args);
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

@@ -1,9 +1,9 @@
-#include "run/request_name.h"
+#include "runner/request_name.h"
 
 #include "ansi/text.h"
 #include "platform/letters.h"
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::string outcome_temp_name(std::string_view request_name) {
 
 bool is_outcome_temp_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRT"); }
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

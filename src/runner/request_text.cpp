@@ -1,9 +1,9 @@
-#include "run/request_text.h"
+#include "runner/request_text.h"
 #include "platform/letters.h"
 
 #include <optional>
 
-namespace quendrix::run {
+namespace quendrix::runner {
 
 namespace {
 
@@ -112,4 +112,4 @@ request_text parse_request(std::string_view bytes) {
   return request_text{std::move(args), {}};
 }
 
-}  // namespace quendrix::run
+}  // namespace quendrix::runner

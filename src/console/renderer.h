@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console/screen.h"
+#include "console/screen.h"
 
 namespace quendrix::console {
 
