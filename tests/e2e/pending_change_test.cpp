@@ -163,6 +163,24 @@ TEST(PendingFirstReset, IsFinishedByTheNormalRunThatComesNext) {
             expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
 }
 
+// A board copied elsewhere whole (to a new disk, from a backup) with a
+// change still pending is the same board: the copy's next run finishes the
+// change, rather than take it for another board's.
+TEST_F(PendingChange, IsFinishedWhereTheWholeBoardWasCopied) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  temp_dir moved;
+  const std::string copy = moved / "TG";
+  fs::copy(b.root(), copy, fs::copy_options::recursive);
+  run_options o;
+  o.directory = copy;
+  const run_result r = run_program(quendrix_binary(), {"LOGON1.ANS"}, o);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(file_exists(copy + "/AFILES/LOGON1.QJN"));
+  EXPECT_EQ(read_bytes(copy + "/AFILES/LOGON1.ANS"),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+}
+
 // A journal written by hand in the layout Quendrix reads: the head, the
 // tally's identity and its records before and after, and the files it
 // renames, sealed with zlib's CRC-32.
