@@ -265,6 +265,23 @@ TEST(RunnerOutcome, ThatCannotBeWrittenYetIsWrittenBeforeTheRequestGoes) {
   EXPECT_EQ(runner.log_lines().size(), 3U) << runner.log();
 }
 
+// An outcome that cannot be written yet is one node's trouble: while it
+// waits, the other nodes' requests are answered, so that their callers'
+// runs are done and their batch loops go on to the next call.
+TEST(RunnerOutcome, ThatCannotBeWrittenYetHoldsUpNoOtherNode) {
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  fs::create_directory(b.path("NODE1.QRT"));
+  write_bytes(b.path("NODE1.QRT/IN THE WAY"), "x");
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  write_bytes(b.path("NODE2.QRQ"), "CALLERS.ANS\r\n");
+  EXPECT_TRUE(eventually([&] { return !file_exists(b.path("NODE2.QRQ")); })) << runner.log();
+  EXPECT_TRUE(file_exists(b.path("NODE1.QRQ")));
+}
+
 // The board's directory moved away and a restored copy put in its place:
 // the runner serves the directory now at the path, and says so.
 TEST(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
