@@ -182,6 +182,7 @@ class reader_lock {
 // who can read the tally can hold for ever: such a user cannot stop every
 // call from being recorded.
 TEST(Nodes, AUserWhoMayOnlyReadTheTallyCannotStopTheRuns) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the reader takes a POSIX lock as another user";
   if (::geteuid() != 0) GTEST_SKIP() << "the reader must be another user: the test becomes nobody";
   const mode_t umask_before = ::umask(022);
   board b;
