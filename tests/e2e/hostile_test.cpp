@@ -4,6 +4,7 @@
 // a screen is never named like Quendrix's own files, and nothing outside the
 // board is ever written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -181,6 +182,139 @@ TEST(ScreenSwappedUnderTheRun, NeverReplacesAFileOutsideTheBoard) {
   EXPECT_GT(swaps.load(), runs) << "the screen was hardly swapped";
   std::cout << "[ measured ] " << 2 * runs << " runs met " << swaps.load() << " swaps\n";
 }
+
+// The board as a user other than root keeps it: every directory and file
+// theirs, so that they may replace any of them, as the board's owner (or a
+// door running as that owner) can.
+void give_board_to(const board& b, unsigned id) {
+  ASSERT_EQ(::lchown(b.root().c_str(), id, id), 0);
+  for (const auto& e : fs::recursive_directory_iterator(b.root()))
+    ASSERT_EQ(::lchown(e.path().c_str(), id, id), 0) << e.path();
+}
+
+// A link the board's owner plants: made here, then given to them, as if
+// they had made it.
+void plant_link(const std::string& target, const std::string& at, unsigned id) {
+  fs::create_symlink(target, at);
+  ASSERT_EQ(::lchown(at.c_str(), id, id), 0);
+}
+
+// A directory only root may enter, outside every board.
+std::string root_only_directory(const temp_dir& under) {
+  const std::string dir = under / "root-only";
+  fs::create_directory(dir);
+  ::chmod(dir.c_str(), 0700);
+  return dir;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+constexpr unsigned nobody = 65534;
+
+// A board that `nobody` owns, run by root (a front end's script after each
+// call, or a runner that stays root): the board's owner replaces one of its
+// directories with a link to a directory only root may write. Whatever the
+// run is asked to do there, it makes no file in that directory.
+struct linked_directory {
+  const char* what;
+  const char* directory;  // replaced by the link
+  bool with_tally;        // a reset ran before, so the tally is there
+};
+
+void PrintTo(const linked_directory& c, std::ostream* os) { *os << c.what; }
+
+class LinkedBoardDirectory : public ::testing::TestWithParam<linked_directory> {};
+
+TEST_P(LinkedBoardDirectory, LeadsNoRunAsRootToWriteOutsideTheBoard) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners and links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  const linked_directory& c = GetParam();
+  board b;
+  if (c.with_tally) {
+    ASSERT_EQ(b.reset().exit_code, 0);
+  }
+  give_board_to(b, nobody);
+  temp_dir outside;
+  const std::string forbidden = root_only_directory(outside);
+  const std::string replaced = b.path(c.directory);
+  fs::rename(replaced, replaced + ".OLD");
+  plant_link(forbidden, replaced, nobody);
+
+  const run_result r = b.run({"LOGON1.ANS", "RESET"});
+  EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, LinkedBoardDirectory,
+    ::testing::Values(linked_directory{"the ANSI directory, where the screen is made", "AFILES", true},
+                      linked_directory{"the data directory, where a first reset makes the tally", "GFILES", false}),
+    case_name());
+
+// The board's owner links LASTON.DAT to a file only root may read, laid out
+// as /etc/shadow is. A run as root shows none of it: not in the screen,
+// which every caller sees, nor in what it says.
+TEST(LinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners and links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  give_board_to(b, nobody);
+  temp_dir outside;
+  const std::string secret = root_only_directory(outside) + "/shadow";
+  const std::string secret_text = "SECRETSALT$SECRETHASHSECRETHASHSECRETHASH";
+  write_bytes(secret, "root:$6$" + secret_text + ":19000:0:99999:7:::\n" + std::string(200, 'x') + "\n");
+  ::chmod(secret.c_str(), 0600);
+  fs::remove(b.laston_path());
+  plant_link(secret, b.laston_path(), nobody);
+
+  const run_result r = b.normal();
+  for (const std::string& shown : {b.screen(), r.out, r.err}) {
+    EXPECT_EQ(shown.find("SECRETSALT"), std::string::npos) << "exit " << r.exit_code << ": " << r.err;
+  }
+}
+
+// QUENDRIX.DAT is Quendrix's own file, written in place: a second name for
+// it (a hard link, which a user may make to a file they cannot write where
+// fs.protected_hardlinks is 0, the kernel's own default) must not make a run
+// as root write, or cut, the file behind it.
+struct linked_tally {
+  const char* what;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const linked_tally& c, std::ostream* os) { *os << c.what; }
+
+class HardLinkedTally : public ::testing::TestWithParam<linked_tally> {};
+
+TEST_P(HardLinkedTally, NeverChangesTheFileBehindIt) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  const linked_tally& c = GetParam();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  temp_dir outside;
+  const std::string precious = root_only_directory(outside) + "/passwd";
+  const std::string precious_bytes =
+      "root:x:0:0:root:/root:/bin/bash\nsysop:x:1000:1000:The SysOp:/home/sysop:/bin/bash\n";
+  write_bytes(precious, precious_bytes);
+  fs::remove(b.tally_path());
+  fs::create_hard_link(precious, b.tally_path());
+
+  const run_result r = b.run(c.args);
+  EXPECT_EQ(read_bytes(precious), precious_bytes) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HardLinkedTally,
+                         ::testing::Values(linked_tally{"a normal run", {"LOGON1.ANS"}},
+                                           linked_tally{"a reset", {"LOGON1.ANS", "RESET"}}),
+                         case_name());
 
 }  // namespace
 }  // namespace quendrix::testing

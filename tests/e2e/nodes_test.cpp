@@ -1,8 +1,10 @@
 // Several nodes of one board ending calls at the same moment: the runs take
 // turns on QUENDRIX.DAT, so no row is lost and the screen stays whole.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +133,72 @@ TEST(Nodes, ARunThatCannotGetTheLockChangesNothing) {
   EXPECT_EQ(b.screen(), screen);
   ASSERT_EQ(b.normal().exit_code, 0);  // the next run goes on once the lock is free
   EXPECT_EQ(b.screen().size(), expected::screen_size(1));
+}
+
+// A local user who may read QUENDRIX.DAT and nothing more (it is made
+// readable by all, as every new file is under the usual umask) takes a
+// read lock on it, which needs no more than reading: in a child process,
+// as that user, until the test ends. Nothing when the user cannot.
+class reader_lock {
+ public:
+  explicit reader_lock(const std::string& tally) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(go_) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      char held = 'n';
+      if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+        const int fd = ::open(tally.c_str(), O_RDONLY);
+        struct flock whole {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        if (fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0) held = 'y';
+      }
+      char c;
+      if (::write(ready[1], &held, 1) != 1 || ::read(go_[0], &c, 1) != 1) ::_exit(1);
+      ::_exit(0);
+    }
+    if (::read(ready[0], &held_, 1) != 1) throw std::runtime_error("the reader did not start");
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  reader_lock(const reader_lock&) = delete;
+  reader_lock& operator=(const reader_lock&) = delete;
+  ~reader_lock() {
+    if (::write(go_[1], "x", 1) != 1) ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(go_[0]);
+    ::close(go_[1]);
+  }
+  [[nodiscard]] bool held() const { return held_ == 'y'; }
+
+ private:
+  pid_t pid_ = -1;
+  int go_[2] = {-1, -1};
+  char held_ = 'n';
+};
+
+// The lock that makes the nodes' runs take turns is not one that any user
+// who can read the tally can hold for ever: such a user cannot stop every
+// call from being recorded.
+TEST(Nodes, AUserWhoMayOnlyReadTheTallyCannotStopTheRuns) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "the reader takes a POSIX lock as another user";
+  if (::geteuid() != 0) GTEST_SKIP() << "the reader must be another user: the test becomes nobody";
+  const mode_t umask_before = ::umask(022);
+  board b;
+  // A board others may look into, as a DOS emulator's drive usually is.
+  ::chmod(b.root().c_str(), 0755);
+  ::chmod(b.gfiles().c_str(), 0755);
+  const run_result reset = b.reset();
+  ::umask(umask_before);
+  ASSERT_EQ(reset.exit_code, 0);
+  b.logon("Dark Rider", 17);
+
+  const reader_lock reader(b.tally_path());
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << (reader.held() ? "a reader held its lock: " : "") << r.err;
+  EXPECT_EQ(b.screen(),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
 }
 
 // A run that had to wait for another node's run stores the statistics as

@@ -146,6 +146,41 @@ TEST_F(PendingChange, ADamagedJournalIsNeverGuessedAt) {
   EXPECT_EQ(b.normal().exit_code, 0);
 }
 
+// A first reset stopped once its change was decided: the tally is still
+// the empty file it made, and the journal holds the rest. The call after it
+// is a normal run (the batch file's, or the runner's): it finishes the
+// reset, as every run finishes the change it finds, and records its caller.
+TEST(PendingFirstReset, IsFinishedByTheNormalRunThatComesNext) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  board b;
+  stop_between_journal_and_screen(b, {"LOGON1.ANS", "RESET"});
+  b.logon("Dark Rider", 17);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  ASSERT_TRUE(file_exists(b.screen_path())) << next.err;
+  EXPECT_EQ(b.screen(),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+}
+
+// A board copied elsewhere whole (to a new disk, from a backup) with a
+// change still pending is the same board: the copy's next run finishes the
+// change, rather than take it for another board's.
+TEST_F(PendingChange, IsFinishedWhereTheWholeBoardWasCopied) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  temp_dir moved;
+  const std::string copy = moved / "TG";
+  fs::copy(b.root(), copy, fs::copy_options::recursive);
+  run_options o;
+  o.directory = copy;
+  const run_result r = run_program(quendrix_binary(), {"LOGON1.ANS"}, o);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(file_exists(copy + "/AFILES/LOGON1.QJN"));
+  EXPECT_EQ(read_bytes(copy + "/AFILES/LOGON1.ANS"),
+            expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+}
+
 // A journal written by hand in the layout Quendrix reads: the head, the
 // tally's identity and its records before and after, and the files it
 // renames, sealed with zlib's CRC-32.
@@ -261,6 +296,34 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         false, "its new file QDX0EVIL.TMP is not the one it names (its size or CRC differ)"}),
     case_name());
+
+// The ANSI directory is open to a user (a door, another node's account)
+// to whom the data directory is not: they may plant anything beside the
+// screen, but the tally is not theirs to write. A journal they write, sealed
+// and naming only this board's screen and tally, is no change a run of
+// Quendrix's decided: the tally stays as it is.
+TEST(PlantedJournal, OfAUserWhoMayNotWriteTheTallyLeavesTheTallyAlone) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be one that may write the tally: root's here";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  const std::string tally = b.tally();
+  const std::string screen = b.screen();
+  tally_fields forged = tally_from(tally);
+  forged.loc = 0;
+  forged.hangups = 99;
+  const std::string new_file = b.afiles() + "/QDX0EVIL.TMP";
+  write_bytes(new_file, screen);
+  write_bytes(b.journal_path(),
+              journal_by_hand(identity_of(b), tally, tally_dat(forged), {{"QDX0EVIL.TMP", "LOGON1.ANS", screen, {}}}));
+  for (const std::string& p : {b.afiles(), new_file, b.journal_path(), b.screen_path()})
+    ASSERT_EQ(::lchown(p.c_str(), 65534, 65534), 0);
+
+  const run_result r = b.normal();
+  EXPECT_NE(b.tally(), tally_dat(forged)) << r.err;
+  EXPECT_EQ(b.tally(), tally) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+}
 
 // Two boards whose STATUS.DAT name one ANSI directory keep their screens
 // under names of their own, and so their journals: a change one board left

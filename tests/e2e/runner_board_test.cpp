@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -68,6 +69,46 @@ TEST(RunnerAsRoot, TakesOnTheBoardOwnersAccount) {
   EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U);
   EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U);
   EXPECT_EQ(owner_uid(b.tally_path()), 65534U);
+}
+
+// The account the runner takes on is the board's, whatever STATUS.DAT's
+// name leads to: the board's owner, who may replace STATUS.DAT with a link
+// to any file (here an empty one root owns, as /var/log/faillog is), keeps
+// no runner root. Put back once it runs, STATUS.DAT names the board again,
+// and what the runner does for it is still done as the board's owner.
+TEST(RunnerAsRoot, BecomesTheBoardsOwnerWhereverSTATUSDATLeads) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  chown_tree(b.root(), 65534);
+  temp_dir outside;
+  const std::string roots = outside / "empty";
+  write_bytes(roots, "");
+  fs::rename(b.status_path(), b.path("STATUS.OLD"));
+  fs::create_symlink(roots, b.status_path());
+  ASSERT_EQ(::lchown(b.status_path().c_str(), 65534, 65534), 0);
+
+  runner_process runner(b.root());
+  const auto ended = [&runner] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(runner.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == runner.pid();
+  };
+  const auto watching_now = [&runner] {
+    for (const std::string& line : runner.log_lines())
+      if (line.rfind("watching ", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(eventually([&] { return watching_now() || ended(); })) << runner.log();
+  // Refusing to start is as good; answering as root is not.
+  if (ended()) return;
+  fs::rename(b.path("STATUS.OLD"), b.status_path());
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_EQ(::lchown(b.path("NODE1.QRQ").c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U) << runner.log();
+  EXPECT_EQ(owner_uid(b.tally_path()), 65534U) << runner.log();
+  EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U) << runner.log();
 }
 
 // Files an earlier root run made would fail every call once the runner is
@@ -226,6 +267,23 @@ TEST(RunnerOutcome, ThatCannotBeWrittenYetIsWrittenBeforeTheRequestGoes) {
   ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
   EXPECT_EQ(runner.log_lines()[2], "NODE1.QRS written at last");
   EXPECT_EQ(runner.log_lines().size(), 3U) << runner.log();
+}
+
+// An outcome that cannot be written yet is one node's trouble: while it
+// waits, the other nodes' requests are answered, so that their callers'
+// runs are done and their batch loops go on to the next call.
+TEST(RunnerOutcome, ThatCannotBeWrittenYetHoldsUpNoOtherNode) {
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  fs::create_directory(b.path("NODE1.QRT"));
+  write_bytes(b.path("NODE1.QRT/IN THE WAY"), "x");
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  write_bytes(b.path("NODE2.QRQ"), "CALLERS.ANS\r\n");
+  EXPECT_TRUE(eventually([&] { return !file_exists(b.path("NODE2.QRQ")); })) << runner.log();
+  EXPECT_TRUE(file_exists(b.path("NODE1.QRQ")));
 }
 
 // The board's directory moved away and a restored copy put in its place:
