@@ -80,7 +80,16 @@ struct created_file {
   file f;
   made_name name;
 };
-result<std::optional<created_file>> create(const directory& d, std::string_view name);
+// Who may open a file Quendrix makes: everyone the creator's umask lets (a
+// screen the board's other programs show), or its owner and group alone (a
+// file no one else has any business with, whose lock anyone who may read it
+// could hold).
+enum class openers { everyone, owner_and_group };
+result<std::optional<created_file>> create(const directory& d, std::string_view name, openers who);
+
+// Takes away what others than the owner's group may do with a file of this
+// process's own; a file of someone else's stays as it is.
+std::optional<failure> close_to_others(const file& f);
 
 // A whole new version of a file, written beside it under a name of its own,
 // QDXnnnnn.TMP (platform/new_file_name.h). Removed again when it goes, and

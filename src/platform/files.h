@@ -63,6 +63,7 @@ result<std::int64_t> size_of(const file& f);
 struct file_stamp {
   std::int64_t size = 0;
   std::int64_t written_ns = 0;  // nanoseconds on the host's own clock of files
+  std::uint64_t names = 1;      // hard links: how many names the file has
   friend auto operator<=>(const file_stamp&, const file_stamp&) = default;
 };
 result<file_stamp> stamp_of(const file& f);

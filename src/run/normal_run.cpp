@@ -83,6 +83,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   auto where = find_screen(io, paths, args[0], run_kind::normal);
   if (!where) return report(io, where.error());
   if (auto stopped = finish_pending(io, *tally, *where, run_kind::normal)) return report(io, *stopped);
+  if (auto stopped = check_reset_done(*tally)) return report(io, *stopped);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
   auto record = tally->file.load();

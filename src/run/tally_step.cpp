@@ -28,15 +28,17 @@ step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths,
   held_tally held{*where, std::move(*opened), identity};
 
   if (auto why = held.file.lock()) return cannot(messages::tally_busy, "cannot lock", held.where.failed(*why));
-  if (kind == run_kind::normal) {
-    auto empty = held.file.is_empty();
-    if (!empty) return cannot(messages::no_tally, "cannot read", held.where.failed(empty.error()));
-    if (*empty) {
-      return cannot(messages::no_tally, "cannot use",
-                    held.where.failed("it is empty: no reset run has finished on this board yet"));
-    }
-  }
   return held;
+}
+
+std::optional<stop> check_reset_done(const held_tally& tally) {
+  auto empty = tally.file.is_empty();
+  if (!empty) return cannot(messages::no_tally, "cannot read", tally.where.failed(empty.error()));
+  if (*empty) {
+    return cannot(messages::no_tally, "cannot use",
+                  tally.where.failed("it is empty: no reset run has finished on this board yet"));
+  }
+  return std::nullopt;
 }
 
 step<telegard::systatrec> read_status(const run_io& io) {

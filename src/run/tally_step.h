@@ -33,6 +33,11 @@ struct held_tally {
 // there yet.
 step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind);
 
+// A normal run's tally must hold what a reset gave it. An empty one is a
+// first reset that never got as far as its change; asked once the change a
+// stopped reset left pending is finished, which fills it.
+std::optional<stop> check_reset_done(const held_tally& tally);
+
 // STATUS.DAT from the board's directory. Read once more under the lock, so
 // that the statistics a run stores are never older than those of the run
 // before it. A STATUS.DAT shorter than its record is read again

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/letters.h"
+#include "platform/privileges.h"
 #include "platform/signals_held.h"
 #include "tally/crc32.h"
 
@@ -40,23 +41,37 @@ std::optional<commit_failure> apply(tally_file& tally, const screen_place& at, c
   return std::nullopt;
 }
 
+// Who may have made a change's files: root, the user this run runs as, or
+// the tally's owner. A journal or a new file of anyone else's was planted
+// by someone who may write the screen's directory but perhaps not the
+// tally, and is not finished on their word.
+bool made_by_a_run(const platform::file& f, const platform::owner& tally_owner) {
+  auto made_by = platform::owner_of(f);
+  if (!made_by) return false;
+  return made_by->uid == 0 || made_by->uid == platform::current_user().uid || made_by->uid == tally_owner.uid;
+}
+
+enum class new_file_state { whole, differs, planted };
+
 // Whether the file `name` in the directory is exactly the new file `f`
-// names: its size, then its CRC-32.
-platform::result<bool> holds(const platform::directory& dir, const std::string& name, const renamed_file& f) {
+// names: its size, then its CRC-32; one a run cannot have made is planted.
+platform::result<new_file_state> holds(const platform::directory& dir, const std::string& name, const renamed_file& f,
+                                       const platform::owner* tally_owner) {
   auto opened = dir.open_for_reading(name, platform::links::refuse);
   if (!opened) return opened.error();
+  if (tally_owner != nullptr && !made_by_a_run(*opened, *tally_owner)) return new_file_state::planted;
   auto size = platform::size_of(*opened);
   if (!size) return size.error();
-  if (static_cast<std::uint64_t>(*size) != f.size) return false;
+  if (static_cast<std::uint64_t>(*size) != f.size) return new_file_state::differs;
   crc32 crc;
   for (std::int64_t at = 0; at < *size;) {
     auto block = platform::read_at(*opened, at, check_block);
     if (!block) return block.error();
-    if (block->empty()) return false;
+    if (block->empty()) return new_file_state::differs;
     crc.add(*block);
     at += static_cast<std::int64_t>(block->size());
   }
-  return crc.value() == f.crc;
+  return crc.value() == f.crc ? new_file_state::whole : new_file_state::differs;
 }
 
 pending_failure refused(const platform::directory& dir, const std::string& journal, std::string reason) {
@@ -68,10 +83,15 @@ pending_failure refused(const platform::directory& dir, const std::string& journ
 // new files of its own shape, renamed to the screen it is named after or to
 // that screen's yesterday, for this board's tally, with whole records.
 std::optional<std::string> what_it_may_not_do(const change& c, const screen_place& at,
-                                              const std::string& tally_identity) {
-  if (c.tally_identity != tally_identity)
+                                              const std::string& tally_identity, const std::string& tally_now) {
+  // A board moved or copied whole to another place has its tally under
+  // another path, still as the change found it or left it.
+  const bool this_tally = c.tally_identity == tally_identity || tally_now == c.tally_before || tally_now == c.tally;
+  if (!this_tally)
     return "it belongs to the tally " + c.tally_identity + ", not to this board's " + tally_identity +
-           "; it is another board's, whose screen has this one's name: give each board a screen of its own name";
+           ", which it did not change: it is another board's, whose screen has this one's name (give each board a "
+           "screen of its own name), or the board was moved after it and has had runs since (delete it; the "
+           "last caller may then be missing from the screen)";
   if (c.tally.size() != quendrixdat_size || c.tally_before.size() > quendrixdat_size)
     return std::string("its tally records are not Quendrix's");
   const std::string yesterday = yesterday_name_for(at.screen);
@@ -146,6 +166,12 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
 
   auto f = at.dir.open_for_reading(journal, platform::links::refuse);
   if (!f) return pending_failure{f.error(), change_part::journal, true};
+  auto tally_owner = tally.owner();
+  if (!tally_owner) return pending_failure{tally_owner.error(), change_part::tally, true};
+  if (!made_by_a_run(*f, *tally_owner))
+    return refused(at.dir, journal,
+                   "no run of this board made it: it belongs to another user than root, this run's and the "
+                   "tally's owner");
   auto bytes = platform::read_at(*f, 0, longest_journal + 1);
   if (!bytes) return pending_failure{bytes.error(), change_part::journal, true};
   const std::optional<change> c = change_from_journal(*bytes);
@@ -154,7 +180,9 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
                    "not a whole journal of a Quendrix run; a stopped run's last change cannot be finished. "
                    "Remove it to go on (the last caller may then be missing from the screen)");
   }
-  if (auto why = what_it_may_not_do(*c, at, tally_identity)) return refused(at.dir, journal, *why);
+  auto tally_now = tally.first_bytes();
+  if (!tally_now) return pending_failure{tally_now.error(), change_part::tally, true};
+  if (auto why = what_it_may_not_do(*c, at, tally_identity, *tally_now)) return refused(at.dir, journal, *why);
 
   // Which renames are still to do. A new file still there is renamed,
   // once it is seen to be the one the journal names; one that is gone has
@@ -168,9 +196,11 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
     auto kind = at.dir.kind_of(file.from);
     if (!kind) return pending_failure{kind.error(), change_part::journal, true};
     if (*kind == platform::entry_kind::regular) {
-      auto whole = holds(at.dir, file.from, file);
+      auto whole = holds(at.dir, file.from, file, &*tally_owner);
       if (!whole) return pending_failure{whole.error(), change_part::journal, true};
-      if (!*whole)
+      if (*whole == new_file_state::planted)
+        return refused(at.dir, journal, "its new file " + file.from + " was made by no run of this board");
+      if (*whole == new_file_state::differs)
         return refused(at.dir, journal,
                        "its new file " + file.from + " is not the one it names (its size or CRC differ)");
       to_rename[i] = true;
@@ -182,9 +212,9 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
     if (!target) return pending_failure{target.error(), change_part::journal, true};
     bool done = false;
     if (*target == platform::entry_kind::regular) {
-      auto whole = holds(at.dir, file.to, file);
+      auto whole = holds(at.dir, file.to, file, nullptr);
       if (!whole) return pending_failure{whole.error(), change_part::journal, true};
-      done = *whole;
+      done = *whole == new_file_state::whole;
     }
     if (!done && same_name(file.to, at.screen)) happened = false;
   }

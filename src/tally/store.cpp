@@ -8,14 +8,35 @@ namespace quendrix::tally {
 using platform::failure;
 namespace durable = platform::durable;
 
+namespace {
+
+// Quendrix's own file has its own name alone: a second name (a hard link a
+// user made to a file of someone else's) would have the run write into
+// that file.
+std::optional<failure> one_name_only(const platform::file& f) {
+  auto stamp = platform::stamp_of(f);
+  if (!stamp) return stamp.error();
+  if (stamp->names > 1)
+    return failure{f.path(), f.path(),
+                   "it has " + std::to_string(stamp->names) +
+                       " names (hard links), and Quendrix's own file has its own name alone"};
+  return std::nullopt;
+}
+
+}  // namespace
+
 platform::result<tally_file> tally_file::open_existing(const platform::directory& dir, const std::string& name) {
   auto f = dir.open_for_update(name, platform::links::refuse);
   if (!f) return f.error();
+  if (auto why = one_name_only(*f)) return *why;
+  // Whoever may open it may hold its lock: no one but the board's owner and
+  // group need to.
+  if (auto why = durable::close_to_others(*f)) return *why;
   return tally_file(dir, name, std::move(*f), {});
 }
 
 platform::result<tally_file> tally_file::open_or_create(const platform::directory& dir, const std::string& name) {
-  auto created = durable::create(dir, name);
+  auto created = durable::create(dir, name, durable::openers::owner_and_group);
   if (!created) return created.error();
   if (!*created) return open_existing(dir, name);  // there already, or another reset made it meanwhile
   return tally_file(dir, name, std::move((*created)->f), std::move((*created)->name));
@@ -25,6 +46,8 @@ tally_file::tally_file(platform::directory dir, std::string name, platform::file
     : dir_(std::move(dir)), name_(std::move(name)), file_(std::move(f)), made_(std::move(made)) {}
 
 std::optional<failure> tally_file::lock() { return platform::lock_exclusively(dir_, name_, file_, lock_patience); }
+
+platform::result<platform::owner> tally_file::owner() const { return platform::owner_of(file_); }
 
 platform::result<bool> tally_file::is_empty() const {
   auto size = platform::size_of(file_);

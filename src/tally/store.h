@@ -14,6 +14,7 @@
 #include "platform/durable.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/privileges.h"
 #include "tally/quendrixdat.h"
 
 namespace quendrix::tally {
@@ -56,6 +57,9 @@ class tally_file {
   std::optional<platform::failure> overwrite_or_put_back(std::string_view record, bool exact_size);
 
   void keep() { made_.keep(); }
+
+  // Who owns the file.
+  [[nodiscard]] platform::result<platform::owner> owner() const;
 
   [[nodiscard]] const platform::directory& dir() const { return dir_; }
   [[nodiscard]] const std::string& name() const { return name_; }

@@ -242,7 +242,9 @@ TEST_P(PlantedJournal, IsRefusedAndChangesNothing) {
   for (const planted_file& f : files)
     if (f.from.find('/') == std::string::npos) write_bytes(b.afiles() + "/" + f.from, f.on_disk.value_or(f.bytes));
   const std::string identity = c.another_tally ? "/srv/other-board/GFILES/QUENDRIX.DAT" : identity_of(b);
-  write_bytes(b.journal_path(), journal_by_hand(identity, b.tally(), std::string(29, '\x7f'), files));
+  // Another board's journal began from its own tally, not this one's.
+  const std::string began_from = c.another_tally ? tally_dat({.calls = 3, .loc = 4242}) : b.tally();
+  write_bytes(b.journal_path(), journal_by_hand(identity, began_from, std::string(29, '\x7f'), files));
 
   std::map<std::string, std::string> before;
   for (const auto& e : fs::recursive_directory_iterator(b.root()))

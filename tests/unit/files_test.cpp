@@ -234,18 +234,18 @@ TEST(Changes, CreateNeverFollowsALinkInTheNamesPlace) {
   temp_dir dir;
   const directory d = opened(dir.path());
   ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "QUENDRIX.DAT").c_str()), 0);
-  auto taken = durable::create(d, "QUENDRIX.DAT");
+  auto taken = durable::create(d, "QUENDRIX.DAT", durable::openers::owner_and_group);
   ASSERT_TRUE(taken);
   EXPECT_FALSE(*taken);
   EXPECT_FALSE(file_exists(dir / "nowhere"));
   {
-    auto made = durable::create(d, "NEW.DAT");
+    auto made = durable::create(d, "NEW.DAT", durable::openers::everyone);
     ASSERT_TRUE(made && *made);
     EXPECT_TRUE(file_exists(dir / "NEW.DAT"));
   }
   EXPECT_FALSE(file_exists(dir / "NEW.DAT"));  // not kept: removed again
   {
-    auto kept = durable::create(d, "NEW.DAT");
+    auto kept = durable::create(d, "NEW.DAT", durable::openers::everyone);
     ASSERT_TRUE(kept && *kept);
     (*kept)->name.keep();
   }

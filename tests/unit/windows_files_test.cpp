@@ -321,7 +321,7 @@ TEST_F(WindowsNames, ACodePage437NameIsTheSameLetterInWindows) {
   ASSERT_TRUE(host) << host.error().describe();
   const auto slash = host->find_last_of("\\/");
   const directory d = opened(host->substr(0, slash));
-  auto made = durable::create(d, host->substr(slash + 1));
+  auto made = durable::create(d, host->substr(slash + 1), durable::openers::everyone);
   ASSERT_TRUE(made && *made);
   (*made)->name.keep();
   std::wstring names;

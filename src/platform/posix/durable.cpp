@@ -110,12 +110,13 @@ std::optional<failure> remove(const directory& d, std::string_view name, then_fl
   return std::nullopt;
 }
 
-result<std::optional<created_file>> create(const directory& d, std::string_view name) {
+result<std::optional<created_file>> create(const directory& d, std::string_view name, openers who) {
   const std::string n(name);
   const std::string shown = d.path_of(name);
   // An interrupt between making the file and noting it would leave it.
   const signals_held noting;
-  const int fd = ::openat(d.native(), n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const mode_t mode = who == openers::everyone ? 0666 : 0660;
+  const int fd = ::openat(d.native(), n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     if (errno == EEXIST) return std::optional<created_file>();
     return failed(shown, errno);
@@ -125,6 +126,14 @@ result<std::optional<created_file>> create(const directory& d, std::string_view 
   // carry it.
   if (auto why = flush(d)) return failure{shown, shown, why->reason};
   return std::optional<created_file>(std::move(made));
+}
+
+std::optional<failure> close_to_others(const file& f) {
+  struct stat st {};
+  if (::fstat(f.native(), &st) != 0) return failed(f.path(), errno);
+  if (st.st_uid != ::geteuid() || (st.st_mode & 0007) == 0) return std::nullopt;
+  if (::fchmod(f.native(), st.st_mode & 07770) != 0) return failed(f.path(), errno);
+  return std::nullopt;
 }
 
 made_name::made_name(directory d, std::string name) : dir_(std::move(d)), name_(std::move(name)) { note(*dir_, name_); }

@@ -66,7 +66,8 @@ result<file_stamp> stamp_of(const file& f) {
   struct stat st {};
   if (::fstat(f.native(), &st) != 0) return failed(f.path(), errno);
   return file_stamp{static_cast<std::int64_t>(st.st_size),
-                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                    static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {

@@ -127,7 +127,11 @@ std::optional<failure> remove(const directory& d, std::string_view name, then_fl
   return failed(shown, error);
 }
 
-result<std::optional<created_file>> create(const directory& d, std::string_view name) {
+// Windows files take the directory's access rules; there are no others'
+// bits to take away.
+std::optional<failure> close_to_others(const file&) { return std::nullopt; }
+
+result<std::optional<created_file>> create(const directory& d, std::string_view name, openers) {
   const std::string shown = d.path_of(name);
   const signals_held noting;
   HANDLE h = ::CreateFileW(wide_path(shown).c_str(), GENERIC_READ | GENERIC_WRITE, win32::share_all, nullptr,

@@ -90,7 +90,7 @@ result<file_stamp> stamp_of(const file& f) {
       static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                                                info.ftLastWriteTime.dwLowDateTime);
-  return file_stamp{size, ticks * 100};  // in units of 100 ns
+  return file_stamp{size, ticks * 100, info.nNumberOfLinks};  // in units of 100 ns
 }
 
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
