@@ -33,6 +33,10 @@ owner current_user();
 // The owner and group of an open file.
 result<owner> owner_of(const file& f);
 
+// The owner and group of `name` as `d` holds it: a link's own, never those
+// of what it leads to.
+result<owner> owner_of_entry(const directory& d, std::string_view name);
+
 // Takes on `who`'s user, group and supplementary groups for good.
 std::optional<failure> become(const owner& who);
 

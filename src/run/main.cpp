@@ -15,6 +15,7 @@
 #include "platform/letters.h"
 #include "platform/standard_descriptors.h"
 #include "platform/write_all.h"
+#include "run/board_owner.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
 #include "runner/watch.h"
@@ -31,7 +32,24 @@ bool console_wanted(const platform::environment& env) {
   return !setting || !platform::same_ignoring_case(*setting, "off");
 }
 
+// Said straight to standard error: by now the console and standard output
+// are gone, the terminal left tidy and every temporary file removed.
+void to_standard_error(std::string_view text) {
+  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), text, {}));
+}
+
+void last_words(std::string_view text) { to_standard_error("quendrix: " + std::string(text) + "\n"); }
+
 int run_once(const std::vector<std::string>& args, std::string& said_at_the_end) {
+  const auto board = platform::directory::open(".");
+  // Before anything of the board is read.
+  if (board && !args.empty()) {
+    const run::board_owner owner = run::take_on_the_boards_owner(*board);
+    if (!owner.problem.empty()) {
+      to_standard_error("quendrix: " + owner.problem + "\n");
+      return 1;
+    }
+  }
   const platform::environment env = platform::process_environment();
   console::console con = console_wanted(env) ? console::console::on_controlling_terminal() : console::console();
   const platform::native_file stdout_file = platform::standard_file(platform::standard_stream::output);
@@ -45,7 +63,6 @@ int run_once(const std::vector<std::string>& args, std::string& said_at_the_end)
   out.when_lost([&err](const std::string& reason) {
     err.line("cannot write standard output: " + reason + "; the run goes on without it");
   });
-  const auto board = platform::directory::open(".");
   const int code = run::quendrix(args, run::run_io{con, out, err, env, board});
   // The last of standard output while there is still someone to tell.
   out.flush();
@@ -53,14 +70,6 @@ int run_once(const std::vector<std::string>& args, std::string& said_at_the_end)
   said_at_the_end = err.take_deferred();
   return code;
 }
-
-// Said straight to standard error: by now the console and standard output
-// are gone, the terminal left tidy and every temporary file removed.
-void to_standard_error(std::string_view text) {
-  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), text, {}));
-}
-
-void last_words(std::string_view text) { to_standard_error("quendrix: " + std::string(text) + "\n"); }
 
 }  // namespace
 

@@ -42,6 +42,9 @@ std::optional<read_request> read_now(const platform::directory& board, const std
   if (!f) return refused("it cannot be read: " + f.error().reason);
   auto stamp = platform::stamp_of(*f);
   if (!stamp) return refused("it cannot be read: " + stamp.error().reason);
+  // A batch line writes a file of its own; one with other names too is a
+  // file someone else's name leads to.
+  if (stamp->names > 1) return refused("it is not a plain file: it has other names (hard links)");
   auto bytes = platform::read_at(*f, 0, request_limit + 1);
   if (!bytes) return refused("it cannot be read: " + bytes.error().reason);
   return read_request{std::move(*bytes), *stamp};
@@ -135,7 +138,7 @@ std::optional<std::chrono::milliseconds> request_queue::time_to_settle() const {
   return soonest;
 }
 
-void request_queue::cannot_remove(const std::string& name) {
+void request_queue::hold(const std::string& name) {
   auto read = read_now(board_, name);
   if (!read) return;
   stuck_[name] = read->text ? read->stamp : stamp_of_name(board_, name);

@@ -47,9 +47,9 @@ class request_queue {
   // nothing when none waits so.
   [[nodiscard]] std::optional<std::chrono::milliseconds> time_to_settle() const;
 
-  // An answered request that could not be removed is not answered again
-  // until it changes.
-  void cannot_remove(const std::string& name);
+  // An answered request that is still there (its outcome not yet written,
+  // or it could not be removed) is not answered again until it changes.
+  void hold(const std::string& name);
 
   // Names that end in .QRQ but are no DOS name, which the batch file could
   // not have written: each is said once (the runner logs it).

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/privileges.h"
 #include "run/board.h"
+#include "run/board_owner.h"
 #include "run/own_names.h"
 #include "telegard/le.h"
 #include "telegard/systatrec.h"
@@ -130,6 +131,15 @@ std::string systemd_path_name(const std::string& path) {
 std::optional<int> prepare_to_answer(const platform::directory& board, const std::string& board_path,
                                      const platform::environment& env, const platform::stop_signal& stop,
                                      const log_line& log) {
+  // Before any request, and before STATUS.DAT is read: it may lead
+  // anywhere.
+  const run::board_owner owner = run::take_on_the_boards_owner(board);
+  if (!owner.problem.empty()) {
+    log(owner.problem);
+    return 1;
+  }
+  if (owner.taken_on) log("running as " + owner.who.described() + ", the owner of STATUS.DAT");
+
   auto systat = status_of(board);
   if (!systat) {
     log("cannot read STATUS.DAT in " + board_path + ": " + systat.error().reason);
@@ -174,23 +184,6 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
   }
   if (!said.empty()) log("the board's directories are all there");
 
-  auto status_file = board.open_for_reading(std::string(run::status_name), platform::links::follow);
-  if (!status_file) {
-    log("cannot open STATUS.DAT in " + board_path + ": " + status_file.error().reason);
-    return 1;
-  }
-  auto who = platform::owner_of(*status_file);
-  if (!who) {
-    log("cannot tell who owns STATUS.DAT: " + who.error().reason);
-    return 1;
-  }
-  if (platform::running_as_root() && who->uid != 0) {
-    if (auto why = platform::become(*who)) {
-      log(why->reason);
-      return 1;
-    }
-    log("running as " + who->described() + ", the owner of STATUS.DAT");
-  }
   const auto problems = what_cannot_be_written(board, {opened[0], opened[1]}, platform::current_user());
   if (!problems.empty()) {
     for (const std::string& p : problems) log(p);

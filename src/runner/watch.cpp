@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "console/standard_output.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // An outcome that cannot be written is tried again after a pause that
-// grows to this.
+// starts at this and grows to that.
+constexpr std::chrono::milliseconds first_pause = 100ms;
 constexpr std::chrono::milliseconds longest_pause = 30s;
 // Where the watch cannot tell that its directory was moved (Windows), the
 // path is looked at this often.
@@ -86,11 +88,13 @@ class runner {
       if (stop_.requested()) return 0;
       while (auto odd = queue_.take_odd_name())
         log_.line(shown_name(*odd) + ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+      write_outcomes_due();
       if (auto next = queue_.next()) {
-        if (!answer(*next)) return 0;
+        answer(*next);
         continue;
       }
       std::optional<std::chrono::milliseconds> timeout = queue_.time_to_settle();
+      if (const auto due = time_to_next_outcome()) timeout = std::min(timeout.value_or(*due), *due);
       if (!platform::directory_watch::tells_when_moved())
         timeout = std::min(timeout.value_or(look_at_the_path), look_at_the_path);
       const auto w = board_.watch.wait(stop_, timeout);
@@ -118,46 +122,76 @@ class runner {
   }
 
  private:
+  using clock = std::chrono::steady_clock;
+
+  // An answer whose outcome could not be written yet: tried again, with a
+  // growing pause, while the other nodes' requests are answered.
+  struct unwritten {
+    struct answer given;
+    clock::time_point due;
+    std::chrono::milliseconds pause;
+  };
+
   // The outcome first, written whole; then the request removed, so that a
   // batch file that sees the request gone finds the outcome, and a runner
-  // killed in between answers the request again at its next start. False
-  // when a stop came while the outcome could not yet be written.
-  bool answer(const whole_request& request) {
-    const struct answer a = answer_request(board_.dir, request, env_);
-    const std::string outcome = outcome_name(request.name);
-    bool said = false;
-    for (std::chrono::milliseconds pause = 100ms;;) {
-      const auto why =
-          platform::durable::replace_whole(board_.dir, outcome, outcome_temp_name(request.name), a.outcome);
-      if (!why) break;
-      if (!said) {
-        log_.line(a.log + "; its outcome cannot be written to " + shown_name(outcome) + " (" + why->reason +
-                  "), tried again until it can; the request waits for it");
-        said = true;
-      }
-      if (!wait(pause)) return false;
-      pause = std::min(pause * 2, longest_pause);
+  // killed in between answers the request again at its next start.
+  void answer(const whole_request& request) {
+    struct answer a = answer_request(board_.dir, request, env_);
+    if (auto why = write_outcome(request.name, a)) {
+      log_.line(a.log + "; its outcome cannot be written to " + shown_name(outcome_name(request.name)) + " (" + *why +
+                "), tried again until it can; the request waits for it");
+      // Not answered again meanwhile: the run is done once.
+      queue_.hold(request.name);
+      unwritten_.insert_or_assign(request.name, unwritten{std::move(a), clock::now() + first_pause, first_pause});
+      return;
     }
-    std::string line = said ? shown_name(outcome) + " written at last" : a.log;
-    if (const auto why = platform::durable::remove(board_.dir, request.name, platform::durable::then_flush::no)) {
-      queue_.cannot_remove(request.name);
+    finish(request.name, a.log);
+  }
+
+  // Why the outcome could not be written, if it could not.
+  std::optional<std::string> write_outcome(const std::string& request, const struct answer& a) {
+    const auto why =
+        platform::durable::replace_whole(board_.dir, outcome_name(request), outcome_temp_name(request), a.outcome);
+    if (why) return why->reason;
+    return std::nullopt;
+  }
+
+  // The request removed once its outcome is there, and the log's line.
+  void finish(const std::string& request, std::string line) {
+    if (const auto why = platform::durable::remove(board_.dir, request, platform::durable::then_flush::no)) {
+      queue_.hold(request);
       line += "; the request could not be removed (" + why->reason + "); it is not answered again until it changes";
     }
     log_.line(line);
-    return true;
   }
 
-  // Waits for `pause`, taking in the changes that come meanwhile; false
-  // when a stop is asked.
-  bool wait(std::chrono::milliseconds pause) {
-    const auto until = std::chrono::steady_clock::now() + pause;
-    for (;;) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return true;
-      const auto w = board_.watch.wait(stop_, left);
-      if (w.why == platform::directory_watch::wake::reason::stop) return false;
-      for (const std::string& name : w.names) queue_.changed(name);
+  void write_outcomes_due() {
+    const auto now = clock::now();
+    for (auto it = unwritten_.begin(); it != unwritten_.end();) {
+      unwritten& u = it->second;
+      if (u.due > now) {
+        ++it;
+        continue;
+      }
+      if (write_outcome(it->first, u.given)) {
+        u.pause = std::min(u.pause * 2, longest_pause);
+        u.due = now + u.pause;
+        ++it;
+        continue;
+      }
+      finish(it->first, shown_name(outcome_name(it->first)) + " written at last");
+      it = unwritten_.erase(it);
     }
+  }
+
+  [[nodiscard]] std::optional<std::chrono::milliseconds> time_to_next_outcome() const {
+    std::optional<std::chrono::milliseconds> soonest;
+    const auto now = clock::now();
+    for (const auto& [name, u] : unwritten_) {
+      const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(u.due - now), 0ms);
+      if (!soonest || left < *soonest) soonest = left;
+    }
+    return soonest;
   }
 
   // The board's directory was moved away or removed (a restore from a
@@ -196,6 +230,7 @@ class runner {
 
   served_board board_;
   request_queue queue_;
+  std::map<std::string, unwritten> unwritten_;  // by request
   const std::string path_;
   const platform::environment& env_;
   runner_log& log_;

@@ -279,6 +279,26 @@ TEST(LinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
   }
 }
 
+// A run started as root on a board a user owns works as that user: what it
+// makes is the board's, and nothing it does has more rights than theirs.
+TEST(RunAsRoot, OnAUsersBoardWorksAsThatUser) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  board b;
+  give_board_to(b, nobody);
+  const run_result reset = b.reset();
+  EXPECT_EQ(reset.exit_code, 0) << reset.err;
+  b.logon("Dark Rider", 17);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const std::string& made : {b.tally_path(), b.screen_path()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_uid, nobody) << made;
+    EXPECT_EQ(st.st_gid, nobody) << made;
+  }
+}
+
 // QUENDRIX.DAT is Quendrix's own file, written in place: a second name for
 // it (a hard link, which a user may make to a file they cannot write where
 // fs.protected_hardlinks is 0, the kernel's own default) must not make a run

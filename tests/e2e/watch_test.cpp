@@ -178,7 +178,7 @@ TEST_P(BadRequests, AreAnsweredWithTheReasonAndChangeNothing) {
   const bad_case& c = GetParam();
   if (testing_windows_program() &&
       (std::string(c.what) == "a named pipe" || std::string(c.what) == "a dangling symbolic link" ||
-       std::string(c.what) == "a link to a file"))
+       std::string(c.what) == "a link to a file" || std::string(c.what) == "another name of a file"))
     GTEST_SKIP() << needs_posix_program << "FIFOs and symbolic links are POSIX files";
   board b;
   a_call(b);
@@ -230,7 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{"a dangling symbolic link", [](const std::string& p) { ::symlink("nowhere/NODE1.TXT", p.c_str()); },
                  "it is not a plain file"},
         bad_case{"a link to a file", [](const std::string& p) { ::symlink("STATUS.DAT", p.c_str()); },
-                 "it is not a plain file"}),
+                 "it is not a plain file"},
+        bad_case{"another name of a file", [](const std::string& p) {
+                   ::link((fs::path(p).parent_path() / "STATUS.DAT").c_str(), p.c_str());
+                 },
+                 "it is not a plain file: it has other names (hard links)"}),
     case_name());
 // clang-format on
 

@@ -209,6 +209,36 @@ TEST(Directory, FollowsALinkOnlyWhereItMay) {
   EXPECT_EQ(refused.error().reason, "Is a symbolic link, not a regular file");
 }
 
+// A link another user made is never followed: a user who may write a
+// board's directory would lead a run (root's, or another user's) to what
+// they may not read or write themselves.
+TEST(Directory, FollowsNoLinkAnotherUserMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link another owner needs root";
+  temp_dir dir;
+  fs::create_directory(dir / "private");
+  write_bytes(dir / "private/secret", "root's");
+  ASSERT_EQ(::symlink((dir / "private/secret").c_str(), (dir / "LASTON.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "private").c_str(), (dir / "GFILES").c_str()), 0);
+  for (const char* link : {"LASTON.DAT", "GFILES"}) ASSERT_EQ(::lchown((dir / link).c_str(), 65534, 65534), 0);
+  const directory d = opened(dir.path());
+  const std::string refused =
+      "Is a symbolic link made by another user (uid 65534), and Quendrix follows only links of root's or of the "
+      "user it runs as";
+  auto file = d.open_for_reading("LASTON.DAT", links::follow);
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error().reason, refused);
+  auto below = d.open_below("GFILES");
+  ASSERT_FALSE(below);
+  EXPECT_EQ(below.error().reason, refused);
+  auto through = directory::open(dir / "GFILES");
+  ASSERT_FALSE(through);
+  EXPECT_EQ(through.error().reason, refused);
+  // Made by root, the same links lead where they say.
+  for (const char* link : {"LASTON.DAT", "GFILES"}) ASSERT_EQ(::lchown((dir / link).c_str(), 0, 0), 0);
+  EXPECT_TRUE(d.open_for_reading("LASTON.DAT", links::follow));
+  EXPECT_TRUE(d.open_below("GFILES"));
+}
+
 // What a hostile user plants under a name the run changes is replaced or
 // removed itself; the file a link names is never touched.
 TEST(Changes, ReplaceOrRemoveALinkItselfNeverWhatItNames) {
@@ -409,10 +439,13 @@ TEST_P(NotRegular, IsRefusedByEveryOpen) {
     auto update = d.open_for_update("SYSOP.LOG", how);
     ASSERT_FALSE(reading);
     ASSERT_FALSE(update);
-    const bool a_link = how == links::refuse && is_link(dir / "SYSOP.LOG");
-    EXPECT_EQ(reading.error().reason, a_link ? "Is a symbolic link, not a regular file" : c.reason);
-    EXPECT_EQ(update.error().reason, a_link ? "Is a symbolic link, not a regular file" : c.reason);
-    EXPECT_EQ(reading.error().host_path, dir / "SYSOP.LOG");
+    const bool a_link = is_link(dir / "SYSOP.LOG");
+    const bool refused_link = how == links::refuse && a_link;
+    EXPECT_EQ(reading.error().reason, refused_link ? "Is a symbolic link, not a regular file" : c.reason);
+    EXPECT_EQ(update.error().reason, refused_link ? "Is a symbolic link, not a regular file" : c.reason);
+    // A link followed is told by where it led.
+    EXPECT_EQ(reading.error().host_path,
+              a_link && !refused_link ? fs::read_symlink(dir / "SYSOP.LOG").string() : dir / "SYSOP.LOG");
   }
   EXPECT_EQ(entries(dir.path()), 1U);
 }

@@ -43,6 +43,13 @@ result<owner> owner_of(const file& f) {
   return named(st.st_uid, st.st_gid);
 }
 
+result<owner> owner_of_entry(const directory& d, std::string_view name) {
+  struct stat st {};
+  if (::fstatat(d.native(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return failed(d.path_of(name), errno);
+  return named(st.st_uid, st.st_gid);
+}
+
 std::optional<failure> become(const owner& who) {
   const auto refused = [](int error) {
     return failure{"", "", "cannot change the user it runs as: " + posix::system_reason(error)};

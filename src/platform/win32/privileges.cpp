@@ -12,6 +12,8 @@ owner current_user() { return owner{0, 0, "the task's account"}; }
 
 result<owner> owner_of(const file&) { return current_user(); }
 
+result<owner> owner_of_entry(const directory&, std::string_view) { return current_user(); }
+
 std::optional<failure> become(const owner&) { return std::nullopt; }
 
 bool may_write(const directory&, std::string_view) { return true; }
