@@ -196,7 +196,9 @@ TEST(RunnerBacklog, ReadsEachRequestAFewTimesHoweverManyWait) {
                         {"strace", "-f", "-qq", "-e", "trace=openat", "-o", trace / "calls"});
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("N" + std::to_string(waiting - 1) + ".QRQ")); }, 60s));
   for (int i = 0; i < waiting; ++i) ASSERT_FALSE(file_exists(b.path("N" + std::to_string(i) + ".QRQ"))) << i;
-  runner.signal(SIGTERM);
+  // To strace and the runner it traces alike: both are in the group the
+  // runner's start made.
+  ::kill(-runner.pid(), SIGTERM);
   runner.wait();
   std::istringstream calls(read_bytes(trace / "calls"));
   int opened = 0;

@@ -87,7 +87,9 @@ runner_process::runner_process(const std::string& directory, const std::map<std:
 
 runner_process::~runner_process() {
   if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
+    // The whole group its start made: a tracer or wine before the runner
+    // would otherwise leave the runner itself behind.
+    ::kill(-pid_, SIGKILL);
     wait_for(pid_);
   }
 }
