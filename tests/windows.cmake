@@ -20,14 +20,7 @@ add_executable(unit_tests
   support/telegard_files.cpp
   support/expected_screen.cpp
   support/reference_scan.cpp
-  unit/strtp2c_test.cpp
-  unit/records_test.cpp
-  unit/caller_test.cpp
-  unit/sysoplog_test.cpp
-  unit/screen_pieces_test.cpp
-  unit/next_row_test.cpp
-  unit/console_screen_test.cpp
-  unit/request_test.cpp
+  ${portable_unit_tests}
   unit/windows_files_test.cpp
 )
 target_include_directories(unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

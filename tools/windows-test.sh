@@ -11,10 +11,12 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh windows
 jobs=$(nproc)
 
+# The project's version, as the ZIPs' names have it.
+version=$(sed -n 's/^project(quendrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # build directory, objdump, the PE magic number objdump prints, the ZIP's name
 builds=(
-  "windows x86_64-w64-mingw32-objdump 020b quendrix-1.0-win64.zip"
-  "windows32 i686-w64-mingw32-objdump 010b quendrix-1.0-win32.zip"
+  "windows x86_64-w64-mingw32-objdump 020b quendrix-$version-win64.zip"
+  "windows32 i686-w64-mingw32-objdump 010b quendrix-$version-win32.zip"
 )
 
 for build in "${builds[@]}"; do

@@ -15,9 +15,9 @@
 namespace quendrix::run {
 
 struct board_owner {
-  bool taken_on = false;    // false: it runs as it was started
-  platform::owner who;      // whom it runs as now
-  std::string problem;      // why it could not, when it could not
+  bool taken_on = false;  // false: it runs as it was started
+  platform::owner who;    // whom it runs as now
+  std::string problem;    // why it could not, when it could not
 };
 
 // Becomes the owner of the board in `board`, when the process runs as root

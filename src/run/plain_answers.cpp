@@ -73,7 +73,8 @@ std::string in_host_lines(const std::string& text) {
 std::optional<std::string> plain_answer(std::span<const std::string> args) {
   if (args.size() != 1) return std::nullopt;
   if (asks_for_help(args[0])) return in_host_lines(help_text());
-  if (args[0] == "--version") return in_host_lines("quendrix 1.0 (built " + std::string(build_date) + ")\n");
+  if (args[0] == "--version")
+    return in_host_lines("quendrix " + std::string(version) + " (built " + std::string(build_date) + ")\n");
   return std::nullopt;
 }
 

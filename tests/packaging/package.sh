@@ -6,7 +6,10 @@ build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
-deb=$(ls "$out"/quendrix_1.0_*.deb)
+# The project's version, which the package, the program and the manual
+# all take from CMakeLists.txt.
+version=$(sed -n 's/^project(quendrix VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+deb=$(ls "$out"/quendrix_"$version"_*.deb)
 dpkg-deb -x "$deb" "$out/root"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 want=(./usr/bin/quendrix ./usr/bin/ansiview
@@ -45,5 +48,6 @@ grep -qx "ExecStart=/usr/bin/quendrix --watch" "$out/root/usr/lib/systemd/system
 (cd "$out" && setsid -w "$out/root/usr/bin/quendrix" >/dev/null)
 printf '\033[0;31mCallers\r\n' >"$out/screen.ans"
 "$out/root/usr/bin/ansiview" text "$out/screen.ans" | grep -q Callers
-zcat "$out/root/usr/share/man/man1/quendrix.1.gz" | grep -q '^\.TH QUENDRIX 1'
+zcat "$out/root/usr/share/man/man1/quendrix.1.gz" | grep -q "^\.TH QUENDRIX 1 .* \"Quendrix $version\""
+(cd "$out" && "$out/root/usr/bin/quendrix" --version) | grep -q "^quendrix $version "
 echo "$(basename "$deb"): $(echo "$files" | tr '\n' ' ') depends: ${depends:-nothing}; lintian clean"
