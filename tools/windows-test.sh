@@ -71,7 +71,7 @@ read_only_as_nobody() {
     cleanup=("as_nobody wineserver -k || true" "${cleanup[@]}")
   fi
   install -m 755 -o 65534 "$1" "$nobody/quendrix.exe"
-  QUENDRIX_UNDER_TEST=$nobody/quendrix.exe as_nobody "$nobody/end_to_end_tests" --gtest_filter='Faults.*ReadOnly*' \
+  QUENDRIX_UNDER_TEST=$nobody/quendrix.exe as_nobody "$nobody/end_to_end_tests" --gtest_filter='*ReadOnly*' \
     --gtest_brief=1
 }
 as_nobody() {

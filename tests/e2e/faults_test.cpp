@@ -126,42 +126,54 @@ TEST_F(Faults, AFailedTallyWriteIsPutBack) {
   EXPECT_EQ(snapshot(b), before);
 }
 
-TEST_F(Faults, AReadOnlyScreenIsNotWritten) {
+// What a run may not write, made so for a run as nobody: each run is
+// refused with the file's own message and changes nothing. A reset that
+// cannot replace the screen changes neither file: a new tally beside
+// yesterday's screen would have the next callers' rows added under
+// yesterday's.
+struct read_only_case {
+  const char* what;
+  bool a_call_first;                                   // a call recorded before
+  std::function<std::string(const board&)> read_only;  // what is made so
+  unsigned mode;
+  std::vector<std::string> args;
+  std::string out;
+};
+
+void PrintTo(const read_only_case& c, std::ostream* os) { *os << c.what; }
+
+class ReadOnly : public Faults, public ::testing::WithParamInterface<read_only_case> {};
+
+TEST_P(ReadOnly, IsNotWrittenAndNothingChanges) {
   if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
+  const read_only_case& c = GetParam();
+  if (c.a_call_first) {
+    ASSERT_EQ(b.normal().exit_code, 0);
+  }
   let_nobody_in(b);
-  ::chmod(b.screen_path().c_str(), 0444);
+  ::chmod(c.read_only(b).c_str(), c.mode);
   const auto before = snapshot(b);
-  const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
-  EXPECT_EQ(r.out, expected::could_not_open_screen());
+  const run_result r = run_as_nobody(b, c.args);
+  EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(snapshot(b), before);
 }
 
-// A new tally beside yesterday's screen would have the next callers' rows
-// added under yesterday's: a reset that cannot replace the screen changes
-// neither file.
-TEST_F(Faults, AResetOverAReadOnlyScreenChangesNothing) {
-  if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
-  ASSERT_EQ(b.normal().exit_code, 0);
-  let_nobody_in(b);
-  ::chmod(b.screen_path().c_str(), 0444);
-  const auto before = snapshot(b);
-  const run_result r = run_as_nobody(b, {"LOGON1.ANS", "RESET"});
-  EXPECT_EQ(r.out, expected::cannot_open_output());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(snapshot(b), before);
-}
-
-TEST_F(Faults, AReadOnlyScreenDirectoryIsNotWritten) {
-  if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
-  let_nobody_in(b);
-  ::chmod(b.afiles().c_str(), 0555);
-  const auto before = snapshot(b);
-  const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
-  EXPECT_EQ(r.out, expected::could_not_write_screen());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(snapshot(b), before);
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadOnly,
+    ::testing::Values(
+        read_only_case{"the screen, in a normal run", false, [](const board& b) { return b.screen_path(); }, 0444,
+                       {"LOGON1.ANS"}, expected::could_not_open_screen()},
+        read_only_case{"the screen, in a reset over a day of callers", true,
+                       [](const board& b) { return b.screen_path(); }, 0444, {"LOGON1.ANS", "RESET"},
+                       expected::cannot_open_output()},
+        read_only_case{"the screen's directory, in a normal run", false, [](const board& b) { return b.afiles(); },
+                       0555, {"LOGON1.ANS"}, expected::could_not_write_screen()},
+        read_only_case{"the screen's directory, in a reset", false, [](const board& b) { return b.afiles(); }, 0555,
+                       {"LOGON1.ANS", "RESET"}, expected::cannot_open_output()}),
+    case_name());
+// clang-format on
 
 TEST_F(Faults, AReadOnlyDataDirectory) {
   if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
