@@ -73,8 +73,17 @@ std::string in_host_lines(const std::string& text) {
 std::optional<std::string> plain_answer(std::span<const std::string> args) {
   if (args.size() != 1) return std::nullopt;
   if (asks_for_help(args[0])) return in_host_lines(help_text());
-  if (args[0] == "--version")
-    return in_host_lines("quendrix " + std::string(version) + " (built " + std::string(build_date) + ")\n");
+  if (args[0] == "--version") {
+    // Appended piece by piece: i686 g++ 12 warns falsely (-Wrestrict) on
+    // "text" + std::string(...) chains, and the Windows builds make
+    // warnings errors.
+    std::string line = "quendrix ";
+    line += version;
+    line += " (built ";
+    line += build_date;
+    line += ")\n";
+    return in_host_lines(line);
+  }
   return std::nullopt;
 }
 
