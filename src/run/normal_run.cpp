@@ -73,6 +73,52 @@ screen_start start_of_new_screen(const old_screen& old, const std::optional<day_
   return {nullptr, day->screen, with_caller ? day->next_row : day->screen.size()};
 }
 
+// The tally as the last run left it, and whether it keeps its day's date.
+struct loaded_tally {
+  tally::quendrixdat record;
+  bool keeps_date;
+};
+step<loaded_tally> load_tally(const held_tally& tally) {
+  auto record = tally.file.load();
+  if (!record) return cannot(messages::no_tally, "cannot read", tally.where.failed(record.error()));
+  auto keeps_date = tally.file.keeps_date();
+  if (!keeps_date) return cannot(messages::no_tally, "cannot read", tally.where.failed(keeps_date.error()));
+  return loaded_tally{*record, *keeps_date};
+}
+
+// The files the change puts in place, in the order it renames them:
+// yesterday's screen before the new one takes the screen's name, so that a
+// change stopped in between leaves both days.
+struct new_screens {
+  std::optional<new_part> yesterday;
+  std::optional<new_part> today;
+  std::vector<new_part*> in_rename_order() {
+    std::vector<new_part*> parts;
+    if (yesterday) parts.push_back(&*yesterday);
+    if (today) parts.push_back(&*today);
+    return parts;
+  }
+};
+
+// A new screen when a caller is added or a new day starts, and on a new
+// day the day that ended kept beside it.
+step<new_screens> write_new_screens(const old_screen& screen, const std::optional<day_start>& day, bool with_caller,
+                                    const std::string& caller_bytes) {
+  new_screens made;
+  if (day) {
+    auto kept = keep_as_yesterday(screen);
+    if (!kept) return kept.error();
+    made.yesterday.emplace(std::move(*kept));
+  }
+  if (with_caller || day) {
+    auto written = write_new_screen(screen.where, &screen, start_of_new_screen(screen, day, with_caller), caller_bytes,
+                                    run_kind::normal);
+    if (!written) return written.error();
+    made.today.emplace(std::move(*written));
+  }
+  return made;
+}
+
 }  // namespace
 
 int normal_run(run_io& io, const board_paths& paths, std::span<const std::string> args, bool local_run) {
@@ -86,57 +132,40 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   if (auto stopped = check_reset_done(*tally)) return report(io, *stopped);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
-  auto record = tally->file.load();
-  if (!record) return report(io, cannot(messages::no_tally, "cannot read", tally->where.failed(record.error())));
-  auto keeps_date = tally->file.keeps_date();
-  if (!keeps_date)
-    return report(io, cannot(messages::no_tally, "cannot read", tally->where.failed(keeps_date.error())));
+  auto loaded = load_tally(*tally);
+  if (!loaded) return report(io, loaded.error());
+  tally::quendrixdat& record = loaded->record;
   auto screen = open_callers_screen(*where, args[0]);
   if (!screen) return report(io, screen.error());
 
-  const std::optional<day_start> day = new_day(*record, *keeps_date, *systat);
-  if (day) *record = day->tally;
-  if (auto note = earlier_date_note(*record, *keeps_date, *systat)) io.err.note(*note);
+  const std::optional<day_start> day = new_day(record, loaded->keeps_date, *systat);
+  if (day) record = day->tally;
+  if (auto note = earlier_date_note(record, loaded->keeps_date, *systat)) io.err.note(*note);
 
   std::optional<std::string> log_note;
-  auto scan = scan_log(io, paths, record->loc, log_note);
+  auto scan = scan_log(io, paths, record.loc, log_note);
   if (!scan) return report(io, scan.error());
   if (log_note) io.err.note(*log_note);
-  take_in(io, *scan, *record);
+  take_in(io, *scan, record);
 
   const telegard::today_stats today = telegard::today_from(systat->todayzlog);
   recorded_caller call{{}, no_logon()};
   if (scan->today) {
-    auto recorded = record_the_caller(io, *tally, args, local_run, today, *record, *scan);
+    auto recorded = record_the_caller(io, *tally, args, local_run, today, record, *scan);
     if (!recorded) return report(io, recorded.error());
     call = std::move(*recorded);
   } else {
     failed_logon(io.con, io.out);
   }
 
-  std::optional<new_part> yesterday;
-  if (day) {
-    auto kept = keep_as_yesterday(*screen);
-    if (!kept) return report(io, kept.error());
-    yesterday.emplace(std::move(*kept));
-  }
-  std::optional<new_part> written;
-  if (scan->today || day) {
-    auto made = write_new_screen(screen->where, &*screen, start_of_new_screen(*screen, day, scan->today), call.bytes,
-                                 run_kind::normal);
-    if (!made) return report(io, made.error());
-    written.emplace(std::move(*made));
-  }
+  auto screens = write_new_screens(*screen, day, scan->today, call.bytes);
+  if (!screens) return report(io, screens.error());
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();
 
-  tally::refresh(*record, today);
-  // Yesterday's screen takes its name before the new one takes the
-  // screen's, so that a change stopped in between leaves both days.
-  std::vector<new_part*> parts;
-  if (yesterday) parts.push_back(&*yesterday);
-  if (written) parts.push_back(&*written);
-  if (auto stopped = commit(*tally, screen->where, *record, false, parts)) return report(io, *stopped);
+  tally::refresh(record, today);
+  if (auto stopped = commit(*tally, screen->where, record, false, screens->in_rename_order()))
+    return report(io, *stopped);
   closing_sweep(io.con, io.out);
   io.err.summary(day ? new_day_then(day->date, call.said) : call.said);
   return 0;

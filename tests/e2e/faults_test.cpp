@@ -540,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // Anything but a regular file where the board has one of its files: a FIFO
-// (opening it used to wait for a writer for ever, holding the lock), a
+// (a plain open would wait for a writer for ever, holding the lock), a
 // directory, a device reached through a link, a socket. Each is refused at
 // once with the file's own message and a reason naming the file and what it
 // is; the runs go under `timeout` so that one that blocks fails instead of

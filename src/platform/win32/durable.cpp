@@ -179,8 +179,6 @@ void made_name::keep() {
   dir_.reset();
 }
 
-bool is_new_file_name(std::string_view name) { return has_new_file_shape(name); }
-
 std::optional<failure> wait_until_replaceable(const directory& d, std::string_view name) {
   const std::string shown = d.path_of(name);
   const std::wstring path = wide_path(shown);
@@ -214,22 +212,6 @@ result<new_file> new_file::create(const directory& d, const file* like) {
   }
   return failure{d.path(), d.path(), "cannot create a file in " + d.path() + ": " + reason(error)};
 }
-
-new_file::new_file(const directory& d, std::string name, file f)
-    : made_(d, name), name_(std::move(name)), file_(std::move(f)) {}
-
-new_file::new_file(new_file&& other) noexcept
-    : made_(std::move(other.made_)), name_(std::move(other.name_)), file_(std::move(other.file_)) {}
-
-new_file::~new_file() = default;
-
-std::optional<failure> new_file::write(std::string_view bytes) {
-  return write_all(file_.native(), bytes, file_.path());
-}
-
-std::optional<failure> new_file::flush() { return durable::flush(file_); }
-
-void new_file::hand_over() { made_.keep(); }
 
 std::optional<failure> replace_whole(const directory& d, std::string_view name, std::string_view temp_name,
                                      std::string_view bytes) {

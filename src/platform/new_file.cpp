@@ -1,0 +1,30 @@
+// The part of a new file that is the same on every host: its name is noted
+// for removal when it is made (platform/<host>/durable.cpp), and it is
+// written and flushed through the host's own calls.
+#include <utility>
+
+#include "platform/durable.h"
+#include "platform/new_file_name.h"
+#include "platform/write_all.h"
+
+namespace quendrix::platform::durable {
+
+new_file::new_file(const directory& d, std::string name, file f)
+    : made_(d, name), name_(std::move(name)), file_(std::move(f)) {}
+
+new_file::new_file(new_file&& other) noexcept
+    : made_(std::move(other.made_)), name_(std::move(other.name_)), file_(std::move(other.file_)) {}
+
+new_file::~new_file() = default;
+
+std::optional<failure> new_file::write(std::string_view bytes) {
+  return write_all(file_.native(), bytes, file_.path());
+}
+
+std::optional<failure> new_file::flush() { return durable::flush(file_); }
+
+void new_file::hand_over() { made_.keep(); }
+
+bool is_new_file_name(std::string_view name) { return has_new_file_shape(name); }
+
+}  // namespace quendrix::platform::durable
