@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/build_info.h"
+#include "build_info.h"
 
 namespace quendrix::console {
 
@@ -38,13 +38,13 @@ void banner(console& con) {
   con.clrscr();
   con.textcolor(red);
   con.gotoxy(1, 1);
-  con.cprintf("%s", run::banner_line_1);
+  con.cprintf("%s", build::banner_line_1);
   con.gotoxy(1, 2);
   con.textcolor(green);
   con.cprintf("For use with Telegard Bulletin Board System v2.7");
   con.gotoxy(1, 3);
   con.textcolor(blue);
-  con.cprintf("%s", run::banner_line_3);
+  con.cprintf("%s", build::banner_line_3);
   con.present();
 }
 

@@ -1,6 +1,6 @@
 #include "run/plain_answers.h"
 
-#include "run/build_info.h"
+#include "build_info.h"
 
 namespace quendrix::run {
 
@@ -78,9 +78,9 @@ std::optional<std::string> plain_answer(std::span<const std::string> args) {
     // "text" + std::string(...) chains, and the Windows builds make
     // warnings errors.
     std::string line = "quendrix ";
-    line += version;
+    line += build::version;
     line += " (built ";
-    line += build_date;
+    line += build::build_date;
     line += ")\n";
     return in_host_lines(line);
   }

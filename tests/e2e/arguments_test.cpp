@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "run/build_info.h"
+#include "build_info.h"
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
@@ -267,7 +267,7 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   }
   const run_result version = run_program(quendrix_binary(), {"--version"}, o);
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(run::build_date) + ")" + line_end);
+  EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(build::build_date) + ")" + line_end);
   EXPECT_TRUE(std::filesystem::is_empty(nowhere.path()));
   for (const std::vector<std::string>& more : {std::vector<std::string>{"--help", "RESET"}, {"/?", "RESET"}}) {
     const run_result r = run_program(quendrix_binary(), more, o);

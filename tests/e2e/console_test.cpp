@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include "build_info.h"
 #include "console/console.h"
 #include "platform/interrupts.h"
-#include "run/build_info.h"
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
@@ -36,13 +36,13 @@ constexpr int light_grey = 7;
 constexpr int yellow = 11;
 
 // The banner's lines each fit a row of their own.
-static_assert(run::banner_line_1.size() <= 80);
-static_assert(run::banner_line_1.starts_with("Quendrix v1.0"));
-static_assert(run::banner_line_1.find(run::build_date) != std::string_view::npos);
-static_assert(run::banner_line_3.size() <= 80);
+static_assert(build::banner_line_1.size() <= 80);
+static_assert(build::banner_line_1.starts_with("Quendrix v1.0"));
+static_assert(build::banner_line_1.find(build::build_date) != std::string_view::npos);
+static_assert(build::banner_line_3.size() <= 80);
 
-const std::string line_1 = std::string(run::banner_line_1);
-const std::string line_3 = std::string(run::banner_line_3);
+const std::string line_1 = std::string(build::banner_line_1);
+const std::string line_3 = std::string(build::banner_line_3);
 
 class Console : public ::testing::Test {
  protected:
