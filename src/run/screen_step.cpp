@@ -43,7 +43,8 @@ step<std::int64_t> next_row_in(const board_file& where, const platform::file& f,
 std::optional<std::string> name_problem(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return std::string("it names a directory, not a file");
   if (auto kind = own_file_kind(name))
-    return "it is named as " + std::string(*kind) + " of Quendrix's is; choose another name for the screen";
+    return "that is the name of " + std::string(*kind) +
+           ", one of Quendrix's own files; choose another name for the screen";
   return std::nullopt;
 }
 

@@ -60,14 +60,24 @@ std::string chown_advice(const platform::owner& who, const std::string& path) {
   return "mend it with: chown " + std::to_string(who.uid) + ":" + std::to_string(who.gid) + " '" + path + "'";
 }
 
+// What mends a file or directory that `who` may not write: its owner's
+// write permission when `who` owns it already, else the owner.
+std::string write_advice(const platform::directory& dir, const std::string& name, const platform::owner& who,
+                         const std::string& path) {
+  auto theirs = platform::owner_of_entry(dir, name.empty() ? std::string_view(".") : std::string_view(name));
+  if (theirs && theirs->uid == who.uid) return "mend it with: chmod u+w '" + path + "'";
+  return chown_advice(who, path);
+}
+
 // What the runs write that the runner, as it now runs, could not: each with
-// the chown that mends it.
+// the chown or chmod that mends it.
 std::vector<std::string> what_cannot_be_written(const platform::directory& board, const opened_directories& dirs,
                                                 const platform::owner& who) {
   std::vector<std::string> problems;
   const auto cannot = [&](const std::string& what, const platform::directory& dir, const std::string& name) {
     const std::string path = dir.real_path() + (name.empty() ? "" : "/" + name);
-    problems.push_back(what + " " + path + " cannot be written by " + who.described() + "; " + chown_advice(who, path));
+    problems.push_back(what + " " + path + " cannot be written by " + who.described() + "; " +
+                       write_advice(dir, name, who, path));
   };
   if (!platform::may_write(board, "")) cannot("the board's directory, where the answers go,", board, "");
   auto tally = dirs.data.find(std::string(run::tally_name));
@@ -166,6 +176,9 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
   std::vector<platform::directory> opened;
   std::set<std::size_t> said;
   for (std::size_t i = 0; i < wanted.size();) {
+    // Found again at each look, whatever the case of the name it comes
+    // back with, as a run finds it.
+    if (auto host = platform::host_path(wanted[i].dos, env)) hosts[i] = *host;
     auto dir = board.open_below(hosts[i]);
     if (dir) {
       opened.push_back(*dir);

@@ -199,9 +199,19 @@ class runner {
   // and waits while there is none. Nothing when it serves one again; else
   // the exit code.
   std::optional<int> follow_the_path() {
+    // Moved away and back before the runner looked: still the board it
+    // serves, and holds.
+    if (board_.dir.is_at(path_)) return std::nullopt;
     log_.line("the board's directory " + path_ + " was moved away or removed; waiting for the board at that path");
     for (;;) {
       if (stop_.requested()) return 0;
+      // The same directory back at its path: its watch and its hold serve it
+      // still (a second hold on it would be refused as another runner's).
+      if (board_.dir.is_at(path_)) {
+        log_.line("watching " + path_ + " again for requests (*.QRQ)");
+        queue_.look_at_all();
+        return std::nullopt;
+      }
       auto dir = platform::directory::open(path_);
       if (dir) {
         auto watch = platform::directory_watch::open(path_);

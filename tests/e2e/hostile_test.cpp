@@ -56,7 +56,8 @@ TEST_P(OwnFileName, IsRefusedAsAScreenAndChangesNothing) {
 }
 
 std::string own(const char* kind) {
-  return std::string("it is named as ") + kind + " of Quendrix's is; choose another name for the screen";
+  return std::string("that is the name of ") + kind +
+         ", one of Quendrix's own files; choose another name for the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,11 +4,14 @@
 // once, and the board's directory replaced under it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,6 +144,27 @@ TEST(RunnerAsRoot, RefusesToStartWhereTheOwnerCouldNotWrite) {
   EXPECT_EQ(runner.log_lines(), expected);
 }
 
+// A directory the owner owns already but has taken the write permission
+// from: a chown would mend nothing, its owner's write permission does.
+TEST(RunnerAsRoot, AdvisesTheWritePermissionWhereTheOwnerOwnsItAlready) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  chown_tree(b.root(), 65534);
+  ASSERT_EQ(::chmod(b.afiles().c_str(), 0555), 0);
+  runner_process runner(b.root());
+  EXPECT_EQ(runner.wait().exit_code, 1);
+  const std::string afiles = fs::canonical(b.afiles()).string();
+  const std::vector<std::string> expected{
+      "running as nobody (uid 65534, gid 65534), the owner of STATUS.DAT",
+      "the ANSI directory, where new screens are made, " + afiles +
+          " cannot be written by nobody (uid 65534, gid 65534); mend it with: chmod u+w '" + afiles + "'",
+      "not started: every call would fail until that is mended"};
+  EXPECT_EQ(runner.log_lines(), expected);
+  ::chmod(b.afiles().c_str(), 0755);
+}
+
 TEST(RunnerStart, RefusesADriveThatIsNotMappedAndSaysWhereToMapIt) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its message names the POSIX path";
   board b;
@@ -160,8 +184,15 @@ TEST(RunnerStart, RefusesADriveThatIsNotMappedAndSaysWhereToMapIt) {
                                      escaped + ".env, then systemctl restart the service)"});
 }
 
-// A directory on a mount that is not up yet is waited for, and said once.
-TEST(RunnerStart, WaitsForADirectoryThatIsNotThereYet) {
+// A directory on a mount that is not up yet is waited for, and said once;
+// it is found whatever the case of the name it comes back with, as a run
+// finds it.
+class RunnerStartWaits : public ::testing::TestWithParam<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Names, RunnerStartWaits, ::testing::Values("AFILES", "afiles"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(RunnerStartWaits, ForADirectoryThatIsNotThereYet) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
   board b;
   fs::rename(b.afiles(), b.path("AFILES.LATER"));
@@ -173,13 +204,14 @@ TEST(RunnerStart, WaitsForADirectoryThatIsNotThereYet) {
       << runner.log();
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(runner.log_lines().size(), 1U) << runner.log();
-  fs::rename(b.path("AFILES.LATER"), b.afiles());
+  fs::rename(b.path("AFILES.LATER"), b.path(GetParam()));
   ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
   EXPECT_EQ(runner.log_lines()[1], "the board's directories are all there");
   EXPECT_EQ(runner.log_lines()[2], watching(b));
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
   EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_TRUE(file_exists(b.path(GetParam() + "/CALLERS.ANS")));
 }
 
 // Many waiting requests: each is read once or twice (when it appears, and
@@ -324,6 +356,63 @@ TEST(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
   ASSERT_TRUE(runner.wait_for_log_lines(6)) << runner.log();
   write_bytes(b.path("NODE2.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE2.QRQ")); })) << runner.log();
+  runner.signal(SIGTERM);
+  EXPECT_EQ(runner.wait().exit_code, 0);
+}
+
+// Moved away and put back, the same directory: the runner serves it again
+// with the hold it has, never taking its own hold for another runner's.
+TEST(RunnerBoardReplaced, ServesTheSameDirectoryMovedBack) {
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "the test moves the directory under the runner by its POSIX path";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  const std::string path = fs::canonical(b.root()).string();
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  fs::rename(path, path + ".away");
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  fs::rename(path + ".away", path);
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  runner.signal(SIGTERM);
+  EXPECT_EQ(runner.wait().exit_code, 0);
+  EXPECT_EQ(runner.log_lines().size(), 5U) << runner.log();
+}
+
+// A file system mounted over the board's path (a backup's copy, a share
+// mounted again): the runner serves the directory the path now leads to.
+TEST(RunnerBoardReplaced, ServesTheDirectoryMountedOverItsPath) {
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "the test mounts over the directory by its POSIX path";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  const std::string path = fs::canonical(b.root()).string();
+  const std::string copy = path + ".copy";
+  fs::copy(path, copy, fs::copy_options::recursive);
+  struct unmounted_at_the_end {
+    std::string path, copy;
+    bool mounted = false;
+    ~unmounted_at_the_end() {
+      if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+      std::error_code ignored;
+      fs::remove_all(copy, ignored);
+    }
+  } mount{path, copy};
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1));
+  if (::mount(copy.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "this system lets no bind mount be made: " << std::strerror(errno);
+  mount.mounted = true;
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(copy + "/NODE1.QRS"), after_a_reset);
   runner.signal(SIGTERM);
   EXPECT_EQ(runner.wait().exit_code, 0);
 }

@@ -38,9 +38,22 @@ struct directory_watch::state {
   int notify_fd = -1;
   int parent_watch = -1;  // the parent's watch, when it could be had
   std::string name;       // the directory's name in its parent
+  std::string full_path;  // the directory's path from the root, when it could be had
+  int mounts_fd = -1;     // the mount table, which polls as changed at every mount and unmount
   ~state() {
+    if (mounts_fd >= 0) ::close(mounts_fd);
     if (notify_fd >= 0) ::close(notify_fd);
     if (dir_fd >= 0) ::close(dir_fd);
+  }
+  // Whether the path still leads to the directory held: a file system
+  // mounted over it, or the one under it unmounted lazily and mounted again,
+  // leaves the held directory where no batch file writes.
+  [[nodiscard]] bool path_leads_here() const {
+    struct stat held {
+    }, named{};
+    if (full_path.empty() || ::fstat(dir_fd, &held) != 0) return true;
+    if (::stat(full_path.c_str(), &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   }
 };
 
@@ -66,7 +79,7 @@ result<directory_watch, directory_watch::open_failure> directory_watch::open(con
     ::close(dir_fd);
     return open_failure(failure{directory, directory, "cannot watch it: " + system_reason(error)});
   }
-  auto s = std::unique_ptr<state>(new state{directory, dir_fd, notify_fd, -1, {}});
+  auto s = std::unique_ptr<state>(new state{directory, dir_fd, notify_fd, -1, {}, {}, -1});
   // A parent that cannot be watched leaves the directory's own watch to
   // tell of a move, and of a removal once the runner lets go.
   if (char real[PATH_MAX]; ::realpath(directory.c_str(), real) != nullptr) {
@@ -77,6 +90,10 @@ result<directory_watch, directory_watch::open_failure> directory_watch::open(con
       s->name = full.substr(slash + 1);
       s->parent_watch = ::inotify_add_watch(notify_fd, parent.c_str(), watched_in_parent);
     }
+    s->full_path = full;
+    // Without the mount table (no /proc), a mount over the path goes
+    // unnoticed; a move or removal is still seen.
+    s->mounts_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   }
   return directory_watch(std::move(s));
 }
@@ -101,14 +118,19 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
       wait_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
-    pollfd fds[2] = {{state_->notify_fd, POLLIN, 0}, {static_cast<int>(stop.waitable()), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, wait_ms);
+    pollfd fds[3] = {{state_->notify_fd, POLLIN, 0},
+                     {static_cast<int>(stop.waitable()), POLLIN, 0},
+                     {state_->mounts_fd, POLLPRI, 0}};  // a negative descriptor is passed over
+    const int ready = ::poll(fds, 3, wait_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return wake{reason::failed, {}, false, "waiting: " + system_reason(errno)};
     }
     if (stop.requested()) return wake{reason::stop, {}, false, {}};
     if (ready == 0) return wake{reason::timeout, {}, false, {}};
+    // A mount or unmount anywhere: gone only when it took the path away.
+    if ((fds[2].revents & (POLLPRI | POLLERR)) != 0 && !state_->path_leads_here())
+      return wake{reason::gone, {}, false, {}};
     if ((fds[0].revents & POLLIN) == 0) continue;
 
     alignas(inotify_event) char buffer[16 * 1024];
