@@ -148,22 +148,6 @@ made_name::made_name(directory d, std::string name) : dir_(std::move(d)), name_(
   note(wide_path(dir_->path_of(name_)));
 }
 
-made_name::made_name(made_name&& other) noexcept : dir_(std::move(other.dir_)), name_(std::move(other.name_)) {
-  other.dir_.reset();
-}
-
-made_name& made_name::operator=(made_name&& other) noexcept {
-  if (this != &other) {
-    drop();
-    dir_ = std::move(other.dir_);
-    name_ = std::move(other.name_);
-    other.dir_.reset();
-  }
-  return *this;
-}
-
-made_name::~made_name() { drop(); }
-
 void made_name::drop() {
   if (!dir_) return;
   const std::wstring path = wide_path(dir_->path_of(name_));

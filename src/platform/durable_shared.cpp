@@ -1,6 +1,7 @@
-// The part of a new file that is the same on every host: its name is noted
-// for removal when it is made (platform/<host>/durable.cpp), and it is
-// written and flushed through the host's own calls.
+// What made names and new files do the same on every host: a name is noted
+// for removal when it is made and removed or kept by the host's own calls
+// (platform/<host>/durable.cpp); a new file is written and flushed through
+// them.
 #include <utility>
 
 #include "platform/durable.h"
@@ -8,6 +9,22 @@
 #include "platform/write_all.h"
 
 namespace quendrix::platform::durable {
+
+made_name::made_name(made_name&& other) noexcept : dir_(std::move(other.dir_)), name_(std::move(other.name_)) {
+  other.dir_.reset();
+}
+
+made_name& made_name::operator=(made_name&& other) noexcept {
+  if (this != &other) {
+    drop();
+    dir_ = std::move(other.dir_);
+    name_ = std::move(other.name_);
+    other.dir_.reset();
+  }
+  return *this;
+}
+
+made_name::~made_name() { drop(); }
 
 new_file::new_file(const directory& d, std::string name, file f)
     : made_(d, name), name_(std::move(name)), file_(std::move(f)) {}
