@@ -108,6 +108,42 @@ directory_watch::~directory_watch() = default;
 
 bool directory_watch::tells_when_moved() { return true; }
 
+namespace {
+
+// What the kernel has reported since the last read on `notify_fd`: the
+// files that changed, or the directory gone (moved, removed, or `name`
+// changed in the parent that `parent_watch` watches); nothing when the read
+// is to be tried again.
+std::optional<directory_watch::wake> read_changes(int notify_fd, int parent_watch, std::string_view name_in_parent) {
+  using reason = directory_watch::wake::reason;
+  using wake = directory_watch::wake;
+  alignas(inotify_event) char buffer[16 * 1024];
+  const ssize_t n = ::read(notify_fd, buffer, sizeof buffer);
+  if (n < 0) {
+    if (errno == EINTR || errno == EAGAIN) return std::nullopt;
+    return wake{reason::failed, {}, false, "reading its changes: " + system_reason(errno)};
+  }
+  wake w{reason::changed, {}, false, {}};
+  for (ssize_t at = 0; at < n;) {
+    inotify_event event;
+    std::memcpy(&event, buffer + at, sizeof event);
+    const char* name = buffer + at + sizeof event;
+    at += static_cast<ssize_t>(sizeof event + event.len);
+    if ((event.mask & IN_Q_OVERFLOW) != 0) w.lost_track = true;
+    if (event.wd == parent_watch && parent_watch >= 0) {
+      if (event.len > 0 && std::string_view(name, ::strnlen(name, event.len)) == name_in_parent)
+        return wake{reason::gone, {}, false, {}};
+      continue;
+    }
+    if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0)
+      return wake{reason::gone, {}, false, {}};
+    if (event.len > 0) w.names.emplace_back(name, ::strnlen(name, event.len));
+  }
+  return w;
+}
+
+}  // namespace
+
 directory_watch::wake directory_watch::wait(const stop_signal& stop, std::optional<std::chrono::milliseconds> timeout) {
   using reason = wake::reason;
   const auto deadline = timeout ? std::optional(std::chrono::steady_clock::now() + *timeout) : std::nullopt;
@@ -133,31 +169,11 @@ directory_watch::wake directory_watch::wait(const stop_signal& stop, std::option
       return wake{reason::gone, {}, false, {}};
     if ((fds[0].revents & POLLIN) == 0) continue;
 
-    alignas(inotify_event) char buffer[16 * 1024];
-    const ssize_t n = ::read(state_->notify_fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return wake{reason::failed, {}, false, "reading its changes: " + system_reason(errno)};
-    }
-    wake w{reason::changed, {}, false, {}};
-    for (ssize_t at = 0; at < n;) {
-      inotify_event event;
-      std::memcpy(&event, buffer + at, sizeof event);
-      const char* name = buffer + at + sizeof event;
-      at += static_cast<ssize_t>(sizeof event + event.len);
-      if ((event.mask & IN_Q_OVERFLOW) != 0) w.lost_track = true;
-      if (event.wd == state_->parent_watch && state_->parent_watch >= 0) {
-        if (event.len > 0 && std::string_view(name, ::strnlen(name, event.len)) == state_->name)
-          return wake{reason::gone, {}, false, {}};
-        continue;
-      }
-      if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0)
-        return wake{reason::gone, {}, false, {}};
-      if (event.len > 0) w.names.emplace_back(name, ::strnlen(name, event.len));
-    }
+    std::optional<wake> w = read_changes(state_->notify_fd, state_->parent_watch, state_->name);
+    if (!w) continue;
     // Only the parent's other names changed: nothing to wake for.
-    if (w.names.empty() && !w.lost_track) continue;
-    return w;
+    if (w->why == reason::changed && w->names.empty() && !w->lost_track) continue;
+    return *w;
   }
 }
 
