@@ -226,8 +226,14 @@ TEST(RunnerBacklog, ReadsEachRequestAFewTimesHoweverManyWait) {
   temp_dir trace;
   runner_process runner(b.root(), {{"ASAN_OPTIONS", "detect_leaks=0"}}, {"--watch"},
                         {"strace", "-f", "-qq", "-e", "trace=openat", "-o", trace / "calls"});
-  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("N" + std::to_string(waiting - 1) + ".QRQ")); }, 60s));
-  for (int i = 0; i < waiting; ++i) ASSERT_FALSE(file_exists(b.path("N" + std::to_string(i) + ".QRQ"))) << i;
+  // Requests made within one tick of the clock are equally old, and any of
+  // them may be the last answered: wait for them all.
+  const auto all_answered = [&] {
+    for (int i = 0; i < waiting; ++i)
+      if (file_exists(b.path("N" + std::to_string(i) + ".QRQ"))) return false;
+    return true;
+  };
+  ASSERT_TRUE(eventually(all_answered, 60s)) << runner.log();
   // To strace and the runner it traces alike: both are in the group the
   // runner's start made.
   ::kill(-runner.pid(), SIGTERM);
