@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "e2e/runner_process.h"
@@ -326,101 +327,89 @@ TEST(RunnerOutcome, ThatCannotBeWrittenYetHoldsUpNoOtherNode) {
   EXPECT_TRUE(file_exists(b.path("NODE1.QRQ")));
 }
 
+// A runner serving a board whose directory the test moves, removes,
+// replaces or mounts over by its POSIX path; copies beside it go at the end.
+class RunnerBoardReplaced : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testing_windows_program())
+      GTEST_SKIP() << needs_posix_program << "the test changes the directory under the runner by its POSIX path";
+    ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+    path = fs::canonical(b.root()).string();
+    runner.emplace(b.root());
+    ASSERT_TRUE(runner->wait_for_log_lines(1));
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    for (const char* beside : {".old", ".away", ".copy"}) fs::remove_all(path + beside, ignored);
+  }
+  // The request answered, its outcome in `at`: the directory at the path.
+  void answers_a_reset(const std::string& request, const std::string& at) {
+    write_bytes(b.path(request), "CALLERS.ANS RESET\r\n");
+    ASSERT_TRUE(eventually([&] { return !file_exists(b.path(request)); })) << runner->log();
+    EXPECT_EQ(read_bytes(at + "/" + outcome_of(request)), after_a_reset);
+  }
+  static std::string outcome_of(const std::string& request) { return request.substr(0, request.size() - 1) + "S"; }
+  std::string watching_again() const { return "watching " + path + " again for requests (*.QRQ)"; }
+
+  board b;
+  std::string path;
+  std::optional<runner_process> runner;
+  bool mounted = false;
+};
+
 // The board's directory moved away and a restored copy put in its place:
 // the runner serves the directory now at the path, and says so.
-TEST(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "the test replaces the directory under the runner by its POSIX path";
-  board b;
-  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
-  const std::string path = fs::canonical(b.root()).string();
-  runner_process runner(b.root());
-  ASSERT_TRUE(runner.wait_for_log_lines(1));
+TEST_F(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
   const std::string old = path + ".old";
-  struct removed_at_the_end {
-    std::string path;
-    ~removed_at_the_end() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  } old_copy{old};
   fs::rename(path, old);
-  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[1],
+  ASSERT_TRUE(runner->wait_for_log_lines(2)) << runner->log();
+  EXPECT_EQ(runner->log_lines()[1],
             "the board's directory " + path + " was moved away or removed; waiting for the board at that path");
   fs::copy(old, path, fs::copy_options::recursive);
-  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
-  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
-  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  ASSERT_TRUE(runner->wait_for_log_lines(3)) << runner->log();
+  EXPECT_EQ(runner->log_lines()[2], watching_again());
+  answers_a_reset("NODE1.QRQ", path);
   EXPECT_FALSE(file_exists(old + "/NODE1.QRS"));
   // And once more, removed this time rather than moved.
   fs::remove_all(path);
-  ASSERT_TRUE(runner.wait_for_log_lines(5)) << runner.log();
+  ASSERT_TRUE(runner->wait_for_log_lines(5)) << runner->log();
   fs::copy(old, path, fs::copy_options::recursive);
-  ASSERT_TRUE(runner.wait_for_log_lines(6)) << runner.log();
-  write_bytes(b.path("NODE2.QRQ"), "CALLERS.ANS RESET\r\n");
-  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE2.QRQ")); })) << runner.log();
-  runner.signal(SIGTERM);
-  EXPECT_EQ(runner.wait().exit_code, 0);
+  ASSERT_TRUE(runner->wait_for_log_lines(6)) << runner->log();
+  answers_a_reset("NODE2.QRQ", path);
+  runner->signal(SIGTERM);
+  EXPECT_EQ(runner->wait().exit_code, 0);
 }
 
 // Moved away and put back, the same directory: the runner serves it again
 // with the hold it has, never taking its own hold for another runner's.
-TEST(RunnerBoardReplaced, ServesTheSameDirectoryMovedBack) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "the test moves the directory under the runner by its POSIX path";
-  board b;
-  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
-  const std::string path = fs::canonical(b.root()).string();
-  runner_process runner(b.root());
-  ASSERT_TRUE(runner.wait_for_log_lines(1));
+TEST_F(RunnerBoardReplaced, ServesTheSameDirectoryMovedBack) {
   fs::rename(path, path + ".away");
-  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  ASSERT_TRUE(runner->wait_for_log_lines(2)) << runner->log();
   fs::rename(path + ".away", path);
-  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
-  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
-  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
-  runner.signal(SIGTERM);
-  EXPECT_EQ(runner.wait().exit_code, 0);
-  EXPECT_EQ(runner.log_lines().size(), 5U) << runner.log();
+  ASSERT_TRUE(runner->wait_for_log_lines(3)) << runner->log();
+  EXPECT_EQ(runner->log_lines()[2], watching_again());
+  answers_a_reset("NODE1.QRQ", path);
+  runner->signal(SIGTERM);
+  EXPECT_EQ(runner->wait().exit_code, 0);
+  EXPECT_EQ(runner->log_lines().size(), 5U) << runner->log();
 }
 
 // A file system mounted over the board's path (a backup's copy, a share
 // mounted again): the runner serves the directory the path now leads to.
-TEST(RunnerBoardReplaced, ServesTheDirectoryMountedOverItsPath) {
-  if (testing_windows_program())
-    GTEST_SKIP() << needs_posix_program << "the test mounts over the directory by its POSIX path";
+TEST_F(RunnerBoardReplaced, ServesTheDirectoryMountedOverItsPath) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
-  board b;
-  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
-  const std::string path = fs::canonical(b.root()).string();
   const std::string copy = path + ".copy";
   fs::copy(path, copy, fs::copy_options::recursive);
-  struct unmounted_at_the_end {
-    std::string path, copy;
-    bool mounted = false;
-    ~unmounted_at_the_end() {
-      if (mounted) ::umount2(path.c_str(), MNT_DETACH);
-      std::error_code ignored;
-      fs::remove_all(copy, ignored);
-    }
-  } mount{path, copy};
-  runner_process runner(b.root());
-  ASSERT_TRUE(runner.wait_for_log_lines(1));
   if (::mount(copy.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
     GTEST_SKIP() << "this system lets no bind mount be made: " << std::strerror(errno);
-  mount.mounted = true;
-  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
-  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
-  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
-  EXPECT_EQ(read_bytes(copy + "/NODE1.QRS"), after_a_reset);
-  runner.signal(SIGTERM);
-  EXPECT_EQ(runner.wait().exit_code, 0);
+  mounted = true;
+  ASSERT_TRUE(runner->wait_for_log_lines(3)) << runner->log();
+  EXPECT_EQ(runner->log_lines()[2], watching_again());
+  answers_a_reset("NODE1.QRQ", copy);
+  runner->signal(SIGTERM);
+  EXPECT_EQ(runner->wait().exit_code, 0);
 }
 
 }  // namespace
