@@ -79,6 +79,11 @@ pending_failure refused(const platform::directory& dir, const std::string& journ
   return pending_failure{failure{shown, shown, std::move(reason)}, change_part::journal, true};
 }
 
+// The tally record a journal may hold for the tally after its change: the
+// whole record this version writes. (Whatever first bytes the tally had
+// before it, at most a whole record's, may stand as the record before.)
+bool whole_tally_record(std::size_t size) { return size == quendrixdat_size; }
+
 // What the journal names, checked against what its run may change: only
 // new files of its own shape, renamed to the screen it is named after or to
 // that screen's yesterday, for this board's tally, with whole records.
@@ -92,7 +97,7 @@ std::optional<std::string> what_it_may_not_do(const change& c, const screen_plac
            ", which it did not change: it is another board's, whose screen has this one's name (give each board a "
            "screen of its own name), or the board was moved after it and has had runs since (delete it; the "
            "last caller may then be missing from the screen)";
-  if (c.tally.size() != quendrixdat_size || c.tally_before.size() > quendrixdat_size)
+  if (!whole_tally_record(c.tally.size()) || c.tally_before.size() > quendrixdat_size)
     return std::string("its tally records are not Quendrix's");
   const std::string yesterday = yesterday_name_for(at.screen);
   bool screen_named = false;

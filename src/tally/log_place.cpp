@@ -1,0 +1,79 @@
+#include "tally/log_place.h"
+
+#include <algorithm>
+
+#include "tally/crc32.h"
+
+namespace quendrix::tally {
+
+namespace {
+
+// Bytes that fill every log: a pair of them anchors nothing.
+bool common(std::uint8_t b) { return b == ' ' || b == '\r' || b == '\n' || b == 3; }
+
+}  // namespace
+
+log_place place_at_end_of(std::string_view before) {
+  const std::string_view bytes = before.substr(before.size() - std::min(before.size(), place_length));
+  log_place p;
+  p.size = static_cast<std::uint16_t>(bytes.size());
+  p.crc = crc32_of(bytes);
+  if (!p.searchable()) return p;
+  // The anchor starts at the pair the place holds fewest times, of the
+  // fewest common bytes, nearest the end (the newest lines) on a tie.
+  const auto pair_at = [&bytes](std::size_t i) { return bytes.substr(i, 2); };
+  std::size_t best = 0;
+  std::size_t best_count = 0;
+  int best_common = 0;
+  for (std::size_t a = 0; a + anchor_length <= bytes.size(); ++a) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 2 <= bytes.size(); ++i) count += pair_at(i) == pair_at(a) ? 1 : 0;
+    const int commons = (common(static_cast<std::uint8_t>(bytes[a])) ? 1 : 0) +
+                        (common(static_cast<std::uint8_t>(bytes[a + 1])) ? 1 : 0);
+    if (a == 0 || commons < best_common || (commons == best_common && count <= best_count)) {
+      best = a;
+      best_count = count;
+      best_common = commons;
+    }
+  }
+  p.anchor_at = static_cast<std::uint8_t>(best);
+  p.anchor_start = {static_cast<std::uint8_t>(bytes[best]), static_cast<std::uint8_t>(bytes[best + 1])};
+  p.anchor_crc = crc32_of(bytes.substr(best, anchor_length));
+  return p;
+}
+
+bool is_place(const log_place& place, std::string_view bytes) {
+  return bytes.size() == place.size && crc32_of(bytes) == place.crc;
+}
+
+bool is_anchor(const log_place& place, std::string_view bytes) {
+  return bytes.size() == anchor_length && crc32_of(bytes) == place.anchor_crc;
+}
+
+std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size) {
+  if (file_size < static_cast<std::int64_t>(quendrixdat_size) || q.place_loc != q.loc) return std::nullopt;
+  log_place p;
+  p.size = q.place_size;
+  p.crc = q.place_crc;
+  p.anchor_at = q.anchor_at;
+  p.anchor_start = q.anchor_start;
+  p.anchor_crc = q.anchor_crc;
+  // A run keeps the 256 bytes before its position, or all there are: any
+  // other place, or an anchor that reaches past it, is none a run kept.
+  const std::int64_t loc = q.loc;
+  if (loc < 0 || p.size != std::min<std::int64_t>(loc, place_length) ||
+      (p.searchable() && p.anchor_at + anchor_length > p.size))
+    return std::nullopt;
+  return p;
+}
+
+void keep_place(quendrixdat& q, const log_place& place) {
+  q.place_loc = q.loc;
+  q.place_size = place.size;
+  q.place_crc = place.crc;
+  q.anchor_at = place.anchor_at;
+  q.anchor_start = place.anchor_start;
+  q.anchor_crc = place.anchor_crc;
+}
+
+}  // namespace quendrix::tally
