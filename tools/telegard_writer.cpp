@@ -99,6 +99,10 @@ std::string tally_dat(const tally_fields& t) {
   std::copy_n(p.anchor_start.begin(), std::min<std::size_t>(p.anchor_start.size(), 2), q.anchor_start.begin());
   q.anchor_crc = p.anchor_crc;
   q.shown_callernum = p.shown_callernum;
+  for (std::size_t i = 0; i < std::min(p.lines.size(), q.lines.size()); ++i) {
+    q.lines[i].size = p.lines[i].size;
+    q.lines[i].crc = p.lines[i].crc;
+  }
   return file_bytes(q);
 }
 
@@ -116,6 +120,10 @@ tally_fields tally_from(const std::string& bytes) {
                           std::string(q.anchor_start.begin(), q.anchor_start.end()),
                           q.anchor_crc,
                           q.shown_callernum};
+  if (t.place) {
+    for (const tally::place_line& l : q.lines)
+      if (l.size != 0) t.place->lines.push_back({l.size, l.crc});
+  }
   return t;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "telegard/le.h"
 #include "telegard/systatrec.h"
@@ -58,8 +59,14 @@ std::string laston_record(const std::string& name_field, std::int16_t number, st
 
 // What QUENDRIX.DAT keeps from byte 29 on: the log's last bytes before the
 // position (at most 256, told by their CRC-32 and an anchor of 8 of them),
-// with the position they were taken at, and the last call the screen
-// accounts for.
+// with the position they were taken at, the last call the screen accounts
+// for, and the sizes and CRC-32s of the bytes from the place's last 8 line
+// starts to the position, the nearest first.
+struct tally_line {
+  std::uint16_t size = 0;
+  std::uint32_t crc = 0;
+  friend bool operator==(const tally_line&, const tally_line&) = default;
+};
 struct tally_place {
   std::int32_t loc = 0;  // the position again
   std::uint16_t size = 0;
@@ -68,6 +75,7 @@ struct tally_place {
   std::string anchor_start = std::string(2, '\0');  // the anchor's first two bytes
   std::uint32_t anchor_crc = 0;
   std::int32_t shown_callernum = 0;
+  std::vector<tally_line> lines = {};  // at most 8
   friend bool operator==(const tally_place&, const tally_place&) = default;
 };
 
@@ -83,7 +91,7 @@ struct tally_fields {
 // The whole record with a place, or without one the 29 bytes of the
 // versions before it.
 std::string tally_dat(const tally_fields& t);
-// From a tally of 50 bytes, of 29 (no place) or of 20 (from before the date
+// From a tally of 98 bytes, of 29 (no place) or of 20 (from before the date
 // was kept: its date is empty); any other length throws.
 tally_fields tally_from(const std::string& bytes);
 

@@ -116,22 +116,35 @@ step<log_reading> scan_log(const run_io& io, const board_paths& paths, std::int3
     if (!here) return here.error();
     if (*here) {
       start = loc;
-    } else if (kept->searchable()) {
-      if (auto why = platform::seek(log->file, 0))
-        return cannot(messages::no_log, "cannot read", log->where.failed(*why));
-      const kept_place place(*kept);
-      r.scan = telegard::scan_sysoplog_finding(source, place);
-      scanned = true;
-      r.log_new = !r.scan.place_end;
     } else {
-      r.log_new = true;
-    }
-    if (!*here && !r.log_new) {
-      said("what the last run read last ends at byte " + std::to_string(*r.scan.place_end) + ", no longer at byte " +
-           std::to_string(loc) + " (the log was cut or edited since): scanned from there");
-    } else if (r.log_new) {
-      said("what the last run read last (before byte " + std::to_string(loc) +
-           ") is not in it: a new log, scanned from its start");
+      std::optional<std::int64_t> now_at;
+      if (kept->searchable()) {
+        if (auto why = platform::seek(log->file, 0))
+          return cannot(messages::no_log, "cannot read", log->where.failed(*why));
+        const kept_place place(*kept);
+        r.scan = telegard::scan_sysoplog_finding(source, place);
+        scanned = true;
+        now_at = r.scan.place_end;
+      }
+      // Not all of it is in the log: one cut to fewer lines than the place
+      // holds begins with the last of them.
+      if (!now_at) {
+        auto first = platform::read_at(log->file, 0, kept->size);
+        if (!first) return cannot(messages::no_log, "cannot read", log->where.failed(first.error()));
+        if (const auto kept_lines = tally::kept_lines_at_start(*kept, *first)) {
+          now_at = static_cast<std::int64_t>(*kept_lines);
+          start = *now_at;
+          scanned = false;
+        }
+      }
+      r.log_new = !now_at;
+      if (now_at) {
+        said("what the last run read last ends at byte " + std::to_string(*now_at) + ", no longer at byte " +
+             std::to_string(loc) + " (the log was cut or edited since): scanned from there");
+      } else {
+        said("what the last run read last (before byte " + std::to_string(loc) +
+             ") is not in it: a new log, scanned from its start");
+      }
     }
   }
   if (!scanned) {

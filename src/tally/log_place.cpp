@@ -18,6 +18,13 @@ log_place place_at_end_of(std::string_view before) {
   log_place p;
   p.size = static_cast<std::uint16_t>(bytes.size());
   p.crc = crc32_of(bytes);
+  std::size_t line = 0;
+  for (std::size_t i = bytes.size() - std::min<std::size_t>(bytes.size(), 1); i > 0 && line < place_lines; --i) {
+    if (bytes[i - 1] != '\n') continue;
+    p.lines[line].size = static_cast<std::uint16_t>(bytes.size() - i);
+    p.lines[line].crc = crc32_of(bytes.substr(i));
+    ++line;
+  }
   if (!p.searchable()) return p;
   // The anchor starts at the pair the place holds fewest times, of the
   // fewest common bytes, nearest the end (the newest lines) on a tie.
@@ -50,6 +57,15 @@ bool is_anchor(const log_place& place, std::string_view bytes) {
   return bytes.size() == anchor_length && crc32_of(bytes) == place.anchor_crc;
 }
 
+std::optional<std::size_t> kept_lines_at_start(const log_place& place, std::string_view log_start) {
+  for (std::size_t i = place_lines; i > 0; --i) {
+    const place_line& l = place.lines[i - 1];
+    if (l.size == 0 || l.size > log_start.size()) continue;
+    if (crc32_of(log_start.substr(0, l.size)) == l.crc) return l.size;
+  }
+  return std::nullopt;
+}
+
 std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size) {
   if (file_size < static_cast<std::int64_t>(quendrixdat_size) || q.place_loc != q.loc) return std::nullopt;
   log_place p;
@@ -58,6 +74,9 @@ std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size
   p.anchor_at = q.anchor_at;
   p.anchor_start = q.anchor_start;
   p.anchor_crc = q.anchor_crc;
+  p.lines = q.lines;
+  for (const place_line& l : p.lines)
+    if (l.size >= p.size && l.size != 0) return std::nullopt;
   // A run keeps the 256 bytes before its position, or all there are: any
   // other place, or an anchor that reaches past it, is none a run kept.
   const std::int64_t loc = q.loc;
@@ -74,6 +93,7 @@ void keep_place(quendrixdat& q, const log_place& place) {
   q.anchor_at = place.anchor_at;
   q.anchor_start = place.anchor_start;
   q.anchor_crc = place.anchor_crc;
+  q.lines = place.lines;
 }
 
 }  // namespace quendrix::tally

@@ -10,6 +10,10 @@
 // scan, so the place also names an anchor: 8 of its bytes, found by their
 // first two (the pair the place holds fewest times) and told by their own
 // CRC-32. Only where the anchor holds is the whole place's CRC taken.
+//
+// A log cut to fewer of its last lines than the place holds keeps only the
+// end of it, at the log's start; so the place also keeps, for each of its
+// last line starts, the CRC-32 of the bytes from there to the position.
 #pragma once
 
 #include <array>
@@ -33,6 +37,9 @@ struct log_place {
   std::uint8_t anchor_at = 0;
   std::array<std::uint8_t, 2> anchor_start{};
   std::uint32_t anchor_crc = 0;
+  // From each of its last line starts (the byte after a line feed, before
+  // the position) to the position, the nearest first; size 0: none.
+  std::array<place_line, place_lines> lines{};
   friend bool operator==(const log_place&, const log_place&) = default;
 
   // Too short to hold an anchor (a position in the log's first bytes): it
@@ -48,6 +55,12 @@ log_place place_at_end_of(std::string_view before);
 bool is_place(const log_place& place, std::string_view bytes);
 // Whether the anchor's 8 bytes are `bytes`.
 bool is_anchor(const log_place& place, std::string_view bytes);
+
+// How many of `log_start` (a log's first bytes, at least the place's size
+// of them when the log holds that many) are the place's last lines, the
+// most of them that are: where the position is in a log cut to those
+// lines. Nothing when it begins with none of them.
+std::optional<std::size_t> kept_lines_at_start(const log_place& place, std::string_view log_start);
 
 // The place the tally keeps for its position, when it keeps one: a tally
 // file shorter than the whole record (an older version's) has none, and

@@ -15,6 +15,7 @@
 // older version moves `loc` and leaves them behind, and they are void then.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -23,6 +24,19 @@
 #include "telegard/systatrec.h"
 
 namespace quendrix::tally {
+
+// The bytes from one of the place's line starts to the position: what a
+// log cut to its last lines begins with.
+struct place_line {
+  le::u16 size{};  // 0  0: no such line
+  le::u32 crc{};   // 2  their CRC-32
+  friend bool operator==(const place_line&, const place_line&) = default;
+};
+static_assert(sizeof(place_line) == 6 && alignof(place_line) == 1);
+static_assert(offsetof(place_line, crc) == 2);
+
+// How many of the place's last lines the tally keeps.
+inline constexpr std::size_t place_lines = 8;
 
 struct quendrixdat {
   le::i16 downloads{};    //  0
@@ -43,6 +57,7 @@ struct quendrixdat {
   le::bytes<2> anchor_start{};  // 40  the first two of those bytes
   le::u32 anchor_crc{};         // 42  the CRC-32 of those 8 bytes
   le::i32 shown_callernum{};    // 46  the board's caller number of the last call the screen accounts for
+  std::array<place_line, place_lines> lines{};  // 50  from the place's last line starts, the nearest first
 
   friend bool operator==(const quendrixdat&, const quendrixdat&) = default;
 };
@@ -53,7 +68,7 @@ inline constexpr std::size_t quendrixdat_size = sizeof(quendrixdat);
 inline constexpr std::size_t dated_tally_size = offsetof(quendrixdat, place_loc);
 
 static_assert(std::is_trivially_copyable_v<quendrixdat> && alignof(quendrixdat) == 1);
-static_assert(sizeof(quendrixdat) == 50);
+static_assert(sizeof(quendrixdat) == 98);
 static_assert(dated_tally_size == 29);
 static_assert(offsetof(quendrixdat, downloads) == 0);
 static_assert(offsetof(quendrixdat, uploads) == 2);
@@ -72,6 +87,7 @@ static_assert(offsetof(quendrixdat, anchor_at) == 39);
 static_assert(offsetof(quendrixdat, anchor_start) == 40);
 static_assert(offsetof(quendrixdat, anchor_crc) == 42);
 static_assert(offsetof(quendrixdat, shown_callernum) == 46);
+static_assert(offsetof(quendrixdat, lines) == 50);
 
 // A new day: today's statistics and their date, no hang-ups, the log scanned
 // from its start.

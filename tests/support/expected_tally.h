@@ -15,7 +15,8 @@
 namespace quendrix::testing {
 
 // `tally` holds `head` and, for the position head.loc in `log`, the log's
-// last bytes before it (256, or all when fewer) and an anchor of 8 of them;
+// last bytes before it (256, or all when fewer), an anchor of 8 of them and
+// the bytes from its last line starts;
 // with `shown`, the last caller number the screen accounts for is that.
 ::testing::AssertionResult tally_is(const std::string& tally, const tally_fields& head, const std::string& log,
                                     std::optional<std::int32_t> shown = std::nullopt);

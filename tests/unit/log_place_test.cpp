@@ -21,8 +21,12 @@ std::uint32_t zlib_crc(const std::string& s) {
 
 const std::string a_call =
     "\r\n\x03\x03Logon \x03\x05[3:00 pm  Wed Dec 23, 2026]\x03\x04 (2400 baud)\r\n"
-    "\x03\x03" "1043\x03\x04 -- \x03\x00"s + "Dark Rider #17\x03\x04 -- \x03\x03Today 1\r\n" +
-    "   Read mail, scanned new messages\r\n\x03\x04Read: \x03\x03" "0\x03\x04 / Time on: \x03\x03" "1\r\n";
+    "\x03\x03"
+    "1043\x03\x04 -- \x03\x00"s +
+    "Dark Rider #17\x03\x04 -- \x03\x03Today 1\r\n" +
+    "   Read mail, scanned new messages\r\n\x03\x04Read: \x03\x03"
+    "0\x03\x04 / Time on: \x03\x03"
+    "1\r\n";
 
 // Whatever the bytes, the place covers the last 256 of them (or all),
 // names their CRC-32, and its anchor is 8 of those bytes, named by their
@@ -59,6 +63,29 @@ TEST(LogPlace, AnchorsAtAPairThePlaceHoldsOnce) {
   EXPECT_EQ(p.anchor_start, (std::array<std::uint8_t, 2>{'X', 'q'}));
 }
 
+// A log cut to its last lines begins with the bytes from one of the
+// place's line starts to the position: the most of them it holds.
+TEST(LogPlace, KeepsItsLastLinesForALogCutToThem) {
+  const std::string other_call =
+      "\r\n\x03\x03"
+      "1042\x03\x04 -- \x03\x00"s +
+      "Amiga Annie #42\x03\x04 -- \x03\x03Today 1\r\n";
+  const std::string log = other_call + other_call + a_call;
+  const log_place p = place_at_end_of(log);
+  const std::string last_two =
+      "   Read mail, scanned new messages\r\n\x03\x04Read: \x03\x03"
+      "0\x03\x04 / Time on: \x03\x03"
+      "1\r\n";
+  ASSERT_EQ(log.substr(log.size() - last_two.size()), last_two);
+  EXPECT_EQ(p.lines[1].size, last_two.size());
+  EXPECT_EQ(p.lines[1].crc, zlib_crc(last_two));
+  EXPECT_EQ(kept_lines_at_start(p, last_two + a_call), last_two.size());
+  EXPECT_EQ(kept_lines_at_start(p, a_call), a_call.size());  // cut to the last call
+  EXPECT_EQ(kept_lines_at_start(p, "   Posted a reply\r\n" + a_call), std::nullopt);
+  const std::string six_lines = log.substr(log.size() - p.lines[5].size);
+  EXPECT_EQ(kept_lines_at_start(p, six_lines + "\r\nmore"), six_lines.size());
+}
+
 TEST(LogPlace, BeforeTheEighthByteItHasNoAnchor) {
   const log_place p = place_at_end_of("\r\nabc");
   EXPECT_EQ(p.size, 5);
@@ -89,15 +116,15 @@ TEST_P(KeptPlace, IsThePositionsOnlyWhenARunOfThisVersionLeftIt) {
 INSTANTIATE_TEST_SUITE_P(
     Tallies, KeptPlace,
     ::testing::Values(
-        kept_case{"this version's", 1924, 1924, 256, 10, 50, true},
-        kept_case{"at the log's start", 0, 0, 0, 0, 50, true},
-        kept_case{"in the log's first bytes", 100, 100, 100, 92, 50, true},
+        kept_case{"this version's", 1924, 1924, 256, 10, 98, true},
+        kept_case{"at the log's start", 0, 0, 0, 0, 98, true},
+        kept_case{"in the log's first bytes", 100, 100, 100, 92, 98, true},
         kept_case{"an older version's, 29 bytes", 1924, 1924, 256, 10, 29, false},
-        kept_case{"whose position an older version moved", 2200, 1924, 256, 10, 50, false},
-        kept_case{"longer than 256 bytes", 1924, 1924, 300, 10, 50, false},
-        kept_case{"shorter than the bytes before it", 1924, 1924, 100, 10, 50, false},
-        kept_case{"an anchor past its end", 1924, 1924, 256, 250, 50, false},
-        kept_case{"a negative position", -5, -5, 0, 0, 50, false}),
+        kept_case{"whose position an older version moved", 2200, 1924, 256, 10, 98, false},
+        kept_case{"longer than 256 bytes", 1924, 1924, 300, 10, 98, false},
+        kept_case{"shorter than the bytes before it", 1924, 1924, 100, 10, 98, false},
+        kept_case{"an anchor past its end", 1924, 1924, 256, 250, 98, false},
+        kept_case{"a negative position", -5, -5, 0, 0, 98, false}),
     testing::case_name());
 // clang-format on
 
@@ -107,9 +134,9 @@ TEST(LogPlace, IsKeptForThePositionItWasTakenAt) {
   const log_place p = place_at_end_of(log);
   keep_place(q, p);
   EXPECT_EQ(q.place_loc, q.loc);
-  EXPECT_EQ(kept_place(q, 50), p);
+  EXPECT_EQ(kept_place(q, 98), p);
   q.loc = q.loc + 1;  // an older version's run moved on
-  EXPECT_EQ(kept_place(q, 50), std::nullopt);
+  EXPECT_EQ(kept_place(q, 98), std::nullopt);
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ TEST(Lcallers, AnEmptyFileIsAnEmptyRecord) {
   EXPECT_EQ(l.number, 0);
 }
 
-TEST(Quendrixdat, IsWrittenAs50LittleEndianBytes) {
+TEST(Quendrixdat, IsWrittenAs98LittleEndianBytes) {
   tally::quendrixdat q;
   q.downloads = 1;
   q.uploads = -2;
@@ -317,6 +317,8 @@ TEST(Quendrixdat, IsWrittenAs50LittleEndianBytes) {
   q.anchor_start = {'#', '1'};
   q.anchor_crc = 0x01020304;
   q.shown_callernum = 1043;
+  q.lines[0] = {22, 0x0A0B0C0D};
+  q.lines[7] = {0x0123, 0xFFFFFFFF};
   const std::string expected(
       "\x01\x00\xFE\xFF\x04\x03\x06\x05\x07\x00\x08\x00\x09\x00\x0A\x00\x44\x33\x22\x11"
       "\x08"
@@ -327,8 +329,16 @@ TEST(Quendrixdat, IsWrittenAs50LittleEndianBytes) {
       "\x42"
       "#1"
       "\x04\x03\x02\x01"
-      "\x13\x04\x00\x00",
-      50);
+      "\x13\x04\x00\x00"
+      "\x16\x00\x0D\x0C\x0B\x0A"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\x23\x01\xFF\xFF\xFF\xFF",
+      98);
   EXPECT_EQ(file_bytes(q), expected);
   EXPECT_EQ(record<tally::quendrixdat>(expected), q);
 }
@@ -392,7 +402,7 @@ TEST(Quendrixdat, ANewDayHoldsTodaysStatisticsAndStartsTheLogAgain) {
                                        "\x08"
                                        "12/23/26",
                                        29) +
-                               std::string(21, '\0'));
+                               std::string(69, '\0'));
 
   tally::quendrixdat running = q;
   running.hangups = 5;
