@@ -103,6 +103,12 @@ void board::wrong_password(const std::string& name, std::int16_t number) {
   call_over();
 }
 
+void board::new_user_hung_up() {
+  log(logon_started(now(), "2400"));
+  log(writer::new_user_line);
+  call_over();
+}
+
 void board::no_name() {
   log(logon_started(now(), "2400"));
   call_over();

@@ -91,6 +91,10 @@ class board {
   // name at all: the logon's first lines, no logon, nothing counted.
   void wrong_password(const std::string& name, std::int16_t number);
   void no_name();
+  // A new user who hangs up in the questionnaire: the logon's first lines
+  // and the signup's, no logon, nothing counted. Telegard counts the new
+  // user only in memory, and with -Q quits without saving it.
+  void new_user_hung_up();
 
   // Telegard's day start at the first logon of a new day (as sampleboard
   // newday makes it): the day that ended filed in ZLOG.DAT, the old sysop
