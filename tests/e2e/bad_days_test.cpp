@@ -43,8 +43,8 @@ void call(board& b, const std::string& name, std::int16_t number, int posts = 0,
 
 // What a run says of a call Telegard counted but never logged.
 std::string added_unlogged(int number, const std::string& name, int calls) {
-  return added_caller(number, name, "call " + std::to_string(calls) +
-                                        ", not in the log: Telegard was stopped during the call");
+  return added_caller(number, name,
+                      "call " + std::to_string(calls) + ", not in the log: Telegard was stopped during the call");
 }
 
 // The clock was a day ahead, and the sysop mends it: Telegard begins a day
@@ -157,12 +157,12 @@ TEST(LogEdited, ALogDeletedAndStartedAnewIsReadFromItsStart) {
   ASSERT_GT(b.log_end(), read_to) << "the new log outgrows the old position";
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "quendrix: " + log_said() + ": what the last run read last (before byte " +
-                       std::to_string(read_to) + ") is not in it: a new log, scanned from its start\n" +
+  EXPECT_EQ(r.err, "quendrix: " + log_said() + ": what the last run read last (before byte " + std::to_string(read_to) +
+                       ") is not in it: a new log, scanned from its start\n" +
                        said_line(added_caller(42, "Amiga Annie", "call 2")));
-  EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0},
-                                       {42, "Amiga Annie", 2, ' ', 3, 0, 0, 0, 0}},
-                                      {0, 0, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(b.screen(),
+            expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {42, "Amiga Annie", 2, ' ', 3, 0, 0, 0, 0}},
+                          {0, 0, 3, 0, 0, 0, 0}));
   EXPECT_TRUE(tally_is(b.tally(), {.calls = 2, .posts = 3, .loc = b.log_end()}, b.sysop_log(), 1043));
 }
 
@@ -248,26 +248,24 @@ TEST_P(StoppedCall, GetsItsRowOnceALaterCallShowsItOver) {
   ASSERT_EQ(b.normal().err, said_line(added_caller(31, "Night Owl", "call 4")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Nodes, StoppedCall,
-    ::testing::Values(
-        stopped_case{"the node started again", [](board&) {}},
-        // A front end that runs Quendrix after the emulator ends, however it
-        // ended: that run cannot tell the call from one still going on at
-        // another node, and adds no row.
-        stopped_case{"a run right after it",
-                     [](board& b) {
-                       const run_result r = b.normal();
-                       ASSERT_EQ(r.out, expected::failed_logon());
-                       ASSERT_EQ(r.err, said_line(expected::no_logon));
-                     }},
-        // Callers who never reach the logon are no calls.
-        stopped_case{"a wrong password and a new user who hangs up after it",
-                     [](board& b) {
-                       b.wrong_password("Zero Cool", 9);
-                       b.new_user_hung_up();
-                     }}),
-    case_name());
+INSTANTIATE_TEST_SUITE_P(Nodes, StoppedCall,
+                         ::testing::Values(stopped_case{"the node started again", [](board&) {}},
+                                           // A front end that runs Quendrix after the emulator ends, however it
+                                           // ended: that run cannot tell the call from one still going on at
+                                           // another node, and adds no row.
+                                           stopped_case{"a run right after it",
+                                                        [](board& b) {
+                                                          const run_result r = b.normal();
+                                                          ASSERT_EQ(r.out, expected::failed_logon());
+                                                          ASSERT_EQ(r.err, said_line(expected::no_logon));
+                                                        }},
+                                           // Callers who never reach the logon are no calls.
+                                           stopped_case{"a wrong password and a new user who hangs up after it",
+                                                        [](board& b) {
+                                                          b.wrong_password("Zero Cool", 9);
+                                                          b.new_user_hung_up();
+                                                        }}),
+                         case_name());
 
 // Telegard stopped in the last call before midnight: the day's first caller
 // shows it over. Its row comes first on the new day's screen, with its
@@ -282,7 +280,7 @@ TEST(StoppedCall, BeforeMidnightGetsItsRowWithItsPlaceInTheDayThatEnded) {
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, said_line(expected::new_day("12/24/26", added_unlogged(13, "Lost Soul", 2) + "; " +
-                                                                added_caller(21, "Early Bird", "call 0"))));
+                                                               added_caller(21, "Early Bird", "call 0"))));
   EXPECT_EQ(b.screen(),
             expected::day({{13, "Lost Soul", 2, ' ', 0, 0, 0, 0, 0}, {21, "Early Bird", 0, ' ', 0, 0, 0, 0, 0}}));
 }
@@ -293,7 +291,7 @@ TEST(StoppedCall, BeforeMidnightGetsItsRowWithItsPlaceInTheDayThatEnded) {
 TEST(StoppedCall, ACallStillGoingOnAtAnotherNodeGetsNoRow) {
   board b;
   ASSERT_EQ(b.reset().exit_code, 0);
-  b.logon("Night Owl", 31);  // node 1, still on
+  b.logon("Night Owl", 31);    // node 1, still on
   call(b, "Amiga Annie", 42);  // node 2
   const run_result r = b.normal();
   EXPECT_EQ(r.err, said_line(added_caller(42, "Amiga Annie", "call 2")));
