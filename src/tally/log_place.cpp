@@ -1,6 +1,7 @@
 #include "tally/log_place.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "tally/crc32.h"
 
@@ -28,13 +29,19 @@ log_place place_at_end_of(std::string_view before) {
   if (!p.searchable()) return p;
   // The anchor starts at the pair the place holds fewest times, of the
   // fewest common bytes, nearest the end (the newest lines) on a tie.
-  const auto pair_at = [&bytes](std::size_t i) { return bytes.substr(i, 2); };
+  const auto pair_at = [&bytes](std::size_t i) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[i]) << 8 |
+                                      static_cast<std::uint8_t>(bytes[i + 1]));
+  };
+  std::vector<std::uint16_t> pairs;
+  for (std::size_t i = 0; i + 2 <= bytes.size(); ++i) pairs.push_back(pair_at(i));
+  std::sort(pairs.begin(), pairs.end());
   std::size_t best = 0;
   std::size_t best_count = 0;
   int best_common = 0;
   for (std::size_t a = 0; a + anchor_length <= bytes.size(); ++a) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 2 <= bytes.size(); ++i) count += pair_at(i) == pair_at(a) ? 1 : 0;
+    const auto same = std::equal_range(pairs.begin(), pairs.end(), pair_at(a));
+    const auto count = static_cast<std::size_t>(same.second - same.first);
     const int commons = (common(static_cast<std::uint8_t>(bytes[a])) ? 1 : 0) +
                         (common(static_cast<std::uint8_t>(bytes[a + 1])) ? 1 : 0);
     if (a == 0 || commons < best_common || (commons == best_common && count <= best_count)) {
