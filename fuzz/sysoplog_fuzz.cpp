@@ -51,8 +51,9 @@ class pieces final : public quendrix::telegard::log_source {
 class exact_place final : public quendrix::telegard::place_test {
  public:
   exact_place(const std::string& bytes, std::size_t anchor_at)
-      : place_test(bytes.size(), anchor_at, static_cast<std::uint8_t>(bytes[anchor_at]),
-                   static_cast<std::uint8_t>(bytes[anchor_at + 1])),
+      : place_test(bytes.size(), anchor_at,
+                   {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
+                    static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
         bytes_(bytes) {}
   [[nodiscard]] bool is_anchor(const std::uint8_t* anchor) const override {
     return std::memcmp(bytes_.data() + anchor_at, anchor, 8) == 0;

@@ -96,7 +96,7 @@ std::string tally_dat(const tally_fields& t) {
   q.place_size = p.size;
   q.place_crc = p.crc;
   q.anchor_at = p.anchor_at;
-  std::copy_n(p.anchor_start.begin(), std::min<std::size_t>(p.anchor_start.size(), 2), q.anchor_start.begin());
+  std::copy_n(p.anchor_start.begin(), std::min<std::size_t>(p.anchor_start.size(), 4), q.anchor_start.begin());
   q.anchor_crc = p.anchor_crc;
   q.shown_callernum = p.shown_callernum;
   for (std::size_t i = 0; i < std::min(p.lines.size(), q.lines.size()); ++i) {

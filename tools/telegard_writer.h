@@ -72,7 +72,7 @@ struct tally_place {
   std::uint16_t size = 0;
   std::uint32_t crc = 0;
   std::uint8_t anchor_at = 0;
-  std::string anchor_start = std::string(2, '\0');  // the anchor's first two bytes
+  std::string anchor_start = std::string(4, '\0');  // the anchor's first four bytes
   std::uint32_t anchor_crc = 0;
   std::int32_t shown_callernum = 0;
   std::vector<tally_line> lines = {};  // at most 8
@@ -91,7 +91,7 @@ struct tally_fields {
 // The whole record with a place, or without one the 29 bytes of the
 // versions before it.
 std::string tally_dat(const tally_fields& t);
-// From a tally of 98 bytes, of 29 (no place) or of 20 (from before the date
+// From a tally of 100 bytes, of 29 (no place) or of 20 (from before the date
 // was kept: its date is empty); any other length throws.
 tally_fields tally_from(const std::string& bytes);
 

@@ -12,6 +12,57 @@ namespace {
 // Bytes that fill every log: a pair of them anchors nothing.
 bool common(std::uint8_t b) { return b == ' ' || b == '\r' || b == '\n' || b == 3; }
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Where the anchor starts. A caller number is what tells one call's lines
+// from another's, where the rest of a log repeats the same lines call after
+// call: the anchor starts at the place's longest run of digits, the latest
+// of the longest (its last caller line's number, most likely). Without a
+// run of two, at the pair the place holds fewest times, of the fewest
+// common bytes, the latest on a tie.
+std::size_t anchor_in(std::string_view bytes) {
+  const std::size_t last = bytes.size() - anchor_length;  // the latest start that fits
+  std::size_t run_at = 0;
+  std::size_t run_length = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (!digit(bytes[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < bytes.size() && digit(bytes[j])) ++j;
+    if (j - i >= run_length) {
+      run_at = i;
+      run_length = j - i;
+    }
+    i = j;
+  }
+  if (run_length >= 2) return std::min(run_at, last);
+
+  const auto pair_at = [&bytes](std::size_t i) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[i]) << 8 |
+                                      static_cast<std::uint8_t>(bytes[i + 1]));
+  };
+  std::vector<std::uint16_t> pairs;
+  for (std::size_t i = 0; i + 2 <= bytes.size(); ++i) pairs.push_back(pair_at(i));
+  std::sort(pairs.begin(), pairs.end());
+  std::size_t best = 0;
+  std::size_t best_count = 0;
+  int best_common = 0;
+  for (std::size_t a = 0; a <= last; ++a) {
+    const auto same = std::equal_range(pairs.begin(), pairs.end(), pair_at(a));
+    const auto count = static_cast<std::size_t>(same.second - same.first);
+    const int commons = (common(static_cast<std::uint8_t>(bytes[a])) ? 1 : 0) +
+                        (common(static_cast<std::uint8_t>(bytes[a + 1])) ? 1 : 0);
+    if (a == 0 || commons < best_common || (commons == best_common && count <= best_count)) {
+      best = a;
+      best_count = count;
+      best_common = commons;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 log_place place_at_end_of(std::string_view before) {
@@ -27,31 +78,10 @@ log_place place_at_end_of(std::string_view before) {
     ++line;
   }
   if (!p.searchable()) return p;
-  // The anchor starts at the pair the place holds fewest times, of the
-  // fewest common bytes, nearest the end (the newest lines) on a tie.
-  const auto pair_at = [&bytes](std::size_t i) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[i]) << 8 |
-                                      static_cast<std::uint8_t>(bytes[i + 1]));
-  };
-  std::vector<std::uint16_t> pairs;
-  for (std::size_t i = 0; i + 2 <= bytes.size(); ++i) pairs.push_back(pair_at(i));
-  std::sort(pairs.begin(), pairs.end());
-  std::size_t best = 0;
-  std::size_t best_count = 0;
-  int best_common = 0;
-  for (std::size_t a = 0; a + anchor_length <= bytes.size(); ++a) {
-    const auto same = std::equal_range(pairs.begin(), pairs.end(), pair_at(a));
-    const auto count = static_cast<std::size_t>(same.second - same.first);
-    const int commons = (common(static_cast<std::uint8_t>(bytes[a])) ? 1 : 0) +
-                        (common(static_cast<std::uint8_t>(bytes[a + 1])) ? 1 : 0);
-    if (a == 0 || commons < best_common || (commons == best_common && count <= best_count)) {
-      best = a;
-      best_count = count;
-      best_common = commons;
-    }
-  }
+  const std::size_t best = anchor_in(bytes);
   p.anchor_at = static_cast<std::uint8_t>(best);
-  p.anchor_start = {static_cast<std::uint8_t>(bytes[best]), static_cast<std::uint8_t>(bytes[best + 1])};
+  for (std::size_t i = 0; i < p.anchor_start.size(); ++i)
+    p.anchor_start[i] = static_cast<std::uint8_t>(bytes[best + i]);
   p.anchor_crc = crc32_of(bytes.substr(best, anchor_length));
   return p;
 }

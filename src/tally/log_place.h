@@ -1,15 +1,17 @@
 // Where the last log scan stopped, told by what it last read: the log's
-// last bytes before the position, kept in the tally as their CRC-32 (never
-// as the bytes, which may hold what a caller typed). A position alone goes
+// last bytes before the position, kept in the tally as their CRC-32 (not
+// as the bytes, which may hold what a caller typed; of them only the
+// anchor's first four below). A position alone goes
 // wrong once the sysop edits the log between calls: a log cut to its last
 // lines is shorter, one deleted and started anew soon grows past the old
 // position. The next run checks the place at the saved position first and,
 // when it is not there, looks for it through the log.
 //
 // Searching 256 bytes' CRC at every offset would cost far more than the
-// scan, so the place also names an anchor: 8 of its bytes, found by their
-// first two (the pair the place holds fewest times) and told by their own
-// CRC-32. Only where the anchor holds is the whole place's CRC taken.
+// scan, so the place also names an anchor: 8 of its bytes from its longest
+// run of digits (most likely a caller number, which no other call's lines
+// hold), found by their first four, kept as they are, and told by their
+// own CRC-32. Only where the anchor holds is the whole place's CRC taken.
 //
 // A log cut to fewer of its last lines than the place holds keeps only the
 // end of it, at the log's start; so the place also keeps, for each of its
@@ -35,7 +37,7 @@ struct log_place {
   std::uint16_t size = 0;  // the bytes before the position it covers
   std::uint32_t crc = 0;
   std::uint8_t anchor_at = 0;
-  std::array<std::uint8_t, 2> anchor_start{};
+  std::array<std::uint8_t, 4> anchor_start{};  // its first four bytes
   std::uint32_t anchor_crc = 0;
   // From each of its last line starts (the byte after a line feed, before
   // the position) to the position, the nearest first; size 0: none.

@@ -54,10 +54,10 @@ struct quendrixdat {
   le::u16 place_size{};         // 33  how many bytes before loc: 256, or all there are when fewer
   le::u32 place_crc{};          // 35  their CRC-32
   std::uint8_t anchor_at{};     // 39  where in them the 8 bytes the search looks for start
-  le::bytes<2> anchor_start{};  // 40  the first two of those bytes
-  le::u32 anchor_crc{};         // 42  the CRC-32 of those 8 bytes
-  le::i32 shown_callernum{};    // 46  the board's caller number of the last call the screen accounts for
-  std::array<place_line, place_lines> lines{};  // 50  from the place's last line starts, the nearest first
+  le::bytes<4> anchor_start{};  // 40  the first four of those bytes
+  le::u32 anchor_crc{};         // 44  the CRC-32 of those 8 bytes
+  le::i32 shown_callernum{};    // 48  the board's caller number of the last call the screen accounts for
+  std::array<place_line, place_lines> lines{};  // 52  from the place's last line starts, the nearest first
 
   friend bool operator==(const quendrixdat&, const quendrixdat&) = default;
 };
@@ -68,7 +68,7 @@ inline constexpr std::size_t quendrixdat_size = sizeof(quendrixdat);
 inline constexpr std::size_t dated_tally_size = offsetof(quendrixdat, place_loc);
 
 static_assert(std::is_trivially_copyable_v<quendrixdat> && alignof(quendrixdat) == 1);
-static_assert(sizeof(quendrixdat) == 98);
+static_assert(sizeof(quendrixdat) == 100);
 static_assert(dated_tally_size == 29);
 static_assert(offsetof(quendrixdat, downloads) == 0);
 static_assert(offsetof(quendrixdat, uploads) == 2);
@@ -85,9 +85,9 @@ static_assert(offsetof(quendrixdat, place_size) == 33);
 static_assert(offsetof(quendrixdat, place_crc) == 35);
 static_assert(offsetof(quendrixdat, anchor_at) == 39);
 static_assert(offsetof(quendrixdat, anchor_start) == 40);
-static_assert(offsetof(quendrixdat, anchor_crc) == 42);
-static_assert(offsetof(quendrixdat, shown_callernum) == 46);
-static_assert(offsetof(quendrixdat, lines) == 50);
+static_assert(offsetof(quendrixdat, anchor_crc) == 44);
+static_assert(offsetof(quendrixdat, shown_callernum) == 48);
+static_assert(offsetof(quendrixdat, lines) == 52);
 
 // A new day: today's statistics and their date, no hang-ups, the log scanned
 // from its start.

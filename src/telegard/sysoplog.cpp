@@ -439,13 +439,19 @@ class vector_pair_search {
 
   [[nodiscard]] std::size_t find(const std::uint8_t* data, std::size_t from, std::size_t to) const {
     std::size_t q = from;
+    // Four vectors a turn, looked at one by one only when one holds the
+    // pair, as most turns' do not.
     for (; to - q >= 64; q += 64) {
-      const std::uint64_t bits =
-          mask(data + q) | mask(data + q + 16) << 16 | mask(data + q + 32) << 32 | mask(data + q + 48) << 48;
-      if (bits != 0) return q + static_cast<std::size_t>(std::countr_zero(bits));
+      const __m128i h0 = hits(data + q);
+      const __m128i h1 = hits(data + q + 16);
+      const __m128i h2 = hits(data + q + 32);
+      const __m128i h3 = hits(data + q + 48);
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0) continue;
+      const std::uint64_t bits = mask(h0) | mask(h1) << 16 | mask(h2) << 32 | mask(h3) << 48;
+      return q + static_cast<std::size_t>(std::countr_zero(bits));
     }
     for (; q < to; q += 16) {
-      std::uint64_t bits = mask(data + q);
+      std::uint64_t bits = mask(hits(data + q));
       if (to - q < 16) bits &= (std::uint64_t{1} << (to - q)) - 1;
       if (bits != 0) return q + static_cast<std::size_t>(std::countr_zero(bits));
     }
@@ -453,13 +459,14 @@ class vector_pair_search {
   }
 
  private:
-  // A bit for each of the sixteen places from `at` where the pair stands.
-  [[nodiscard]] std::uint64_t mask(const std::uint8_t* at) const {
+  // A set byte for each of the sixteen places from `at` where the pair
+  // stands.
+  [[nodiscard]] __m128i hits(const std::uint8_t* at) const {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(here, firsts_), _mm_cmpeq_epi8(after, seconds_));
-    return static_cast<std::uint16_t>(_mm_movemask_epi8(both));
+    return _mm_and_si128(_mm_cmpeq_epi8(here, firsts_), _mm_cmpeq_epi8(after, seconds_));
   }
+  static std::uint64_t mask(__m128i hits) { return static_cast<std::uint16_t>(_mm_movemask_epi8(hits)); }
 
   __m128i firsts_, seconds_;
 };
@@ -477,7 +484,7 @@ std::optional<std::size_t> last_place_in(const block_reader& log, const place_te
   const auto size = static_cast<std::ptrdiff_t>(place.size);
   const auto anchor_at = static_cast<std::ptrdiff_t>(place.anchor_at);
   const auto history = static_cast<std::ptrdiff_t>(log.history());
-  const search finder(place.first, place.second);
+  const search finder(place.start[0], place.start[1]);
   // A place ends at e, in [1, last_end] of the block, and begins at
   // e - size, which is no earlier than the bytes kept before the block.
   auto last_end = static_cast<std::ptrdiff_t>(log.limit());
@@ -490,7 +497,8 @@ std::optional<std::size_t> last_place_in(const block_reader& log, const place_te
     const auto count = static_cast<std::size_t>(last_end - first_end + 1);
     std::optional<std::size_t> found;
     for (std::size_t q = finder.find(base, 0, count); q < count; q = finder.find(base, q + 1, count)) {
-      if (place.is_anchor(base + q) && place.is_place(base + q - anchor_at))
+      if (base[q + 2] == place.start[2] && base[q + 3] == place.start[3] && place.is_anchor(base + q) &&
+          place.is_place(base + q - anchor_at))
         found = static_cast<std::size_t>(first_end) + q;
     }
     if (!found) return std::nullopt;

@@ -2,6 +2,7 @@
 // mark), and how often did the line drop after it ("Hung Up").
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,13 +52,13 @@ inline constexpr std::size_t longest_place = 256;
 
 // A place in the log a scan looks for (tally/log_place.h is the one a run
 // keeps): `size` bytes, at most `longest_place`, of which the 8 from
-// `anchor_at` start with the bytes `first` and `second`. Only where those
-// two are does the scan ask whether the anchor's bytes are there, and only
-// then whether the place's are.
+// `anchor_at` start with the four bytes `start`. Only where those four are
+// does the scan ask whether the anchor's bytes are there, and only then
+// whether the place's are.
 class place_test {
  public:
-  place_test(std::size_t size, std::size_t anchor_at, std::uint8_t first, std::uint8_t second)
-      : size(size), anchor_at(anchor_at), first(first), second(second) {}
+  place_test(std::size_t size, std::size_t anchor_at, const std::array<std::uint8_t, 4>& start)
+      : size(size), anchor_at(anchor_at), start(start) {}
   virtual ~place_test() = default;
   place_test(const place_test&) = delete;
   place_test& operator=(const place_test&) = delete;
@@ -69,8 +70,7 @@ class place_test {
 
   const std::size_t size;
   const std::size_t anchor_at;
-  const std::uint8_t first;
-  const std::uint8_t second;
+  const std::array<std::uint8_t, 4> start;
 };
 
 // How the scan finds, in a block, the next place where a mark could start:

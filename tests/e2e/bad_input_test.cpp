@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);
                     const std::string t = b.tally();
-                    EXPECT_EQ(t.size(), 1098U);  // written in place, its size kept
+                    EXPECT_EQ(t.size(), 1100U);  // written in place, its size kept
                     EXPECT_EQ(t.substr(0, 29), tally_dat({.calls = 1, .loc = b.log_end()}));
                   }},
         // A log shorter than the position was started anew.

@@ -218,7 +218,7 @@ TEST(TelegardsNewDay, TheFirstCallerIsCountedInTheDayThatEndedAndShowsCallZero) 
 TEST(FirstMidnight, OnAFreshBoardStartsTheNewDay) {
   board b(true);
   ASSERT_EQ(b.reset().exit_code, 0);
-  ASSERT_EQ(b.tally().size(), 98U);
+  ASSERT_EQ(b.tally().size(), 100U);
   ASSERT_EQ(tally_from(b.tally()).date, "");
   for (const auto& [name, number] : {std::pair{"Night Owl", 3}, {"Late Larry", 4}, {"Third Tom", 5}}) {
     b.logon(name, static_cast<std::int16_t>(number));

@@ -244,7 +244,7 @@ TEST_P(PlantedJournal, IsRefusedAndChangesNothing) {
   const std::string identity = c.another_tally ? "/srv/other-board/GFILES/QUENDRIX.DAT" : identity_of(b);
   // Another board's journal began from its own tally, not this one's.
   const std::string began_from = c.another_tally ? tally_dat({.calls = 3, .loc = 4242}) : b.tally();
-  write_bytes(b.journal_path(), journal_by_hand(identity, began_from, std::string(98, '\x7f'), files));
+  write_bytes(b.journal_path(), journal_by_hand(identity, began_from, std::string(100, '\x7f'), files));
 
   std::map<std::string, std::string> before;
   for (const auto& e : fs::recursive_directory_iterator(b.root()))

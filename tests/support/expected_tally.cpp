@@ -14,8 +14,8 @@ std::uint32_t zlib_crc(const std::string& s) {
 
 ::testing::AssertionResult tally_is(const std::string& tally, const tally_fields& head, const std::string& log,
                                     std::optional<std::int32_t> shown) {
-  if (tally.size() != 98)
-    return ::testing::AssertionFailure() << "the tally holds " << tally.size() << " bytes, not 98";
+  if (tally.size() != 100)
+    return ::testing::AssertionFailure() << "the tally holds " << tally.size() << " bytes, not 100";
   tally_fields first = head;
   first.place.reset();
   if (tally.substr(0, 29) != tally_dat(first)) {
@@ -36,7 +36,7 @@ std::uint32_t zlib_crc(const std::string& s) {
   if (size >= 8) {
     if (p.anchor_at + 8U > size) return ::testing::AssertionFailure() << "its anchor lies past its place";
     const std::string anchor = before.substr(p.anchor_at, 8);
-    if (p.anchor_start != anchor.substr(0, 2) || p.anchor_crc != zlib_crc(anchor))
+    if (p.anchor_start != anchor.substr(0, 4) || p.anchor_crc != zlib_crc(anchor))
       return ::testing::AssertionFailure() << "its anchor is not the place's 8 bytes at " << int{p.anchor_at};
   }
   // From each of its last 8 line starts (after a line feed, before the

@@ -44,8 +44,7 @@ TEST(LogPlace, IsTheLastBytesBeforeThePositionAndAnAnchorInThem) {
     EXPECT_EQ(p.crc, zlib_crc(last));
     ASSERT_LE(p.anchor_at + anchor_length, last.size());
     const std::string anchor = last.substr(p.anchor_at, anchor_length);
-    EXPECT_EQ(p.anchor_start[0], static_cast<std::uint8_t>(anchor[0]));
-    EXPECT_EQ(p.anchor_start[1], static_cast<std::uint8_t>(anchor[1]));
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(p.anchor_start[i], static_cast<std::uint8_t>(anchor[i]));
     EXPECT_EQ(p.anchor_crc, zlib_crc(anchor));
     EXPECT_TRUE(is_place(p, last));
     EXPECT_TRUE(is_anchor(p, anchor));
@@ -60,7 +59,7 @@ TEST(LogPlace, IsTheLastBytesBeforeThePositionAndAnAnchorInThem) {
 // blank, line end or colour code when there is one.
 TEST(LogPlace, AnchorsAtAPairThePlaceHoldsOnce) {
   const log_place p = place_at_end_of(std::string(100, ' ') + "\r\n   Xq   " + std::string(100, ' '));
-  EXPECT_EQ(p.anchor_start, (std::array<std::uint8_t, 2>{'X', 'q'}));
+  EXPECT_EQ(p.anchor_start, (std::array<std::uint8_t, 4>{'X', 'q', ' ', ' '}));
 }
 
 // A log cut to its last lines begins with the bytes from one of the
@@ -84,6 +83,16 @@ TEST(LogPlace, KeepsItsLastLinesForALogCutToThem) {
   EXPECT_EQ(kept_lines_at_start(p, "   Posted a reply\r\n" + a_call), std::nullopt);
   const std::string six_lines = log.substr(log.size() - p.lines[5].size);
   EXPECT_EQ(kept_lines_at_start(p, six_lines + "\r\nmore"), six_lines.size());
+}
+
+// What tells one call from the next in a log of the same lines call after
+// call is the caller number: the anchor starts at the place's longest run
+// of digits, the latest of them (the caller line comes after the logon
+// line's year).
+TEST(LogPlace, AnchorsAtTheLatestLongestRunOfDigits) {
+  const log_place p = place_at_end_of(a_call);
+  EXPECT_EQ(p.anchor_start, (std::array<std::uint8_t, 4>{'1', '0', '4', '3'}));
+  EXPECT_EQ(p.anchor_crc, zlib_crc(a_call.substr(a_call.find("1043"), 8)));
 }
 
 TEST(LogPlace, BeforeTheEighthByteItHasNoAnchor) {
@@ -116,15 +125,15 @@ TEST_P(KeptPlace, IsThePositionsOnlyWhenARunOfThisVersionLeftIt) {
 INSTANTIATE_TEST_SUITE_P(
     Tallies, KeptPlace,
     ::testing::Values(
-        kept_case{"this version's", 1924, 1924, 256, 10, 98, true},
-        kept_case{"at the log's start", 0, 0, 0, 0, 98, true},
-        kept_case{"in the log's first bytes", 100, 100, 100, 92, 98, true},
+        kept_case{"this version's", 1924, 1924, 256, 10, 100, true},
+        kept_case{"at the log's start", 0, 0, 0, 0, 100, true},
+        kept_case{"in the log's first bytes", 100, 100, 100, 92, 100, true},
         kept_case{"an older version's, 29 bytes", 1924, 1924, 256, 10, 29, false},
-        kept_case{"whose position an older version moved", 2200, 1924, 256, 10, 98, false},
-        kept_case{"longer than 256 bytes", 1924, 1924, 300, 10, 98, false},
-        kept_case{"shorter than the bytes before it", 1924, 1924, 100, 10, 98, false},
-        kept_case{"an anchor past its end", 1924, 1924, 256, 250, 98, false},
-        kept_case{"a negative position", -5, -5, 0, 0, 98, false}),
+        kept_case{"whose position an older version moved", 2200, 1924, 256, 10, 100, false},
+        kept_case{"longer than 256 bytes", 1924, 1924, 300, 10, 100, false},
+        kept_case{"shorter than the bytes before it", 1924, 1924, 100, 10, 100, false},
+        kept_case{"an anchor past its end", 1924, 1924, 256, 250, 100, false},
+        kept_case{"a negative position", -5, -5, 0, 0, 100, false}),
     testing::case_name());
 // clang-format on
 
@@ -134,9 +143,9 @@ TEST(LogPlace, IsKeptForThePositionItWasTakenAt) {
   const log_place p = place_at_end_of(log);
   keep_place(q, p);
   EXPECT_EQ(q.place_loc, q.loc);
-  EXPECT_EQ(kept_place(q, 98), p);
+  EXPECT_EQ(kept_place(q, 100), p);
   q.loc = q.loc + 1;  // an older version's run moved on
-  EXPECT_EQ(kept_place(q, 98), std::nullopt);
+  EXPECT_EQ(kept_place(q, 100), std::nullopt);
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ TEST(Lcallers, AnEmptyFileIsAnEmptyRecord) {
   EXPECT_EQ(l.number, 0);
 }
 
-TEST(Quendrixdat, IsWrittenAs98LittleEndianBytes) {
+TEST(Quendrixdat, IsWrittenAs100LittleEndianBytes) {
   tally::quendrixdat q;
   q.downloads = 1;
   q.uploads = -2;
@@ -314,7 +314,7 @@ TEST(Quendrixdat, IsWrittenAs98LittleEndianBytes) {
   q.place_size = 0x0100;
   q.place_crc = 0xA1B2C3D4;
   q.anchor_at = 0x42;
-  q.anchor_start = {'#', '1'};
+  q.anchor_start = {'#', '1', '7', '\x03'};
   q.anchor_crc = 0x01020304;
   q.shown_callernum = 1043;
   q.lines[0] = {22, 0x0A0B0C0D};
@@ -327,7 +327,7 @@ TEST(Quendrixdat, IsWrittenAs98LittleEndianBytes) {
       "\x00\x01"
       "\xD4\xC3\xB2\xA1"
       "\x42"
-      "#1"
+      "#17\x03"
       "\x04\x03\x02\x01"
       "\x13\x04\x00\x00"
       "\x16\x00\x0D\x0C\x0B\x0A"
@@ -338,7 +338,7 @@ TEST(Quendrixdat, IsWrittenAs98LittleEndianBytes) {
       "\0\0\0\0\0\0"
       "\0\0\0\0\0\0"
       "\x23\x01\xFF\xFF\xFF\xFF",
-      98);
+      100);
   EXPECT_EQ(file_bytes(q), expected);
   EXPECT_EQ(record<tally::quendrixdat>(expected), q);
 }
@@ -402,7 +402,7 @@ TEST(Quendrixdat, ANewDayHoldsTodaysStatisticsAndStartsTheLogAgain) {
                                        "\x08"
                                        "12/23/26",
                                        29) +
-                               std::string(69, '\0'));
+                               std::string(71, '\0'));
 
   tally::quendrixdat running = q;
   running.hangups = 5;
