@@ -88,68 +88,83 @@ step<tally::log_place> place_at(const opened_log& log, std::int64_t end) {
   return tally::place_at_end_of(*bytes);
 }
 
+// Where the last scan stopped in the log as it is now, whether it is a new
+// log, and what the run says of it; with the scan itself when finding the
+// place took one.
+struct resumed {
+  std::int64_t start = 0;
+  bool log_new = false;
+  std::optional<telegard::log_scan> scan;
+  std::optional<std::string> said;
+};
+
+// A tally that keeps no place (an older version's) goes by its position.
+resumed by_position(const opened_log& log, std::int32_t loc) {
+  const telegard::scan_start from = telegard::where_to_start(loc, log.size);
+  resumed r{from.at, from.log_started_anew, std::nullopt, std::nullopt};
+  if (r.log_new)
+    r.said = std::to_string(log.size) + " bytes, shorter than where the last run stopped (byte " + std::to_string(loc) +
+             "): a new log, scanned from its start";
+  return r;
+}
+
+// Where the place the tally keeps is: at its position; else, looked for in
+// the scan's own pass through the log; else, a log cut to fewer lines than
+// the place holds begins with the last of them. None of these: a new log.
+step<resumed> by_place(const opened_log& log, log_file& source, std::int32_t loc, const tally::log_place& kept) {
+  resumed r;
+  if (kept.size == 0) return r;  // the log's start
+  auto here = place_is_at(log, loc, kept);
+  if (!here) return here.error();
+  if (*here) {
+    r.start = loc;
+    return r;
+  }
+  std::optional<std::int64_t> now_at;
+  if (kept.searchable()) {
+    if (auto why = platform::seek(log.file, 0)) return cannot(messages::no_log, "cannot read", log.where.failed(*why));
+    const kept_place place(kept);
+    r.scan = telegard::scan_sysoplog_finding(source, place);
+    now_at = r.scan->place_end;
+  }
+  if (!now_at) {
+    auto first = platform::read_at(log.file, 0, kept.size);
+    if (!first) return cannot(messages::no_log, "cannot read", log.where.failed(first.error()));
+    if (const auto kept_lines = tally::kept_lines_at_start(kept, *first)) {
+      now_at = static_cast<std::int64_t>(*kept_lines);
+      r.start = *now_at;
+      r.scan.reset();
+    }
+  }
+  r.log_new = !now_at;
+  r.said = now_at ? "what the last run read last ends at byte " + std::to_string(*now_at) + ", no longer at byte " +
+                        std::to_string(loc) + " (the log was cut or edited since): scanned from there"
+                  : "what the last run read last (before byte " + std::to_string(loc) +
+                        ") is not in it: a new log, scanned from its start";
+  return r;
+}
+
 }  // namespace
 
 step<log_reading> scan_log(const run_io& io, const board_paths& paths, std::int32_t loc,
                            const std::optional<tally::log_place>& kept, std::optional<std::string>& note) {
   auto log = open_log(io, paths);
   if (!log) return log.error();
-  const auto said = [&](const std::string& what) { note = log->where.failed(what).describe(); };
-
-  // Where the scan starts, and whether the log is a new one. A position
-  // that cannot be taken is a failed read: scanning from the start instead
-  // would record old calls again.
-  log_reading r;
   log_file source(log->file);
-  bool scanned = false;
-  std::int64_t start = 0;
-  if (!kept) {
-    const telegard::scan_start from = telegard::where_to_start(loc, log->size);
-    start = from.at;
-    r.log_new = from.log_started_anew;
-    if (r.log_new)
-      said(std::to_string(log->size) + " bytes, shorter than where the last run stopped (byte " + std::to_string(loc) +
-           "): a new log, scanned from its start");
-  } else if (kept->size > 0) {
-    auto here = place_is_at(*log, loc, *kept);
-    if (!here) return here.error();
-    if (*here) {
-      start = loc;
-    } else {
-      std::optional<std::int64_t> now_at;
-      if (kept->searchable()) {
-        if (auto why = platform::seek(log->file, 0))
-          return cannot(messages::no_log, "cannot read", log->where.failed(*why));
-        const kept_place place(*kept);
-        r.scan = telegard::scan_sysoplog_finding(source, place);
-        scanned = true;
-        now_at = r.scan.place_end;
-      }
-      // Not all of it is in the log: one cut to fewer lines than the place
-      // holds begins with the last of them.
-      if (!now_at) {
-        auto first = platform::read_at(log->file, 0, kept->size);
-        if (!first) return cannot(messages::no_log, "cannot read", log->where.failed(first.error()));
-        if (const auto kept_lines = tally::kept_lines_at_start(*kept, *first)) {
-          now_at = static_cast<std::int64_t>(*kept_lines);
-          start = *now_at;
-          scanned = false;
-        }
-      }
-      r.log_new = !now_at;
-      if (now_at) {
-        said("what the last run read last ends at byte " + std::to_string(*now_at) + ", no longer at byte " +
-             std::to_string(loc) + " (the log was cut or edited since): scanned from there");
-      } else {
-        said("what the last run read last (before byte " + std::to_string(loc) +
-             ") is not in it: a new log, scanned from its start");
-      }
-    }
-  }
-  if (!scanned) {
-    if (auto why = platform::seek(log->file, start))
+  auto from = kept ? by_place(*log, source, loc, *kept) : step<resumed>(by_position(*log, loc));
+  if (!from) return from.error();
+  if (from->said) note = log->where.failed(*from->said).describe();
+
+  log_reading r;
+  r.log_new = from->log_new;
+  if (from->scan) {
+    r.scan = *from->scan;
+  } else {
+    // A position that cannot be taken is a failed read: scanning from the
+    // start instead would record old calls again.
+    if (auto why = platform::seek(log->file, from->start))
       return cannot(messages::no_log, "cannot read", log->where.failed(*why));
-    r.scan = telegard::scan_sysoplog(source, start);
+    r.scan = telegard::scan_sysoplog(source, from->start);
   }
   if (r.scan.read_error) return cannot(messages::no_log, "cannot read", log->where.failed(source.reason()));
   auto place = place_at(*log, r.scan.end);

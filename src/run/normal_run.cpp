@@ -182,6 +182,40 @@ step<loaded_tally> load_tally(const held_tally& tally) {
                       tally::kept_place(*record, *size)};
 }
 
+// The day the run adds to, and what the log gained since the last run;
+// `record` becomes the new day's tally when one starts. A later date is a
+// new day, whose log is read from its start. An earlier one is a new day
+// when Telegard's own new day shows: the day's calls counted anew and a new
+// log, which was read from its start.
+struct days_log {
+  std::optional<day_start> day;
+  log_reading read;
+};
+step<days_log> day_and_log(const run_io& io, const board_paths& paths, const loaded_tally& loaded,
+                           const telegard::systatrec& systat, tally::quendrixdat& record) {
+  days_log d;
+  const tally::day_turn turn = turn_of(loaded.record, loaded.keeps_date, systat);
+  if (turn == tally::day_turn::new_day) {
+    d.day = start_day(loaded.record, systat);
+    record = d.day->tally;
+  }
+  std::optional<std::string> log_note;
+  auto read = scan_log(io, paths, record.loc, d.day ? std::optional(tally::log_place{}) : loaded.place, log_note);
+  if (!read) return read.error();
+  d.read = std::move(*read);
+  if (turn == tally::day_turn::status_earlier) {
+    if (tally::telegard_began_a_day(systat.todayzlog.calls, loaded.record.calls, d.read.log_new)) {
+      d.day = start_day(loaded.record, systat);
+      record = d.day->tally;
+      log_note.reset();
+    } else {
+      io.err.note(earlier_date_note(loaded.record, systat));
+    }
+  }
+  if (log_note) io.err.note(*log_note);
+  return d;
+}
+
 // The files the change puts in place, in the order it renames them:
 // yesterday's screen before the new one takes the screen's name, so that a
 // change stopped in between leaves both days.
@@ -235,42 +269,25 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   auto screen = open_callers_screen(*where, args[0]);
   if (!screen) return report(io, screen.error());
 
-  // A later date is a new day; the new day's log is read from its start.
-  const tally::day_turn turn = turn_of(record, loaded->keeps_date, *systat);
-  std::optional<day_start> day;
-  if (turn == tally::day_turn::new_day) day = start_day(record, *systat);
-  if (day) record = day->tally;
-
-  std::optional<std::string> log_note;
-  auto read = scan_log(io, paths, record.loc, day ? std::optional(tally::log_place{}) : loaded->place, log_note);
-  if (!read) return report(io, read.error());
-  // An earlier date is a new day when Telegard's own new day shows: the
-  // day's calls counted anew and a new log, which was read from its start.
-  if (turn == tally::day_turn::status_earlier) {
-    if (tally::telegard_began_a_day(systat->todayzlog.calls, before.calls, read->log_new)) {
-      day = start_day(record, *systat);
-      record = day->tally;
-      log_note.reset();
-    } else {
-      io.err.note(earlier_date_note(record, *systat));
-    }
-  }
-  if (log_note) io.err.note(*log_note);
-  take_in(io, *read, record);
+  auto since = day_and_log(io, paths, *loaded, *systat, record);
+  if (!since) return report(io, since.error());
+  const std::optional<day_start>& day = since->day;
+  const log_reading& read = since->read;
+  take_in(io, read, record);
 
   const telegard::today_stats today = telegard::today_from(systat->todayzlog);
   the_day this_day{before, day.has_value(), std::nullopt, {today.calls, systat->callernum, std::nullopt}};
   if (loaded->place) this_day.shown = before.shown_callernum;
   recorded_caller call{{}, no_logon(), this_day.shown.value_or(systat->callernum)};
-  if (read->scan.today) {
-    auto recorded = record_the_callers(io, *tally, args, local_run, today, record, read->scan, this_day);
+  if (read.scan.today) {
+    auto recorded = record_the_callers(io, *tally, args, local_run, today, record, read.scan, this_day);
     if (!recorded) return report(io, recorded.error());
     call = std::move(*recorded);
   } else {
     failed_logon(io.con, io.out);
   }
 
-  auto screens = write_new_screens(*screen, day, read->scan.today, call.bytes);
+  auto screens = write_new_screens(*screen, day, read.scan.today, call.bytes);
   if (!screens) return report(io, screens.error());
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();
