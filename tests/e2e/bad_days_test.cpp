@@ -331,5 +331,27 @@ TEST(NewUserAtMidnight, AnOldNewUserMarksNoOneAfterMidnight) {
   EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 0, ' ', 0, 0, 0, 0, 0}}));
 }
 
+// A run of an older version reads and writes the tally's first 29 bytes
+// alone: it moves the position and leaves the place behind, which the next
+// run of this version sees no longer matching it and leaves alone, going by
+// the position.
+TEST(Upgrade, APlaceAnOlderVersionLeftBehindIsNotUsed) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  call(b, "Dark Rider", 17);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::string left_behind = b.tally().substr(29);
+  // An older version's run after Amiga Annie's call.
+  call(b, "Amiga Annie", 42);
+  write_bytes(b.tally_path(), tally_dat({.calls = 2, .loc = b.log_end()}) + left_behind);
+  call(b, "Night Owl", 31);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, said_line(added_caller(31, "Night Owl", "call 3")));
+  EXPECT_EQ(b.screen(),
+            expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {31, "Night Owl", 3, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 3, .loc = b.log_end()}, b.sysop_log(), 1044));
+}
+
 }  // namespace
 }  // namespace quendrix::testing
