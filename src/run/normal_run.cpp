@@ -1,6 +1,5 @@
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "ansi/row.h"
 #include "ansi/tail.h"
@@ -86,35 +85,21 @@ step<loaded_tally> load_tally(const held_tally& tally) {
   return loaded_tally{*record, *keeps_date};
 }
 
-// The files the change puts in place, in the order it renames them:
-// yesterday's screen before the new one takes the screen's name, so that a
-// change stopped in between leaves both days.
-struct new_screens {
-  std::optional<new_part> yesterday;
-  std::optional<new_part> today;
-  std::vector<new_part*> in_rename_order() {
-    std::vector<new_part*> parts;
-    if (yesterday) parts.push_back(&*yesterday);
-    if (today) parts.push_back(&*today);
-    return parts;
-  }
-};
-
 // A new screen when a caller is added or a new day starts, and on a new
 // day the day that ended kept beside it.
-step<new_screens> write_new_screens(const old_screen& screen, const std::optional<day_start>& day, bool with_caller,
-                                    const std::string& caller_bytes) {
-  new_screens made;
+step<change_parts> write_new_screens(const old_screen& screen, const std::optional<day_start>& day, bool with_caller,
+                                     const std::string& caller_bytes) {
+  change_parts made;
   if (day) {
     auto kept = keep_as_yesterday(screen);
     if (!kept) return kept.error();
-    made.yesterday.emplace(std::move(*kept));
+    made.add(tally::change_file::yesterday, std::move(*kept));
   }
   if (with_caller || day) {
     auto written = write_new_screen(screen.where, &screen, start_of_new_screen(screen, day, with_caller), caller_bytes,
                                     run_kind::normal);
     if (!written) return written.error();
-    made.today.emplace(std::move(*written));
+    made.add(tally::change_file::screen, std::move(*written));
   }
   return made;
 }

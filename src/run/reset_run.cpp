@@ -34,8 +34,9 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
   // The old screen is closed before the new one takes its name.
   old->reset();
 
-  new_part* parts[] = {&*made};
-  if (auto stopped = commit(*tally, *where, fresh, true, parts)) return report(io, *stopped);
+  change_parts parts;
+  parts.add(tally::change_file::screen, std::move(*made));
+  if (auto stopped = commit(*tally, *where, fresh, true, parts.in_rename_order())) return report(io, *stopped);
   closing_sweep(io.con, io.out);
   io.err.summary(reset_done(""));
   return 0;

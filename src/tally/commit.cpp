@@ -5,6 +5,7 @@
 #include "platform/letters.h"
 #include "platform/privileges.h"
 #include "platform/signals_held.h"
+#include "tally/change_files.h"
 #include "tally/crc32.h"
 
 namespace quendrix::tally {
@@ -79,9 +80,30 @@ pending_failure refused(const platform::directory& dir, const std::string& journ
   return pending_failure{failure{shown, shown, std::move(reason)}, change_part::journal, true};
 }
 
+// The row of the table (tally/change_files.h) whose name beside the screen
+// is `name`.
+const change_file_row* row_named(std::string_view name, const std::string& screen) {
+  for (const change_file_row& row : change_files)
+    if (same_name(name, change_file_name(row, screen))) return &row;
+  return nullptr;
+}
+
+// The names a change of the screen may give its files, the screen's first:
+// "neither A nor B", "none of A, B or C".
+std::string names_for(const std::string& screen) {
+  std::vector<std::string> names{screen};
+  for (const change_file_row& row : change_files)
+    if (!row.is_the_change) names.push_back(change_file_name(row, screen));
+  if (names.size() == 2) return "neither " + names[0] + " nor " + names[1];
+  std::string listed = "none of " + names[0];
+  for (std::size_t i = 1; i < names.size(); ++i) listed += (i + 1 == names.size() ? " or " : ", ") + names[i];
+  return listed;
+}
+
 // What the journal names, checked against what its run may change: only
-// new files of its own shape, renamed to the screen it is named after or to
-// that screen's yesterday, for this board's tally, with whole records.
+// new files of its own shape, renamed to the names the table gives the
+// files of a change of the screen it is named after, for this board's
+// tally, with whole records.
 std::optional<std::string> what_it_may_not_do(const change& c, const screen_place& at,
                                               const std::string& tally_identity, const std::string& tally_now) {
   // A board moved or copied whole to another place has its tally under
@@ -94,21 +116,19 @@ std::optional<std::string> what_it_may_not_do(const change& c, const screen_plac
            "last caller may then be missing from the screen)";
   if (c.tally.size() != quendrixdat_size || c.tally_before.size() > quendrixdat_size)
     return std::string("its tally records are not Quendrix's");
-  const std::string yesterday = yesterday_name_for(at.screen);
-  bool screen_named = false;
+  bool changes_enough = false;
   for (std::size_t i = 0; i < c.files.size(); ++i) {
     const renamed_file& f = c.files[i];
     if (!durable::is_new_file_name(f.from))
       return "it names " + f.from + " as a new file, which is no file of Quendrix's";
-    const bool is_screen = same_name(f.to, at.screen);
-    if (!is_screen && !same_name(f.to, yesterday))
-      return "it renames a file to " + f.to + ", which is neither " + at.screen + " nor " + yesterday;
+    const change_file_row* row = row_named(f.to, at.screen);
+    if (row == nullptr) return "it renames a file to " + f.to + ", which is " + names_for(at.screen);
     for (std::size_t j = 0; j < i; ++j)
       if (same_name(c.files[j].from, f.from) || same_name(c.files[j].to, f.to))
         return "it names " + f.from + " or " + f.to + " twice";
-    screen_named = screen_named || is_screen;
+    changes_enough = changes_enough || row->may_change_alone;
   }
-  if (!screen_named) return "it does not change " + at.screen;
+  if (!changes_enough) return "it does not change " + at.screen;
   return std::nullopt;
 }
 
@@ -216,7 +236,8 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
       if (!whole) return pending_failure{whole.error(), change_part::journal, true};
       done = *whole == new_file_state::whole;
     }
-    if (!done && same_name(file.to, at.screen)) happened = false;
+    const change_file_row* row = row_named(file.to, at.screen);
+    if (!done && row != nullptr && row->is_the_change) happened = false;
   }
 
   const platform::signals_held whole_change;

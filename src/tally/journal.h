@@ -62,7 +62,7 @@ struct journal_head {
   le::bytes<4> mark;      // 0  "QJNL"
   std::uint8_t version;   // 4
   std::uint8_t flags;     // 5  bit 0: exact size
-  std::uint8_t files;     // 6  files renamed: 1 or 2
+  std::uint8_t files;     // 6  files renamed: 1 to most_change_files(version)
   std::uint8_t reserved;  // 7  0
 };
 static_assert(sizeof(journal_head) == 8 && alignof(journal_head) == 1);
