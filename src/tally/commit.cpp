@@ -82,18 +82,18 @@ pending_failure refused(const platform::directory& dir, const std::string& journ
 
 // The row of the table (tally/change_files.h) whose name beside the screen
 // is `name`.
-const change_file_row* row_named(std::string_view name, const std::string& screen) {
+const change_file_row* row_named(std::string_view name, const std::string& screen, std::uint8_t version) {
   for (const change_file_row& row : change_files)
-    if (same_name(name, change_file_name(row, screen))) return &row;
+    if (row.since_journal <= version && same_name(name, change_file_name(row, screen))) return &row;
   return nullptr;
 }
 
 // The names a change of the screen may give its files, the screen's first:
 // "neither A nor B", "none of A, B or C".
-std::string names_for(const std::string& screen) {
+std::string names_for(const std::string& screen, std::uint8_t version) {
   std::vector<std::string> names{screen};
   for (const change_file_row& row : change_files)
-    if (!row.is_the_change) names.push_back(change_file_name(row, screen));
+    if (!row.is_the_change && row.since_journal <= version) names.push_back(change_file_name(row, screen));
   if (names.size() == 2) return "neither " + names[0] + " nor " + names[1];
   std::string listed = "none of " + names[0];
   for (std::size_t i = 1; i < names.size(); ++i) listed += (i + 1 == names.size() ? " or " : ", ") + names[i];
@@ -114,15 +114,16 @@ std::optional<std::string> what_it_may_not_do(const change& c, const screen_plac
            ", which it did not change: it is another board's, whose screen has this one's name (give each board a "
            "screen of its own name), or the board was moved after it and has had runs since (delete it; the "
            "last caller may then be missing from the screen)";
-  if (c.tally.size() != quendrixdat_size || c.tally_before.size() > quendrixdat_size)
+  const std::size_t record = record_size_in(c.version);
+  if (c.tally.size() != record || c.tally_before.size() > record)
     return std::string("its tally records are not Quendrix's");
   bool changes_enough = false;
   for (std::size_t i = 0; i < c.files.size(); ++i) {
     const renamed_file& f = c.files[i];
     if (!durable::is_new_file_name(f.from))
       return "it names " + f.from + " as a new file, which is no file of Quendrix's";
-    const change_file_row* row = row_named(f.to, at.screen);
-    if (row == nullptr) return "it renames a file to " + f.to + ", which is " + names_for(at.screen);
+    const change_file_row* row = row_named(f.to, at.screen, c.version);
+    if (row == nullptr) return "it renames a file to " + f.to + ", which is " + names_for(at.screen, c.version);
     for (std::size_t j = 0; j < i; ++j)
       if (same_name(c.files[j].from, f.from) || same_name(c.files[j].to, f.to))
         return "it names " + f.from + " or " + f.to + " twice";
@@ -156,9 +157,21 @@ std::optional<commit_failure> commit_change(tally_file& tally, const screen_plac
   // Not one may go: the disk may write what it was given in any order
   // between two flushes.
   const std::string journal = at.journal();
+  // A journal the next run could not read would keep the change from ever
+  // being finished: refused while nothing has changed.
+  const std::optional<std::string> bytes = journal_bytes(c);
+  if (!bytes) {
+    const std::string shown = at.dir.path_of(journal);
+    return commit_failure{
+        failure{shown, shown,
+                "its journal would be longer than the " + std::to_string(longest_journal) +
+                    " bytes a journal may hold, as the tally's path is " + std::to_string(c.tally_identity.size()) +
+                    " bytes long; give the board a shorter path"},
+        change_part::journal, 0, false};
+  }
   auto written = durable::new_file::create(at.dir, nullptr);
   if (!written) return commit_failure{written.error(), change_part::journal, 0, false};
-  if (auto why = written->write(journal_bytes(c))) return commit_failure{*why, change_part::journal, 0, false};
+  if (auto why = written->write(*bytes)) return commit_failure{*why, change_part::journal, 0, false};
   if (auto why = written->flush()) return commit_failure{*why, change_part::journal, 0, false};
 
   const platform::signals_held whole_change;
@@ -236,7 +249,7 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
       if (!whole) return pending_failure{whole.error(), change_part::journal, true};
       done = *whole == new_file_state::whole;
     }
-    const change_file_row* row = row_named(file.to, at.screen);
+    const change_file_row* row = row_named(file.to, at.screen, c->version);
     if (!done && row != nullptr && row->is_the_change) happened = false;
   }
 
