@@ -22,9 +22,9 @@ struct head_line {
 // What a caller's row shows, each field in its columns.
 struct row_line {
   std::int16_t cnumber = 0;
-  std::string_view lname;     // with " <new>" for a new user
-  std::int16_t calls = 0;     // the caller's place in the day's calls
-  std::string_view hang_up;   // "*" when the caller hung up, else " "
+  std::string_view lname;    // with " <new>" for a new user
+  std::int16_t calls = 0;    // the caller's place in the day's calls
+  std::string_view hang_up;  // "*" when the caller hung up, else " "
   std::int16_t posts = 0;
   std::int16_t uploads = 0;
   std::int16_t ulk = 0;

@@ -25,6 +25,20 @@ inline constexpr auto credit_bar_pieces =
 // ends.
 // clang-format off
 
+// The credit box after the day's totals, to the screen's end; the plain
+// copy ends with it, whether the screen has rows or not.
+inline constexpr auto credit_box_after_rows = pieces(
+    // T3: the credit box's top border
+    plain_as(spaces<2>, "\r\n  "), top_border, screen_only(spaces<2>),
+    // T4: the credit bar
+    credit_frame, plain_as(spaces<2>, "\r\n  "), side, credit_bar_pieces, screen_only(spaces<2>),
+    // T5: the credit box's bottom border
+    plain_as(spaces<2>, "\r\n  "), bottom_border, screen_only(spaces<2>),
+    // T6: a blank line, then normal colours; the plain copy's last line end
+    plain_as(spaces<80>, "\r\n"), normal,
+    // T7: trailing spaces
+    screen_only(spaces<41>));
+
 // What follows the last caller row. Its first 14 bytes finish the row's
 // screen line; the next row starts at the bottom border's corner.
 inline constexpr auto tail_pieces = pieces(
@@ -36,16 +50,8 @@ inline constexpr auto tail_pieces = pieces(
     spaces<3>, "Posts:", ' ', total(&day_totals::posts, 3), spaces<2>,
     total(&day_totals::uploads, 2), ' ', total(&day_totals::uk, 5), spaces<2>,
     total(&day_totals::downloads, 2), ' ', total(&day_totals::dk, 5), screen_only(spaces<4>), credit_frame,
-    // T3: the credit box's top border
-    plain_as(spaces<2>, "\r\n  "), top_border, screen_only(spaces<2>),
-    // T4: the credit bar
-    credit_frame, plain_as(spaces<2>, "\r\n  "), side, credit_bar_pieces, screen_only(spaces<2>),
-    // T5: the credit box's bottom border
-    plain_as(spaces<2>, "\r\n  "), bottom_border, screen_only(spaces<2>),
-    // T6: a blank line, then normal colours; the plain copy's last line end
-    plain_as(spaces<80>, "\r\n"), normal,
-    // T7: trailing spaces
-    screen_only(spaces<41>));
+    // T3 to T7
+    credit_box_after_rows);
 
 // A fresh screen from the placeholder line to its end. The first caller row
 // replaces the placeholder line from its left side on.
