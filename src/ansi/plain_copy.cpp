@@ -40,9 +40,31 @@ char plain_graphic(unsigned char byte) {
     case 0xB2:
     case 0xDB:
       return '-';
-    case 0xDA: case 0xBF: case 0xC0: case 0xD9: case 0xC9: case 0xBB: case 0xC8: case 0xBC:
-    case 0xD6: case 0xB7: case 0xD3: case 0xBD: case 0xD5: case 0xB8: case 0xD4: case 0xBE:
-    case 0xC3: case 0xB4: case 0xC2: case 0xC1: case 0xC5: case 0xCC: case 0xB9: case 0xCB: case 0xCA:
+    case 0xDA:
+    case 0xBF:
+    case 0xC0:
+    case 0xD9:
+    case 0xC9:
+    case 0xBB:
+    case 0xC8:
+    case 0xBC:
+    case 0xD6:
+    case 0xB7:
+    case 0xD3:
+    case 0xBD:
+    case 0xD5:
+    case 0xB8:
+    case 0xD4:
+    case 0xBE:
+    case 0xC3:
+    case 0xB4:
+    case 0xC2:
+    case 0xC1:
+    case 0xC5:
+    case 0xCC:
+    case 0xB9:
+    case 0xCB:
+    case 0xCA:
     case 0xCE:
       return '+';
     case 0xDC:
@@ -279,8 +301,8 @@ void plain_copy::take(bool at_end, std::string& out) {
         shown = true;
         break;
       }
-      more_may_tell = more_may_tell || r == list_read::short_of_input ||
-                      (r == list_read::whole && read.end == pending_.size());
+      more_may_tell =
+          more_may_tell || r == list_read::short_of_input || (r == list_read::whole && read.end == pending_.size());
     }
     if (shown) continue;
     if (more_may_tell && may_wait()) break;

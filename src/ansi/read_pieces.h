@@ -16,8 +16,8 @@
 namespace quendrix::ansi {
 
 enum class list_read {
-  whole,    // the bytes are the list's
-  differs,  // they are not
+  whole,           // the bytes are the list's
+  differs,         // they are not
   short_of_input,  // what there is agrees, but the bytes end before the list does
 };
 
@@ -45,7 +45,8 @@ list_read forward(const piece_of<Values>& p, std::string_view in, std::size_t& a
     case piece_kind::bytes:
     case piece_kind::byte: {
       const std::string_view want = p.what == piece_kind::bytes ? p.text : std::string_view(&p.one, 1);
-      if (rest.size() < want.size()) return want.substr(0, rest.size()) == rest ? list_read::short_of_input : list_read::differs;
+      if (rest.size() < want.size())
+        return want.substr(0, rest.size()) == rest ? list_read::short_of_input : list_read::differs;
       if (rest.substr(0, want.size()) != want) return list_read::differs;
       at += want.size();
       return list_read::whole;
@@ -69,7 +70,8 @@ list_read forward(const piece_of<Values>& p, std::string_view in, std::size_t& a
       const std::size_t first_digit = i;
       while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
       if (i == rest.size() && i < widest_total + padding) return list_read::short_of_input;
-      if (i == first_digit || i < p.width || i > widest_total || (padding > 0 && i != p.width)) return list_read::differs;
+      if (i == first_digit || i < p.width || i > widest_total || (padding > 0 && i != p.width))
+        return list_read::differs;
       field = rest.substr(0, i);
       at += i;
       return list_read::whole;

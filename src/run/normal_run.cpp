@@ -86,9 +86,11 @@ step<loaded_tally> load_tally(const held_tally& tally) {
 }
 
 // A new screen when a caller is added or a new day starts, and on a new
-// day the day that ended kept beside it.
+// day the day that ended kept beside it; with the screen its plain copy,
+// made from the new screen's bytes, or from the screen as it stays when its
+// plain copy is missing.
 step<change_parts> write_new_screens(const old_screen& screen, const std::optional<day_start>& day, bool with_caller,
-                                     const std::string& caller_bytes) {
+                                     const std::string& caller_bytes, const std::optional<plain_copy_place>& plain) {
   change_parts made;
   if (day) {
     auto kept = keep_as_yesterday(screen);
@@ -96,10 +98,13 @@ step<change_parts> write_new_screens(const old_screen& screen, const std::option
     made.add(tally::change_file::yesterday, std::move(*kept));
   }
   if (with_caller || day) {
-    auto written = write_new_screen(screen.where, &screen, start_of_new_screen(screen, day, with_caller), caller_bytes,
-                                    run_kind::normal);
-    if (!written) return written.error();
-    made.add(tally::change_file::screen, std::move(*written));
+    if (auto stopped = write_new_screen(made, screen.where, &screen, start_of_new_screen(screen, day, with_caller),
+                                        caller_bytes, run_kind::normal, plain))
+      return *stopped;
+  } else if (plain && !plain->there) {
+    auto copied = plain_copy_of(screen, *plain);
+    if (!copied) return copied.error();
+    made.add(tally::change_file::plain_copy, std::move(*copied));
   }
   return made;
 }
@@ -122,6 +127,8 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   tally::quendrixdat& record = loaded->record;
   auto screen = open_callers_screen(*where, args[0]);
   if (!screen) return report(io, screen.error());
+  auto plain = find_plain_copy(io, screen->where, run_kind::normal);
+  if (!plain) return report(io, plain.error());
 
   const std::optional<day_start> day = new_day(record, loaded->keeps_date, *systat);
   if (day) record = day->tally;
@@ -143,7 +150,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
     failed_logon(io.con, io.out);
   }
 
-  auto screens = write_new_screens(*screen, day, scan->today, call.bytes);
+  auto screens = write_new_screens(*screen, day, scan->today, call.bytes, *plain);
   if (!screens) return report(io, screens.error());
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();

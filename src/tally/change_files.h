@@ -19,8 +19,8 @@ namespace quendrix::tally {
 
 // In the order a change renames them: yesterday's screen before the new
 // one takes the screen's name, so that a change stopped in between leaves
-// both days.
-enum class change_file : std::uint8_t { yesterday, screen };
+// both days; the plain copy after the screen it copies.
+enum class change_file : std::uint8_t { yesterday, screen, plain_copy };
 
 struct change_file_row {
   change_file which;
@@ -42,6 +42,10 @@ struct change_file_row {
 inline constexpr std::array change_files{
     change_file_row{change_file::yesterday, "YST", "the screen of the day before", true, false, false, 2},
     change_file_row{change_file::screen, "", "the screen", false, true, true, 2},
+    // NAME.MSG, which Telegard shows callers without ANSI: a screen may be
+    // named so (and then has no plain copy), and only the one beside a
+    // callers screen that ends as Quendrix's plain copy is Quendrix's.
+    change_file_row{change_file::plain_copy, "MSG", "the screen's plain copy", false, false, true, 3},
 };
 
 constexpr const change_file_row& row_of(change_file which) {
@@ -69,7 +73,9 @@ inline std::string with_extension(std::string_view screen_name, std::string_view
   return std::string(screen_name.substr(0, dot)) + "." + std::string(extension);
 }
 
-// The name the file takes beside the screen `screen_name`.
+// The name the file takes beside the screen `screen_name`. A file whose
+// name would be the screen's own is not written: a screen named NAME.MSG
+// has no plain copy.
 inline std::string change_file_name(const change_file_row& row, std::string_view screen_name) {
   if (row.extension.empty()) return std::string(screen_name);
   return with_extension(screen_name, row.extension);

@@ -20,15 +20,25 @@ constexpr std::size_t check_block = 64 * 1024;
 // DOS names are one name in any case.
 bool same_name(std::string_view a, std::string_view b) { return platform::same_ignoring_case(a, b); }
 
-// The renames still to do, then the tally, then the journal let go. Each
-// rename is flushed on its own: the tally's rewrite must not reach the disk
-// before the screen it counts.
+// The renames still to do, then the tally, then the journal let go. The
+// renames, all in the one directory, are flushed together: the tally's
+// rewrite must not reach the disk before the files it counts, and the
+// journal's removal not before either; among themselves they may reach it
+// in any order, as the journal finishes any of them that a crash undoes.
 std::optional<commit_failure> apply(tally_file& tally, const screen_place& at, const std::string& journal,
                                     const change& c, const std::vector<bool>& to_rename, bool write_tally) {
+  std::optional<std::size_t> renamed;
   for (std::size_t i = 0; i < c.files.size(); ++i) {
     if (!to_rename[i]) continue;
-    if (auto why = durable::rename(at.dir, c.files[i].from, c.files[i].to, durable::then_flush::yes))
+    if (auto why = durable::rename(at.dir, c.files[i].from, c.files[i].to, durable::then_flush::no))
       return commit_failure{*why, change_part::screen, i, true};
+    renamed = i;
+  }
+  if (renamed) {
+    if (auto why = durable::flush(at.dir)) {
+      const std::string shown = at.dir.path_of(c.files[*renamed].to);
+      return commit_failure{failure{shown, shown, why->reason}, change_part::screen, *renamed, true};
+    }
   }
   if (write_tally) {
     if (auto why = tally.overwrite(c.tally, c.exact_size)) return commit_failure{*why, change_part::tally, 0, true};
@@ -143,15 +153,15 @@ std::optional<commit_failure> commit_change(tally_file& tally, const screen_plac
       return commit_failure{*why, change_part::tally, 0, false};
     return std::nullopt;
   }
-  // Five flushes, each keeping a power cut from leaving the tally and the
-  // screen half old and half new:
+  // The flushes, each keeping a power cut from leaving the tally, the screen
+  // and its plain copy part old and part new:
   //   1. the new files' bytes before the journal that names them can be on
   //      disk; their writer has flushed them (commit.h), so not again here;
   //   2. the journal's bytes before its name, so that a journal on disk is
   //      always whole;
-  //   3. its directory after the rename: the decision, on disk before
-  //      either file is changed;
-  //   4. the directory after each new file's rename, and
+  //   3. its directory after the rename: the decision, on disk before any
+  //      file is changed;
+  //   4. the directory after the new files' renames, and
   //   5. the tally after its write, both on disk before the journal's
   //      removal can be (it is not flushed; see apply).
   // Not one may go: the disk may write what it was given in any order

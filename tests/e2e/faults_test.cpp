@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "support/board.h"
@@ -682,9 +683,9 @@ TEST_F(Faults, AHugeScreenNeedsNoMoreMemoryThanASmallOne) {
   EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err;
   EXPECT_EQ(b.tally(), tally_before);
   EXPECT_EQ(fs::file_size(screen), 3ULL << 30);
-  std::size_t in_afiles = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.afiles())) ++in_afiles;
-  EXPECT_EQ(in_afiles, 1U) << "a temporary file was left behind";
+  std::set<std::string> in_afiles;
+  for (const auto& e : fs::directory_iterator(b.afiles())) in_afiles.insert(e.path().filename().string());
+  EXPECT_EQ(in_afiles, (std::set<std::string>{"LOGON1.ANS", "LOGON1.MSG"})) << "a temporary file was left behind";
 }
 
 // A run by another user than the screen's owner: the new screen would be

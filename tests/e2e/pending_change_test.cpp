@@ -15,6 +15,7 @@
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
+#include "support/expected_plain.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/syscall_steps.h"
@@ -86,9 +87,13 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   const std::string tally = b.tally();
   stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  // The new screen and its new plain copy; the screen's goes.
   const auto left = new_files_in(b.afiles());
-  ASSERT_EQ(left.size(), 1U);
-  fs::remove(b.afiles() + "/" + left[0]);
+  ASSERT_EQ(left.size(), 2U);
+  for (const std::string& name : left)
+    if (read_bytes(b.afiles() + "/" + name).starts_with(expected::head())) fs::remove(b.afiles() + "/" + name);
+  ASSERT_EQ(new_files_in(b.afiles()).size(), 1U);
+  const std::string plain_copy = read_bytes(b.afiles() + "/LOGON1.MSG");
   EXPECT_EQ(b.tally(), tally);
 
   const run_result next = b.normal();
@@ -98,6 +103,9 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   EXPECT_FALSE(file_exists(b.journal_path()));
   EXPECT_EQ(b.screen(),
             expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+  EXPECT_EQ(read_bytes(b.afiles() + "/LOGON1.MSG"), expected::plain::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_NE(read_bytes(b.afiles() + "/LOGON1.MSG"), plain_copy);
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
 }
 
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
@@ -355,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string&) {
                           return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON.ANS", "evil", std::nullopt}};
                         },
-                        false, "it renames a file to LOGON.ANS, which is neither LOGON1.ANS nor LOGON1.YST"},
+                        false, "it renames a file to LOGON.ANS, which is none of LOGON1.ANS, LOGON1.YST or LOGON1.MSG"},
         planted_journal{"another board's tally",
                         [](const std::string&) {
                           return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON1.ANS", "evil", std::nullopt}};

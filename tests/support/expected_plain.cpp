@@ -15,7 +15,8 @@ std::string border() { return line("  +" + std::string(74, '-') + "+"); }
 std::string head(std::string_view board_text) {
   char board[128];
   std::snprintf(board, sizeof board, "  | %-70.*s   |", static_cast<int>(board_text.size()), board_text.data());
-  return border() + line(board) + line("  |" + sp(74) + "|") + line("  |" + sp(29) + " Quendrix v1.0  " + sp(29) + "|") +
+  return border() + line(board) + line("  |" + sp(74) + "|") +
+         line("  |" + sp(29) + " Quendrix v1.0  " + sp(29) + "|") +
          line("  |  User User Name" + sp(23) + "Call# Hup Posts UL  UL-K  DL  DL-K |") +
          line("  |" + std::string(74, '-') + "|");
 }

@@ -58,7 +58,10 @@ TEST(Journal, IsLaidOutAsWrittenByHand) {
 }
 
 TEST(Journal, GivesBackTheChangeItHolds) {
-  const change c = sample();
+  change c = sample();
+  EXPECT_EQ(change_from_journal(by_hand(c)), c);
+  // A new day's: yesterday's screen, the screen and its plain copy.
+  c.files.push_back({"QDX00MSG.TMP", "CALLERS.MSG", 990, 0xCAFEF00DU});
   EXPECT_EQ(change_from_journal(by_hand(c)), c);
 }
 

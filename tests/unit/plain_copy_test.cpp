@@ -76,9 +76,9 @@ TEST(PlainCopy, OfADayHasEachCallerOnALineUnderTheHeadings) {
 
 // The screen's bytes come in blocks of any size: the copy is the same.
 TEST(PlainCopy, IsTheSameInBlocksOfAnySize) {
-  const std::string screen = expected::day(
-      {{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {3, "A Name Longer Than Its Thirty-One Columns", 2, ' ', 1, 2, 3, 4, 5}},
-      {1, 2, 3, 4, 5, 6, 7});
+  const std::string screen = expected::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0},
+                                            {3, "A Name Longer Than Its Thirty-One Columns", 2, ' ', 1, 2, 3, 4, 5}},
+                                           {1, 2, 3, 4, 5, 6, 7});
   const std::string whole = plain_copy_of(screen);
   for (const std::size_t block : {1U, 2U, 3U, 7U, 64U, 113U, 1000U}) {
     plain_copy copy;
@@ -93,18 +93,17 @@ TEST(PlainCopy, IsTheSameInBlocksOfAnySize) {
 // are "?" there already, and the plain copy shows "?" for what Telegard
 // would take as a code and for bytes from 128 up.
 TEST(PlainCopy, ShowsANamesCodesAndGraphicsAsQuestionMarks) {
-  const std::string screen = fresh_screen("B").substr(0, 772) +
-                             caller_row({7, "@1 ^C &0010 Caf\x82\x1b[2J #1", 1, ' ', {}}) + tail({});
-  EXPECT_EQ(plain_copy_of(screen),
-            plain::day({{7, "?1 ?C ?0010 Caf??[2J #1", 1, ' ', 0, 0, 0, 0, 0}}, {}, "B"));
+  const std::string screen =
+      fresh_screen("B").substr(0, 772) + caller_row({7, "@1 ^C &0010 Caf\x82\x1b[2J #1", 1, ' ', {}}) + tail({});
+  EXPECT_EQ(plain_copy_of(screen), plain::day({{7, "?1 ?C ?0010 Caf??[2J #1", 1, ' ', 0, 0, 0, 0, 0}}, {}, "B"));
 }
 
 // A row wider than 79 columns: the name takes the columns left, and goes on
 // below in the name's column; the numbers stay on the caller's line.
 TEST(PlainCopy, BreaksALongNameOntoLinesOfItsOwn) {
   const std::string name = "A Name That Is Much Longer Than Thirty-One Characters <new>";
-  const std::string screen = fresh_screen("B").substr(0, 772) + caller_row({1234, name, 7, '*', {0, 0, 0, 0, 0}}) +
-                             tail({}) ;
+  const std::string screen =
+      fresh_screen("B").substr(0, 772) + caller_row({1234, name, 7, '*', {0, 0, 0, 0, 0}}) + tail({});
   const std::string rows = plain_copy_of(screen).substr(plain::head("B").size());
   EXPECT_EQ(rows.substr(0, rows.find("  +")),
             "  |  1234 A Name That Is Much Longer Than     7   *     0   0     0   0     0 |\r\n"
@@ -113,8 +112,8 @@ TEST(PlainCopy, BreaksALongNameOntoLinesOfItsOwn) {
 
 TEST(PlainCopy, OfAScreenOfTheWidestValuesKeepsToItsColumns) {
   const std::int16_t w = -32768;
-  const std::string screen = fresh_screen("B").substr(0, 772) + caller_row({w, "Wide", w, '*', {w, w, w, w, w}}) +
-                             tail({w, w, w, w, w, w, w});
+  const std::string screen =
+      fresh_screen("B").substr(0, 772) + caller_row({w, "Wide", w, '*', {w, w, w, w, w}}) + tail({w, w, w, w, w, w, w});
   const std::string copy = plain_copy_of(screen);
   EXPECT_TRUE(shows_as_it_is(copy));
   const std::string rest = copy.substr(plain::head("B").size());
@@ -131,8 +130,8 @@ TEST(PlainCopy, OfAScreenOfTheWidestValuesKeepsToItsColumns) {
 TEST(PlainCopy, OfAScreenWithAHeadOfItsOwnShowsThatHeadAsText) {
   const std::string screen = std::string("\r\n\x1b[2J\x1b[1;33m\xC9\xCD\xCD\xBB My BBS @ Night\r\n\x1b[2C") +
                              caller_row({17, "Dark Rider", 1, ' ', {}}) + tail({});
-  EXPECT_EQ(plain_copy_of(screen), " \r\n+--+ My BBS ? Night\r\n" + plain::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
-                                       plain::tail({}));
+  EXPECT_EQ(plain_copy_of(screen),
+            " \r\n+--+ My BBS ? Night\r\n" + plain::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + plain::tail({}));
 }
 
 // Whatever the bytes, the copy is lines Telegard shows as they are.
@@ -177,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                       end_case{"a sysop's own text", "Welcome, caller!\r\nWe have 3 nodes.\r\n", false},
                       end_case{"the screen itself", expected::fresh(), false},
                       end_case{"a plain copy with more after it", plain::fresh() + "PS\r\n", false},
-                      end_case{"a plain copy without its last line end", plain::fresh().substr(0, plain::fresh().size() - 2),
-                               false},
+                      end_case{"a plain copy without its last line end",
+                               plain::fresh().substr(0, plain::fresh().size() - 2), false},
                       end_case{"an empty file", "", false}),
     testing::case_name());
 
