@@ -15,6 +15,8 @@ namespace {
 // A part of the screen that may wait for more of it than this many bytes
 // is taken as no part of a Quendrix screen: its bytes are shown as text.
 constexpr std::size_t longest_part = 64 * 1024;
+// How many more bytes a part that waited for more waits for.
+constexpr std::size_t read_again_after = 256;
 // Telegard's display of a line: these start a code of their own.
 constexpr std::string_view boxed_title = "`#[";
 
@@ -148,11 +150,35 @@ std::string plain_of_list(std::span<const piece_of<Values>> list, const fields_r
   return out;
 }
 
+// The bytes a part of a screen starts with: a line break (the head, the
+// first row's lead-in), a box's left side (a row, the placeholder line), a
+// blank (the tail's lead-in), the bottom border's corner (the tail); and
+// the ESC of a sequence.
+constexpr bool may_start_a_part(char c) {
+  return c == '\r' || c == side || c == ' ' || c == bottom_left || c == '\x1b';
+}
+
 template <class Values, std::size_t N>
 constexpr std::size_t next_row_in(const std::array<piece_of<Values>, N>& list) {
   for (std::size_t i = 0; i < N; ++i)
     if (list[i].what == piece_kind::next_row) return i;
   return N;
+}
+
+template <class Values, std::size_t N>
+constexpr char first_byte(const std::array<piece_of<Values>, N>& list, std::size_t from = 0) {
+  while (list[from].what == piece_kind::next_row) ++from;
+  return list[from].what == piece_kind::byte ? list[from].one : list[from].text.front();
+}
+static_assert(may_start_a_part(first_byte(head_pieces)) && may_start_a_part(first_byte(row_pieces)) &&
+              may_start_a_part(first_byte(fresh_end_pieces)) && may_start_a_part(first_byte(tail_pieces)) &&
+              may_start_a_part(first_byte(fresh_end_pieces, next_row_in(fresh_end_pieces))) &&
+              may_start_a_part(first_byte(tail_pieces, next_row_in(tail_pieces))));
+
+char first_of(std::span<const piece> list) {
+  std::size_t at = 0;
+  while (list[at].what == piece_kind::next_row) ++at;
+  return list[at].what == piece_kind::byte ? list[at].one : list[at].text.front();
 }
 
 template <class Values, std::size_t N>
@@ -243,6 +269,9 @@ const std::size_t plain_copy_end_size = plain_end().size();
 
 void plain_copy::add(std::string_view screen_bytes, std::string& out) {
   pending_.append(screen_bytes);
+  // A part that waited for more is read again once a good deal more is
+  // there, not at every byte: in small blocks, as fast as in large ones.
+  if (pending_.size() < read_again_at_) return;
   take(false, out);
 }
 
@@ -264,7 +293,10 @@ void plain_copy::take(bool at_end, std::string& out) {
     if (!head_read_) {
       // A screen's head is at its start, or nowhere.
       const list_read r = read_list(head, pending_, at_, read);
-      if (r == list_read::short_of_input && may_wait()) break;
+      if (r == list_read::short_of_input && may_wait()) {
+        read_again_at_ = pending_.size() + read_again_after;
+        break;
+      }
       head_read_ = true;
       if (r == list_read::whole) {
         put(plain_of_list(head, read), out);
@@ -272,16 +304,21 @@ void plain_copy::take(bool at_end, std::string& out) {
         continue;
       }
     }
+    // Each part is tried only where its first byte stands.
+    const char first = pending_[at_];
     bool more_may_tell = false;
-    const list_read as_row = read_list(row, pending_, at_, read);
-    if (as_row == list_read::whole) {
-      put(plain_row(read, line_.size()), out);
-      at_ = read.end;
-      continue;
+    if (first == first_byte(row_pieces)) {
+      const list_read as_row = read_list(row, pending_, at_, read);
+      if (as_row == list_read::whole) {
+        put(plain_row(read, line_.size()), out);
+        at_ = read.end;
+        continue;
+      }
+      more_may_tell = as_row == list_read::short_of_input;
     }
-    more_may_tell = as_row == list_read::short_of_input;
     bool shown = false;
     for (const std::span<const piece> lead : {first_lead_in, lead_in}) {
+      if (first != first_of(lead)) continue;
       const list_read r = read_list(lead, pending_, at_, read);
       if (r == list_read::whole) {
         put(plain_of_list(lead, read), out);
@@ -294,6 +331,7 @@ void plain_copy::take(bool at_end, std::string& out) {
     if (shown) continue;
     // A screen's end is its last bytes.
     for (const std::span<const piece> end : ends) {
+      if (first != first_of(end)) continue;
       const list_read r = read_list(end, pending_, at_, read);
       if (r == list_read::whole && read.end == pending_.size() && at_end) {
         put(plain_of_list(end, read), out);
@@ -305,22 +343,29 @@ void plain_copy::take(bool at_end, std::string& out) {
           more_may_tell || r == list_read::short_of_input || (r == list_read::whole && read.end == pending_.size());
     }
     if (shown) continue;
-    if (more_may_tell && may_wait()) break;
-    if (!at_end && pending_[at_] == '\x1b' && sequence_length(std::string_view(pending_).substr(at_)) == 0) break;
+    if ((more_may_tell && may_wait()) ||
+        (!at_end && pending_[at_] == '\x1b' && sequence_length(std::string_view(pending_).substr(at_)) == 0)) {
+      read_again_at_ = pending_.size() + read_again_after;
+      break;
+    }
     fall_back(at_end, out);
   }
   if (at_ > longest_part || at_ == pending_.size()) {
     pending_.erase(0, at_);
+    read_again_at_ -= std::min(read_again_at_, at_);
     at_ = 0;
   }
 }
 
-// One sequence or one byte that is no part of a Quendrix screen, as text.
+// One sequence, or the bytes up to where a part of a screen could start,
+// that are no part of a Quendrix screen, as text.
 void plain_copy::fall_back(bool at_end, std::string& out) {
   std::size_t n = 1;
   if (pending_[at_] == '\x1b') {
     n = sequence_length(std::string_view(pending_).substr(at_));
     if (n == 0) n = at_end ? pending_.size() - at_ : 1;
+  } else {
+    while (at_ + n < pending_.size() && !may_start_a_part(pending_[at_ + n])) ++n;
   }
   std::string text;
   plain_of_bytes(std::string_view(pending_).substr(at_, n), text);
@@ -330,9 +375,10 @@ void plain_copy::fall_back(bool at_end, std::string& out) {
 
 void plain_copy::put(std::string_view text, std::string& out) {
   while (!text.empty()) {
-    const std::size_t special = text.find_first_of("\r\n\t");
+    std::size_t special = 0;
+    while (special < text.size() && text[special] != '\r' && text[special] != '\n' && text[special] != '\t') ++special;
     line_.append(text.substr(0, special));
-    if (special == std::string_view::npos) return;
+    if (special == text.size()) return;
     const char c = text[special];
     text.remove_prefix(special + 1);
     if (c == '\n') {

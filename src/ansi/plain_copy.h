@@ -44,9 +44,10 @@ class plain_copy {
   void end_line(std::string& out);
 
   bool head_read_ = false;
-  std::string pending_;  // screen bytes not yet shown
-  std::size_t at_ = 0;   // how many of them are done
-  std::string line_;     // the plain copy's line being made
+  std::string pending_;            // screen bytes not yet shown
+  std::size_t at_ = 0;             // how many of them are done
+  std::size_t read_again_at_ = 0;  // how many there are when a part that waited is read again
+  std::string line_;               // the plain copy's line being made
 };
 
 // The plain copy of a whole screen.

@@ -136,9 +136,9 @@ TEST(PlainCopy, IsMadeByAResetAndKeptInStepWithTheScreenByEveryRun) {
   b.status.uk = 150;
   b.logoff();
   ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(plain_copy_of(b), plain::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0},
-                                          {3, "Night Owl <new>", 2, ' ', 1, 2, 150, 0, 0}},
-                                         {1, 1, 1, 2, 150, 0, 0}));
+  EXPECT_EQ(plain_copy_of(b),
+            plain::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}, {3, "Night Owl <new>", 2, ' ', 1, 2, 150, 0, 0}},
+                       {1, 1, 1, 2, 150, 0, 0}));
   // A reset starts the copy over with the screen.
   ASSERT_EQ(b.reset().exit_code, 0);
   EXPECT_EQ(plain_copy_of(b), plain::fresh());
@@ -205,9 +205,9 @@ TEST_P(SysopsOwnPlainCopy, IsLeftAloneAndTheScreenGoesOn) {
   board b;
   c.make(plain_copy_path(b));
   const auto left = [&b] {
-    return fs::is_symlink(plain_copy_path(b)) ? "<link to " + fs::read_symlink(plain_copy_path(b)).string() + ">"
+    return fs::is_symlink(plain_copy_path(b))     ? "<link to " + fs::read_symlink(plain_copy_path(b)).string() + ">"
            : fs::is_directory(plain_copy_path(b)) ? std::string("<directory>")
-                                                   : plain_copy_of(b);
+                                                  : plain_copy_of(b);
   };
   const std::string before = left();
   const std::string note = expected::said_line(
@@ -229,14 +229,13 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SysopsOwnPlainCopy,
     ::testing::Values(
         sysops_own{"a text for callers without ANSI",
-                   [](const std::string& p) { write_bytes(p, "Today's callers are shown in colour only.\r\n"); },
-                   false, "not a plain copy Quendrix wrote (its end is not one's)"},
+                   [](const std::string& p) { write_bytes(p, "Today's callers are shown in colour only.\r\n"); }, false,
+                   "not a plain copy Quendrix wrote (its end is not one's)"},
         sysops_own{"an empty file", [](const std::string& p) { write_bytes(p, ""); }, false,
                    "not a plain copy Quendrix wrote (its end is not one's)"},
         sysops_own{"a link", [](const std::string& p) { fs::create_symlink("LOGON.MSG", p); }, true,
                    "a link, which Quendrix never makes"},
-        sysops_own{"a directory", [](const std::string& p) { fs::create_directory(p); }, false,
-                   "not a plain file"}),
+        sysops_own{"a directory", [](const std::string& p) { fs::create_directory(p); }, false, "not a plain file"}),
     case_name());
 
 // A screen may itself be named NAME.MSG: it has no plain copy, and goes on.
@@ -281,8 +280,8 @@ TEST(PlainCopy, OfALinkedScreenIsNamedAfterTheLinksTarget) {
   fs::create_symlink(art / "DAY.MSG", plain_copy_path(b));
   b.logon("Amiga Annie", 42);
   ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(plain_copy_of(b), plain::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0},
-                                          {42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(plain_copy_of(b),
+            plain::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}}));
   EXPECT_TRUE(fs::is_symlink(plain_copy_path(b)));
 }
 
