@@ -218,21 +218,26 @@ std::string plain_row(const fields_read& read, std::size_t lead) {
   }
   std::string name;
   plain_of_field(name_field, name);
-  if (lead + before.size() + name.size() + after.size() <= longest_plain_line) return before + name + after;
-
+  // (Built piece by piece: g++ 12 takes a chain of + for an overlapping
+  // copy.)
+  std::string row = before;
+  const auto as_it_is = [&] {
+    row.append(name).append(after);
+    return row;
+  };
+  if (lead + before.size() + name.size() + after.size() <= longest_plain_line) return as_it_is();
   // A row that some text in front of it pushed too far right is broken as
   // any long line is.
-  if (lead + before.size() + after.size() + 8 > longest_plain_line || lead + before.size() > 70)
-    return before + name + after;
+  if (lead + before.size() + after.size() + 8 > longest_plain_line || lead + before.size() > 70) return as_it_is();
   name = trimmed(std::move(name));
   const std::size_t room = longest_plain_line - (lead + before.size() + after.size());
   const std::size_t column = lead + before.size();
   // The row's right side stands where the box's does, in column 78.
   const std::size_t further = 77 - column;
-  std::string row = before + left_justified(name.substr(0, room), room) + after;
+  row.append(left_justified(name.substr(0, room), room)).append(after);
   for (std::size_t at = room; at < name.size(); at += further) {
-    row += "\n" + std::string(lead, ' ') + "|" + std::string(before.size() - 1, ' ') +
-           left_justified(name.substr(at, further), further) + "|";
+    row.append("\n").append(lead, ' ').append("|").append(before.size() - 1, ' ');
+    row.append(left_justified(name.substr(at, further), further)).append("|");
   }
   return row;
 }
@@ -411,11 +416,16 @@ void plain_copy::end_line(std::string& out) {
       std::size_t next = cut + 1;
       if (cut == std::string::npos || cut < 8) cut = next = longest_plain_line;
       part = trimmed(line.substr(0, cut));
-      rest = "    " + line.substr(next);
+      rest.assign(4, ' ').append(line, next);
     }
-    if (part.empty()) part = " ";
-    if (part.starts_with(boxed_title)) part[0] = '?';
-    out += part;
+    if (part.empty()) {
+      out += ' ';
+    } else if (part.starts_with(boxed_title)) {
+      out += '?';
+      out.append(part, 1);
+    } else {
+      out += part;
+    }
     out += "\r\n";
     if (rest.empty()) return;
     line = std::move(rest);
