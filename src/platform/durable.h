@@ -138,8 +138,9 @@ bool is_new_file_name(std::string_view name);
 
 // Waits, on Windows, while another program holds `name` open so that it
 // cannot be renamed over (a DOS emulator sending the screen to a caller),
-// and fails once it has waited as long as the file takes to send; a POSIX
-// host renames over a file held open.
+// and fails once it has waited as long as the file takes to send, or at
+// once when it is read-only, which no rename replaces there; a POSIX host
+// renames over a file held open.
 std::optional<failure> wait_until_replaceable(const directory& d, std::string_view name);
 
 // `bytes` in `d` under `name` in one step: written to `temp_name` (whatever

@@ -210,8 +210,10 @@ TEST_P(SysopsOwnPlainCopy, IsLeftAloneAndTheScreenGoesOn) {
                                                   : plain_copy_of(b);
   };
   const std::string before = left();
+  const std::string named =
+      testing_windows_program() ? "AFILES\\LOGON1.MSG" : "AFILES\\LOGON1.MSG (host path AFILES/LOGON1.MSG)";
   const std::string note = expected::said_line(
-      "AFILES\\LOGON1.MSG (host path AFILES/LOGON1.MSG): " + std::string(c.said) +
+      named + ": " + std::string(c.said) +
       ", so it is left as it is: callers without ANSI are shown it, not the screen's plain copy (rename it, and the "
       "next run writes the plain copy there)");
   const run_result reset = b.reset();

@@ -170,7 +170,11 @@ void made_name::keep() {
 std::optional<failure> wait_until_replaceable(const directory& d, std::string_view name) {
   const std::string shown = d.path_of(name);
   const std::wstring path = wide_path(shown);
-  if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  // A rename never replaces a read-only file: refused while nothing is
+  // decided, as Quendrix never clears the attribute.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return failed(shown, ERROR_ACCESS_DENIED);
   DWORD error = 0;
   HANDLE probe = win32::open_shared(path, DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, error);
   if (probe == INVALID_HANDLE_VALUE) {
