@@ -10,8 +10,8 @@ board_owner take_on_the_boards_owner(const platform::directory& board) {
   // Without STATUS.DAT there is no board: the run stops there anyway.
   auto owner = platform::owner_of_entry(board, std::string(status_name));
   if (!owner || owner->uid == 0) return result;
-  if (auto why = platform::become(*owner)) {
-    result.problem = why->reason;
+  if (auto given = platform::become(*owner); !given) {
+    result.problem = given.error().reason;
     return result;
   }
   result.taken_on = true;
