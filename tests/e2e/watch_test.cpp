@@ -270,19 +270,25 @@ TEST(Runner, ARequestThatCannotBeRemovedIsAnsweredOnce) {
 }
 
 // Run as a user who may not read the request (the runner's own account
-// under systemd may differ from the emulator's).
+// under systemd may differ from the emulator's). Root reads any file: a
+// test run as root runs the runner as nobody; any other user may not read
+// a file of theirs without the permission.
 TEST(Runner, ARequestItMayNotReadIsAnsweredAndRemoved) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv runs the runner as nobody";
   board b;
   a_call(b);
   const auto before = board_files(b);
-  // The board is the runner's account's; the request alone is not.
-  for (const auto& e : fs::recursive_directory_iterator(b.root()))
-    ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::chown(b.root().c_str(), 65534, 65534), 0);
+  std::vector<std::string> as_another;
+  if (::geteuid() == 0) {
+    // The board is the runner's account's; the request alone is not.
+    for (const auto& e : fs::recursive_directory_iterator(b.root()))
+      ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(b.root().c_str(), 65534, 65534), 0);
+    as_another = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
   ::chmod(b.path("NODE1.QRQ").c_str(), 0);
-  runner_process runner(b.root(), {}, {"--watch"}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  runner_process runner(b.root(), {}, {"--watch"}, as_another);
   EXPECT_EQ(outcome_of(b, "NODE1.QRQ", "NODE1.QRS"), "2\r\nBad request: it cannot be read: Permission denied\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
   EXPECT_EQ(runner.log_lines()[1], "NODE1.QRQ: bad request: it cannot be read: Permission denied");
