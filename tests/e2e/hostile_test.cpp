@@ -5,10 +5,13 @@
 // board is ever written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -390,6 +393,106 @@ TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
   EXPECT_EQ(not_owned_by(b.root(), nobody), std::vector<std::string>{});
   std::cout << "[ measured ] " << runs << " resets met " << swaps.load() << " moves of STATUS.DAT and back\n";
 }
+
+// A POSIX access list as the kernel stores it (setfacl -m u:ID:rw on a file
+// of mode 0644): the owner may read and write, `id` too, the group and
+// everyone else read; the mask, which is what the group's bits then show,
+// lets write through.
+std::string access_list_letting_write(unsigned id) {
+  std::string list;
+  const auto add32 = [&list](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) list += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t who) {
+    list += static_cast<char>(tag & 0xFF);
+    list += static_cast<char>(tag >> 8);
+    list += static_cast<char>(perm & 0xFF);
+    list += static_cast<char>(perm >> 8);
+    add32(who);
+  };
+  constexpr std::uint32_t undefined = 0xFFFFFFFF;
+  add32(2);                   // the format's version
+  entry(0x01, 6, undefined);  // the owner: rw
+  entry(0x02, 6, id);         // the user `id`: rw
+  entry(0x04, 4, undefined);  // the group: r
+  entry(0x10, 6, undefined);  // the mask: rw
+  entry(0x20, 4, undefined);  // everyone else: r
+  return list;
+}
+
+// A STATUS.DAT that root owns but others may write holds their paths, not
+// root's: a hard link the board's user makes to a file of root's that anyone
+// may write (fs.protected_hardlinks lets a user link a file they may read
+// and write), root's own STATUS.DAT that the board's group may write, as
+// the nodes' Telegard writes it, or one in root's group that an access list
+// lets the board's user write. Root's reset, told by it to make its screen
+// in a directory only root may write (drive C:), stops before it reads it.
+struct roots_status_case {
+  const char* what;
+  std::function<void(const board&, const temp_dir& outside)> plant;  // once the board is nobody's
+  const char* mode;                                                  // STATUS.DAT's then
+};
+
+void PrintTo(const roots_status_case& c, std::ostream* os) { *os << c.what; }
+
+class RootsSTATUSDATOthersMayWrite : public ::testing::TestWithParam<roots_status_case> {};
+
+TEST_P(RootsSTATUSDATOthersMayWrite, KeepsNoRunRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  const std::string forbidden = root_only_directory(outside);
+  GetParam().plant(b, outside);
+  struct stat st {};
+  ASSERT_EQ(::stat(b.status_path().c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, 0U);
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, expected::could_not_open_status());
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT: belongs to root, yet others may write it (mode " +
+                                       std::string(GetParam().mode) +
+                                       "), so its paths may be theirs; a run as root reads it only when root alone "
+                                       "may write it"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Status, RootsSTATUSDATOthersMayWrite,
+    ::testing::Values(
+        roots_status_case{"a link to a file of root's anyone may write",
+                          [](const board& b, const temp_dir& outside) {
+                            ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+                            const std::string roots = outside / "anyones";
+                            write_bytes(roots, read_bytes(b.status_path()));
+                            ASSERT_EQ(::chmod(roots.c_str(), 0666), 0);
+                            fs::remove(b.status_path());
+                            run_options as_nobody;
+                            as_nobody.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+                            const run_result ln = run_program("/bin/ln", {roots, b.status_path()}, as_nobody);
+                            ASSERT_EQ(ln.exit_code, 0) << ln.err;
+                          }, "0666"},
+        roots_status_case{"root's own that the board's group may write",
+                          [](const board& b, const temp_dir&) {
+                            ASSERT_EQ(::chown(b.status_path().c_str(), 0, nobody), 0);
+                            ASSERT_EQ(::chmod(b.status_path().c_str(), 0664), 0);
+                          }, "0664"},
+        roots_status_case{"root's own, root's group, that an access list lets the board's user write",
+                          [](const board& b, const temp_dir&) {
+                            ASSERT_EQ(::chown(b.status_path().c_str(), 0, 0), 0);
+                            const std::string list = access_list_letting_write(nobody);
+                            ASSERT_EQ(::setxattr(b.status_path().c_str(), "system.posix_acl_access", list.data(),
+                                                 list.size(), 0), 0) << std::strerror(errno);
+                          }, "0664"}),
+    case_name());
+// clang-format on
 
 // A user the system has no entry for (a node's uid, a board restored from
 // another system): a run as that user, root's run on their board, and a

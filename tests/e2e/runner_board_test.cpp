@@ -262,6 +262,26 @@ TEST(RunnerAsRoot, StartedWhileSTATUSDATComesAndGoesNeverAnswersAsRoot) {
             << answering << " runners started\n";
 }
 
+// The nodes' Telegard writes STATUS.DAT, root's, through the board's group:
+// its paths are theirs, and a runner that stayed root would answer every
+// request where they lead. It refuses to start, and says why.
+TEST(RunnerAsRoot, RefusesASTATUSDATOfRootsThatOthersMayWrite) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  chown_tree(b.root(), nobody);
+  ASSERT_EQ(::chown(b.status_path().c_str(), 0, nobody), 0);
+  ASSERT_EQ(::chmod(b.status_path().c_str(), 0664), 0);
+  runner_process runner(b.root());
+  const process_end end = runner.wait();
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(runner.log_lines(),
+            std::vector<std::string>{"not started in " + fs::canonical(b.root()).string() +
+                                     ": cannot open STATUS.DAT: belongs to root, yet others may write it (mode "
+                                     "0664), so its paths may be theirs; a run as root reads it only when root "
+                                     "alone may write it"});
+}
+
 // Files an earlier root run made would fail every call once the runner is
 // the board's owner: it refuses to start, names each, and says how to mend
 // it.
