@@ -1,8 +1,17 @@
 #include "run/board_owner.h"
 
+#include <string>
+
 namespace quendrix::run {
 
 namespace {
+
+// Permission bits as chmod takes them: "0664".
+std::string in_octal(std::uint32_t mode) {
+  std::string digits;
+  for (int shift = 9; shift >= 0; shift -= 3) digits += static_cast<char>('0' + ((mode >> shift) & 7));
+  return digits;
+}
 
 platform::result<taken_on> take_on(const board_file& status, const platform::owner& who, bool made_the_link) {
   auto given = platform::become(who);
@@ -49,7 +58,18 @@ platform::result<status_opened> open_as_its_owner(const board_file& status) {
   if (!f) return f.error();
   auto owner = platform::owner_of(*f);
   if (!owner) return status.failed(owner.error());
-  if (owner->uid == 0) return status_opened{std::move(*f), std::nullopt};
+  if (owner->uid == 0) {
+    // Root's by its owner, but the paths in it are whoever may write it:
+    // a user may link a file of root's they may write, and the nodes'
+    // Telegard writes a STATUS.DAT its group may write.
+    auto others = platform::others_may_write(*f);
+    if (!others) return status.failed(others.error());
+    if (*others) {
+      return status.failed("belongs to root, yet others may write it (mode " + in_octal(**others) +
+                           "), so its paths may be theirs; a run as root reads it only when root alone may write it");
+    }
+    return status_opened{std::move(*f), std::nullopt};
+  }
   auto became = take_on(status, *owner, false);
   if (!became) return became.error();
   return status_opened{std::move(*f), *became};

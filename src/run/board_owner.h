@@ -5,7 +5,8 @@
 // could not reach, and the files it makes belong to the board. A link is
 // its maker's, as every link a run meets is (platform/directory.h): one a
 // user made is opened as that user; one root made leads to the file's own
-// owner. Root stays root only for a STATUS.DAT of root's own.
+// owner. Root stays root only for a STATUS.DAT of root's own that no one
+// else may write: one that others may write holds their paths.
 #pragma once
 
 #include <optional>
