@@ -494,6 +494,41 @@ INSTANTIATE_TEST_SUITE_P(
     case_name());
 // clang-format on
 
+// Where fs.protected_hardlinks is 0 (the kernel's own default) the board's
+// user may give any file of root's that they can reach a second name, in
+// the board, as STATUS.DAT: one only root may read or write, whose bytes
+// say (as a log, a mail box or a history may, with what users put in them)
+// that the board's directories are on drive C:, a directory only root may
+// write. Made here by root, as such a user could. Root's reset stops
+// before it reads it: it is not the board's, whoever owns it.
+TEST(RunAsRoot, NeverReadsAFileOfRootsLinkedAsSTATUSDAT) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.gfilepath = pascal("C:\\", 80);
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string forbidden = root_only_directory(outside);
+  const std::string roots = outside / "roots-alone";
+  write_bytes(roots, read_bytes(b.status_path()));
+  ASSERT_EQ(::chmod(roots.c_str(), 0600), 0);
+  fs::remove(b.status_path());
+  fs::create_hard_link(roots, b.status_path());
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, expected::could_not_open_status());
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT: belongs to root, yet has 2 names (hard links), so it "
+                                       "may be any file of root's that a user linked here; a run as root reads it "
+                                       "only by its one name"));
+}
+
 // A user the system has no entry for (a node's uid, a board restored from
 // another system): a run as that user, root's run on their board, and a
 // run over a screen of theirs each add the caller as for any other owner.
