@@ -13,6 +13,29 @@ std::string in_octal(std::uint32_t mode) {
   return digits;
 }
 
+// Why a STATUS.DAT of root's may still hold paths another user chose:
+// others may write it (a user may link a file of root's they may write, and
+// the nodes' Telegard writes one its group may write), or it has a second
+// name, which a user may give any file of root's they can reach where
+// fs.protected_hardlinks is 0. Nothing when it is root's alone.
+platform::result<std::optional<std::string>> not_roots_alone(const platform::file& f) {
+  auto others = platform::others_may_write(f);
+  if (!others) return others.error();
+  if (*others) {
+    return std::optional<std::string>("belongs to root, yet others may write it (mode " + in_octal(**others) +
+                                      "), so its paths may be theirs; a run as root reads it only when root alone "
+                                      "may write it");
+  }
+  auto stamp = platform::stamp_of(f);
+  if (!stamp) return stamp.error();
+  if (stamp->names > 1) {
+    return std::optional<std::string>("belongs to root, yet has " + std::to_string(stamp->names) +
+                                      " names (hard links), so it may be any file of root's that a user linked "
+                                      "here; a run as root reads it only by its one name");
+  }
+  return std::optional<std::string>();
+}
+
 platform::result<taken_on> take_on(const board_file& status, const platform::owner& who, bool made_the_link) {
   auto given = platform::become(who);
   if (!given) {
@@ -59,15 +82,9 @@ platform::result<status_opened> open_as_its_owner(const board_file& status) {
   auto owner = platform::owner_of(*f);
   if (!owner) return status.failed(owner.error());
   if (owner->uid == 0) {
-    // Root's by its owner, but the paths in it are whoever may write it:
-    // a user may link a file of root's they may write, and the nodes'
-    // Telegard writes a STATUS.DAT its group may write.
-    auto others = platform::others_may_write(*f);
-    if (!others) return status.failed(others.error());
-    if (*others) {
-      return status.failed("belongs to root, yet others may write it (mode " + in_octal(**others) +
-                           "), so its paths may be theirs; a run as root reads it only when root alone may write it");
-    }
+    auto why = not_roots_alone(*f);
+    if (!why) return status.failed(why.error());
+    if (*why) return status.failed(**why);
     return status_opened{std::move(*f), std::nullopt};
   }
   auto became = take_on(status, *owner, false);

@@ -6,7 +6,8 @@
 // its maker's, as every link a run meets is (platform/directory.h): one a
 // user made is opened as that user; one root made leads to the file's own
 // owner. Root stays root only for a STATUS.DAT of root's own that no one
-// else may write: one that others may write holds their paths.
+// else may write, by its one name: one that others may write holds their
+// paths, and a second name may be a user's link to any file of root's.
 #pragma once
 
 #include <optional>
