@@ -283,6 +283,74 @@ TEST(LinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
   }
 }
 
+// Root's own board, whose data and log directories a user may write (the
+// nodes'): a run there stays root. Where fs.protected_hardlinks is 0 (the
+// kernel's own default) that user may give any file they can reach a second
+// name, LASTON.DAT or SYSOP.LOG, though only root may read it; here one
+// laid out as that file, with a caller whose name is the secret. Made by
+// root, as such a user could. The run as root shows none of it, and says
+// why it will not read it.
+struct hard_linked_telegard_file {
+  const char* what;
+  std::function<std::string(const board&)> path;
+  std::string out;     // what the run shows when it will not read it
+  std::string reason;  // its line on standard error
+};
+
+void PrintTo(const hard_linked_telegard_file& c, std::ostream* os) { *os << c.what; }
+
+constexpr std::string_view root_reads_no_second_name =
+    "it has 2 names (hard links), and a run as root reads no file of Telegard's by a second name, which may be a "
+    "user's link to a file only root may read";
+
+class HardLinkedTelegardFile : public ::testing::TestWithParam<hard_linked_telegard_file> {};
+
+TEST_P(HardLinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  const hard_linked_telegard_file& c = GetParam();
+  const std::string secret_name = "SECRETSALT$SECRETHASH";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon(secret_name, 17);
+  for (const std::string& theirs : {b.gfiles(), b.logs()}) {
+    ASSERT_EQ(::lchown(theirs.c_str(), nobody, nobody), 0);
+    for (const auto& e : fs::directory_iterator(theirs)) ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
+  }
+  // The public files name another caller; the secret is only behind the
+  // second name.
+  const std::string linked = c.path(b);
+  const std::string secret_bytes = read_bytes(linked);
+  b.set_laston(laston_record_named("Dark Rider", 17));
+  write_bytes(b.log_path(), "");
+  b.logon("Dark Rider", 17);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string secret = outside / "roots-alone";
+  write_bytes(secret, secret_bytes);
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  fs::remove(linked);
+  fs::create_hard_link(secret, linked);
+
+  const run_result r = b.normal();
+  for (const std::string& shown : {b.screen(), r.out, r.err})
+    EXPECT_EQ(shown.find("SECRETSALT"), std::string::npos) << "exit " << r.exit_code << ": " << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, expected::said_line(c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HardLinkedTelegardFile,
+    ::testing::Values(
+        hard_linked_telegard_file{
+            "LASTON.DAT", [](const board& b) { return b.laston_path(); }, expected::could_not_open_laston(),
+            "cannot open GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): " + std::string(root_reads_no_second_name)},
+        hard_linked_telegard_file{
+            "SYSOP.LOG", [](const board& b) { return b.log_path(); }, expected::could_not_open_log(),
+            "cannot open LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): " + std::string(root_reads_no_second_name)}),
+    case_name());
+
 // A run started as root on a board a user owns works as that user: what it
 // makes is the board's, and nothing it does has more rights than theirs.
 TEST(RunAsRoot, OnAUsersBoardWorksAsThatUser) {
