@@ -549,6 +549,32 @@ TEST_F(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
   EXPECT_EQ(runner->wait().exit_code, 0);
 }
 
+// A runner that stayed root, on root's own board, whose directory a user
+// who may write its parent moves away and replaces with one of their own:
+// that directory is no board root vetted, and a runner answering there as
+// root would make root's files in it (an outcome for any request). It
+// stops instead; started again (the service restarts it), it takes on the
+// owner of the STATUS.DAT it then finds.
+TEST_F(RunnerBoardReplaced, ByAUsersDirectoryIsNotServedAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be root's";
+  fs::rename(path, path + ".old");
+  ASSERT_TRUE(runner->wait_for_log_lines(2)) << runner->log();
+  fs::create_directory(path + ".copy");
+  write_bytes(path + ".copy/NODE1.QRQ", "CALLERS.ANS RESET\r\n");
+  give_tree_to(path + ".copy", nobody);
+  fs::rename(path + ".copy", path);
+  const process_end end = runner->wait();
+  EXPECT_EQ(not_owned_by(path, nobody), std::vector<std::string>{}) << runner->log();
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(runner->log_lines(),
+            (std::vector<std::string>{
+                "watching " + path + " for requests (*.QRQ)",
+                "the board's directory " + path + " was moved away or removed; waiting for the board at that path",
+                "the directory now at " + path +
+                    " belongs to nobody (uid 65534, gid 65534), and a runner that is root serves root's board alone; "
+                    "started again, it takes on the owner of its STATUS.DAT"}));
+}
+
 // Moved away and put back, the same directory: the runner serves it again
 // with the hold it has, never taking its own hold for another runner's.
 TEST_F(RunnerBoardReplaced, ServesTheSameDirectoryMovedBack) {
