@@ -123,6 +123,31 @@ TEST(Guide, TheReadmesShowTheShippedDosBoxSettings) {
   }
 }
 
+// The project is under the MIT licence, and says so the same way wherever
+// a sysop finds it: LICENSE in the sources (and, with DOS line ends, the
+// ZIPs' LICENSE.TXT), and the Debian package's copyright file, whose
+// licence paragraph is LICENSE's text in that file's format (Debian names
+// the MIT licence Expat).
+TEST(Guide, TheLicenceIsMitAndTheSameInTheSourcesAndThePackage) {
+  const std::vector<std::string> licence = lines_of(read_bytes(source + "/LICENSE"));
+  ASSERT_GE(licence.size(), 5U);
+  EXPECT_EQ(licence[0], "MIT License");
+  EXPECT_EQ(licence[2], "Copyright (c) 2026 the Quendrix developers");
+  const std::string text = joined(licence);
+  for (const std::string words :
+       {"Permission is hereby granted, free of charge, to any person obtaining a copy\n",
+        "to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n",
+        "The above copyright notice and this permission notice shall be included in all\n",
+        "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"})
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+
+  std::vector<std::string> paragraph{"Files: *", "Copyright: 2026 the Quendrix developers", "License: Expat"};
+  for (std::size_t i = 4; i < licence.size(); ++i) paragraph.push_back(licence[i].empty() ? " ." : " " + licence[i]);
+  const std::string copyright = read_bytes(source + "/doc/copyright");
+  EXPECT_NE(copyright.find("\n\n" + joined(paragraph)), std::string::npos) << copyright;
+  EXPECT_EQ(copyright.substr(copyright.size() - joined(paragraph).size()), joined(paragraph));
+}
+
 // The Windows path of a host path under wine, whose drive Z: is the root.
 std::string under_wine(const std::string& host) {
   std::string path = "Z:" + host;
