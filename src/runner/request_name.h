@@ -9,7 +9,15 @@
 
 namespace quendrix::runner {
 
+// A character that a DOS program can put in a file's name: not a control
+// byte, a blank, a wildcard, a drive's colon, a separator, nor one of the
+// characters DOS keeps for its command lines. The dot parts a name from its
+// extension; it is a character of neither.
+bool is_dos_name_character(char c);
+
 // A DOS 8.3 name with the extension QRQ in any case: NODE1.QRQ, node2.qrq.
+// A name no DOS program could have written (one with a control byte, a
+// colon or a wildcard in it, which a host may have) is none.
 bool is_request_name(std::string_view name);
 
 // A name that ends in .QRQ, in any case, but is no DOS 8.3 name

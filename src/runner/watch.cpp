@@ -87,7 +87,9 @@ class runner {
     for (;;) {
       if (stop_.requested()) return 0;
       while (auto odd = queue_.take_odd_name())
-        log_.line(shown_name(*odd) + ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+        log_.line(shown_name(*odd) +
+                  ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters, without a control "
+                  "byte, a blank, a colon or a wildcard)");
       write_outcomes_due();
       if (auto next = queue_.next()) {
         answer(*next);

@@ -252,17 +252,37 @@ struct odd_request {
   std::string logged;
 };
 
-// Control bytes in a request's name never reach the log raw: no escape
-// sequence, no forged line.
-TEST(RunnerLog, ShowsControlBytesInNamesAsQuestionMarks) {
+// What the runner says of a name that ends in .QRQ but is none.
+const std::string no_dos_name =
+    ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters, without a control byte, a blank, "
+    "a colon or a wildcard)";
+
+// Names that a host allows and DOS does not: no DOS program made them, so
+// none is a request. Each is said once, control bytes never reach the log
+// raw (no escape sequence, no forged line), and each is left alone; the
+// runner goes on answering the board's requests.
+TEST(RunnerLog, SaysOnceOfANameDosCouldNotHaveWritten) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "such names are POSIX names";
   board b;
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
   runner_process runner(b.root());
   ASSERT_TRUE(runner.wait_for_log_lines(1));
-  write_bytes(b.path("\x1b[2J\n.QRQ"), "CALLERS.ANS\r\n");
-  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[1], "?[2J?.QRQ: no logon since the last run");
+  const std::vector<std::pair<std::string, std::string>> names{
+      {"\x1b[2J\n.QRQ", "?[2J?.QRQ"}, {"C:NODE.QRQ", "C:NODE.QRQ"}, {"NODE*.QRQ", "NODE*.QRQ"}, {"N?.QRQ", "N?.QRQ"}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    write_bytes(b.path(names[i].first), "CALLERS.ANS RESET\r\n");
+    ASSERT_TRUE(runner.wait_for_log_lines(i + 2)) << runner.log();
+    EXPECT_EQ(runner.log_lines()[i + 1], names[i].second + no_dos_name);
+  }
+  for (const auto& [name, shown] : names) {
+    append_bytes(b.path(name), "\r\n");
+    EXPECT_TRUE(file_exists(b.path(name))) << shown;
+    EXPECT_FALSE(file_exists(b.path(name.substr(0, name.size() - 1) + "S"))) << shown;
+  }
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(names.size() + 2)) << runner.log();
+  EXPECT_EQ(runner.log_lines().back(), "NODE1.QRQ: " + std::string(expected::no_logon));
+  EXPECT_EQ(runner.log_lines().size(), names.size() + 2) << runner.log();
 }
 
 // A name that ends in .QRQ but could not come from a DOS batch file is
@@ -273,8 +293,7 @@ TEST(RunnerLog, SaysOnceOfANameThatIsNoRequest) {
   ASSERT_TRUE(runner.wait_for_log_lines(1));
   write_bytes(b.path("LONGNAME1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[1],
-            "LONGNAME1.QRQ: no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+  EXPECT_EQ(runner.log_lines()[1], "LONGNAME1.QRQ" + no_dos_name);
   append_bytes(b.path("LONGNAME1.QRQ"), "\r\n");
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
