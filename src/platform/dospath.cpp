@@ -139,6 +139,7 @@ struct board_drive {
   char letter = 0;
   std::string root;              // as the mapping gives it
   std::vector<std::string> dir;  // the board's directory below it
+  bool own = false;              // the host's own drive, not a mapping
 };
 
 // The mapping whose directory holds the current directory; of nested ones,
@@ -168,7 +169,7 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
       if (auto root = host::own_drive_root(*letter)) {
         const std::string inside = real_path(*root);
         if (!inside.empty() && here.rfind(inside, 0) == 0)
-          found = board_drive{*letter, *root, split(std::string_view(here).substr(inside.size()))};
+          found = board_drive{*letter, *root, split(std::string_view(here).substr(inside.size())), true};
       }
     }
   }
@@ -197,6 +198,45 @@ std::string unmapped(char letter) {
   return why;
 }
 
+// Started in C:\DOSBOX\C\TG with STATUS.DAT's paths under C:\TG\ and no
+// mapping for C:, the board's own drive seems to hold them, yet they are
+// the emulator's: Windows' own C:\TG may be another board, whose screen and
+// tally a run would replace. A path that starts at its drive's root is
+// taken as the host's own only when it lies in the board's directory, or
+// when the board's directory does not end with the folders the path starts
+// with (a board whose logs lie in C:\LOGS\ goes on). Otherwise the run
+// stops and names the variable, with the value the board's directory gives.
+std::optional<std::string> emulators_drive(char letter, const std::string& root, const std::vector<std::string>& board,
+                                           const std::vector<std::string>& names) {
+  const auto same = [](const std::string& a, const std::string& b) { return same_ignoring_case(a, b); };
+  if (board.size() <= names.size() && std::equal(board.begin(), board.end(), names.begin(), same)) return std::nullopt;
+  std::size_t lies_in = 0;  // how many of the path's first folders end the board's directory
+  for (std::size_t k = std::min(names.size(), board.size() - 1); k >= 1; --k) {
+    if (std::equal(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(k),
+                   board.end() - static_cast<std::ptrdiff_t>(k), same)) {
+      lies_in = k;
+      break;
+    }
+  }
+  if (lies_in == 0) return std::nullopt;
+  // Host paths as the sysop types them: "C:\DOSBOX\C".
+  const auto shown = [&root](auto first, auto last) {
+    std::string path = root;
+    for (auto it = first; it != last; ++it) path += (path.back() == '/' ? "" : "/") + *it;
+    return host::with_host_separators(path);
+  };
+  const auto cut = static_cast<std::ptrdiff_t>(lies_in);
+  const std::string folder = shown(names.begin(), names.begin() + cut);
+  const std::string mounted = shown(board.begin(), board.end() - cut);
+  const std::string here = shown(board.begin(), board.end());
+  const std::string variable = drive_variable(letter);
+  return "drive " + std::string(1, letter) + ": is not mapped, and the board's directory " + here + " is not " +
+         folder + " but ends with " + here.substr(mounted.size()) + ", as if an emulator mounted " + mounted +
+         " as its drive " + letter + ":; Windows' own " + folder + " may be another board's; set " + variable + "=" +
+         mounted + " (or " + variable + "=" + host::with_host_separators(root) + " if Windows' own " + folder +
+         " is meant)";
+}
+
 }  // namespace
 
 std::string drive_variable(char letter) { return std::string("QUENDRIX_DRIVE_") + in_capital(letter); }
@@ -209,6 +249,12 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
   if (parts.drive) {
     const std::optional<std::string> root = drive_root(*parts.drive, env);
     if (!root) return failure{std::string(dos_path), "", unmapped(*parts.drive)};
+    if (parts.rooted && !mapping(*parts.drive, env)) {
+      if (auto board = drive_of_board_directory(env); board && board->own && board->letter == *parts.drive) {
+        if (auto why = emulators_drive(*parts.drive, board->root, board->dir, parts.names))
+          return failure{std::string(dos_path), "", std::move(*why)};
+      }
+    }
     // "C:GFILES\" starts at the drive's current directory: the board's
     // directory on the board's own drive, the root on any other.
     std::vector<std::string> current;
@@ -227,6 +273,10 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
                          real_path(".") +
                          "; set the board's drive letter, for example QUENDRIX_DRIVE_C, to the host directory of "
                          "that drive"};
+    }
+    if (board->own) {
+      if (auto why = emulators_drive(board->letter, board->root, board->dir, parts.names))
+        return failure{std::string(dos_path), "", std::move(*why)};
     }
     return below_root(board->root, {}, parts.names, parts.directory);
   }

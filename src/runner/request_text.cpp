@@ -62,8 +62,8 @@ std::string_view without_trailing_blanks(std::string_view text) {
 // device itself to a DOS program, so no DOS program wrote a request for it.
 bool is_dos_device(std::string_view base) {
   const std::string name = platform::in_capitals(base);
-  for (const std::string_view device : {"CON", "NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2",
-                                        "LPT3", "CLOCK$"})
+  for (const std::string_view device :
+       {"CON", "NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"})
     if (name == device) return true;
   return false;
 }

@@ -36,6 +36,19 @@ platform::result<telegard::systatrec> status_of(const platform::directory& board
   return le::record_from<telegard::systatrec>(*bytes);
 }
 
+// Where the sysop gives the runner its drive mappings, as each host starts
+// it: the service's environment file on Linux, the scheduled task's batch
+// file on Windows (README.TXT's RUNNER.BAT).
+std::string where_the_runner_is_set([[maybe_unused]] const std::string& board_path) {
+#ifdef _WIN32
+  return "for the scheduled task: SET it in the task's batch file, RUNNER.BAT in README.TXT, then end the task and "
+         "run it again";
+#else
+  return "for the service, in /etc/quendrix/" + systemd_path_name(board_path) +
+         ".env, then systemctl restart the service";
+#endif
+}
+
 std::string dos_or_current(const std::string& dos) { return dos.empty() ? std::string("(the board's own)") : dos; }
 
 // The directories the runs use, each opened once it is there.
@@ -165,8 +178,7 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
     auto host = platform::host_path(d.dos, env);
     if (!host) {
       log("cannot use " + std::string(d.what) + " " + dos_or_current(d.dos) +
-          " that STATUS.DAT names: " + host.error().reason + " (for the service, in /etc/quendrix/" +
-          systemd_path_name(board_path) + ".env, then systemctl restart the service)");
+          " that STATUS.DAT names: " + host.error().reason + " (" + where_the_runner_is_set(board_path) + ")");
       return 1;
     }
     hosts.push_back(*host);

@@ -274,8 +274,8 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(build::build_date) + ")" + line_end +
                              "Copyright (C) 2026 the Quendrix developers" + line_end +
                              "MIT licence: anyone may use, copy, change and pass it on, keeping this" + line_end +
-                             "notice; it comes with no warranty. The licence's text is in" + line_end +
-                             licence_file + line_end);
+                             "notice; it comes with no warranty. The licence's text is in" + line_end + licence_file +
+                             line_end);
   EXPECT_TRUE(std::filesystem::is_empty(nowhere.path()));
   for (const std::vector<std::string>& more : {std::vector<std::string>{"--help", "RESET"}, {"/?", "RESET"}}) {
     const run_result r = run_program(quendrix_binary(), more, o);

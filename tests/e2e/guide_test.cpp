@@ -134,11 +134,10 @@ TEST(Guide, TheLicenceIsMitAndTheSameInTheSourcesAndThePackage) {
   EXPECT_EQ(licence[0], "MIT License");
   EXPECT_EQ(licence[2], "Copyright (c) 2026 the Quendrix developers");
   const std::string text = joined(licence);
-  for (const std::string words :
-       {"Permission is hereby granted, free of charge, to any person obtaining a copy\n",
-        "to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n",
-        "The above copyright notice and this permission notice shall be included in all\n",
-        "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"})
+  for (const std::string words : {"Permission is hereby granted, free of charge, to any person obtaining a copy\n",
+                                  "to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n",
+                                  "The above copyright notice and this permission notice shall be included in all\n",
+                                  "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"})
     EXPECT_NE(text.find(words), std::string::npos) << words;
 
   std::vector<std::string> paragraph{"Files: *", "Copyright: 2026 the Quendrix developers", "License: Expat"};
