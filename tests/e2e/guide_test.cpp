@@ -5,6 +5,10 @@
 // subsystem runs under wine's cmd.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,191 @@ TEST(Guide, TheLicenceIsMitAndTheSameInTheSourcesAndThePackage) {
   const std::string copyright = read_bytes(source + "/doc/copyright");
   EXPECT_NE(copyright.find("\n\n" + joined(paragraph)), std::string::npos) << copyright;
   EXPECT_EQ(copyright.substr(copyright.size() - joined(paragraph).size()), joined(paragraph));
+}
+
+// An XML element: its name, attributes, text and children, as far as a
+// task's definition uses them.
+struct xml_element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+  std::vector<xml_element> children;
+  // The one child of that name; a test fails on none or several.
+  [[nodiscard]] const xml_element& operator[](const std::string& child) const {
+    const xml_element* found = nullptr;
+    for (const xml_element& c : children) {
+      if (c.name != child) continue;
+      if (found != nullptr) throw std::runtime_error("more than one " + child + " in " + name);
+      found = &c;
+    }
+    if (found == nullptr) throw std::runtime_error("no " + child + " in " + name);
+    return *found;
+  }
+};
+
+// A strict reading of a document without entities beyond the five XML
+// predefines: the declaration, comments, elements with attributes, text;
+// anything else (a tag left open, a stray '<' or '&') throws.
+class xml_reader {
+ public:
+  explicit xml_reader(std::string text) : t_(std::move(text)) {}
+  xml_element document() {
+    if (t_.rfind("<?xml ", 0) != 0) throw std::runtime_error("no XML declaration");
+    declaration = t_.substr(0, t_.find("?>") + 2);
+    at_ = declaration.size();
+    skip_misc();
+    xml_element root = element();
+    skip_misc();
+    if (at_ != t_.size()) throw std::runtime_error("more after the root element");
+    return root;
+  }
+  std::string declaration;
+
+ private:
+  void skip_blanks() {
+    while (at_ < t_.size() && (t_[at_] == ' ' || t_[at_] == '\t' || t_[at_] == '\r' || t_[at_] == '\n')) ++at_;
+  }
+  void skip_misc() {
+    for (;;) {
+      skip_blanks();
+      if (t_.compare(at_, 4, "<!--") != 0) return;
+      const auto end = t_.find("-->", at_ + 4);
+      if (end == std::string::npos) throw std::runtime_error("a comment that does not end");
+      at_ = end + 3;
+    }
+  }
+  std::string name() {
+    const std::size_t from = at_;
+    while (at_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[at_])) != 0 || t_[at_] == '_' ||
+                               t_[at_] == ':' || t_[at_] == '-' || t_[at_] == '.'))
+      ++at_;
+    if (at_ == from) throw std::runtime_error("a name expected at " + std::to_string(from));
+    return t_.substr(from, at_ - from);
+  }
+  std::string unescaped(const std::string& raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '<') throw std::runtime_error("a '<' in text");
+      if (raw[i] != '&') {
+        out += raw[i];
+        continue;
+      }
+      static const std::map<std::string, char> entities{
+          {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+      const auto semi = raw.find(';', i);
+      const auto e = semi == std::string::npos ? entities.end() : entities.find(raw.substr(i, semi - i + 1));
+      if (e == entities.end()) throw std::runtime_error("an entity XML does not define");
+      out += e->second;
+      i = semi;
+    }
+    return out;
+  }
+  xml_element element() {
+    if (t_[at_] != '<') throw std::runtime_error("an element expected");
+    ++at_;
+    xml_element e;
+    e.name = name();
+    for (;;) {
+      skip_blanks();
+      if (t_.compare(at_, 2, "/>") == 0) {
+        at_ += 2;
+        return e;
+      }
+      if (t_[at_] == '>') break;
+      const std::string attribute = name();
+      if (t_[at_] != '=' || t_[at_ + 1] != '"') throw std::runtime_error("an attribute without a quoted value");
+      const auto end = t_.find('"', at_ + 2);
+      e.attributes[attribute] = unescaped(t_.substr(at_ + 2, end - at_ - 2));
+      at_ = end + 1;
+    }
+    ++at_;
+    for (;;) {
+      const auto lt = t_.find('<', at_);
+      if (lt == std::string::npos) throw std::runtime_error(e.name + " does not end");
+      e.text += unescaped(t_.substr(at_, lt - at_));
+      at_ = lt;
+      if (t_.compare(at_, 4, "<!--") == 0) {
+        skip_misc();
+      } else if (t_.compare(at_, 2, "</") == 0) {
+        at_ += 2;
+        if (name() != e.name || t_[at_] != '>') throw std::runtime_error(e.name + " ends with another name");
+        ++at_;
+        if (!e.children.empty()) e.text.clear();  // the blanks between children
+        return e;
+      } else {
+        e.children.push_back(element());
+      }
+    }
+  }
+  std::string t_;
+  std::size_t at_ = 0;
+};
+
+// The runner's scheduled task as the ZIPs ship it, for schtasks /create
+// /xml. Task Scheduler stops a task after 72 hours unless its definition
+// says otherwise, and by default neither starts it on battery nor lets it
+// run on: the runner must run as long as Windows does. The file is UTF-16
+// little-endian with its byte order mark and says so, as Task Scheduler
+// writes its own exports; schtasks refuses UTF-8 labelled UTF-16 and UTF-8
+// with a byte order mark.
+TEST(WindowsGuide, TheScheduledTaskRunsTheRunnerWithoutAnEnd) {
+  const std::string bytes = read_bytes(source + "/doc/QUENDRIX.XML");
+  ASSERT_GE(bytes.size(), 2U);
+  ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE") << "no UTF-16 little-endian byte order mark";
+  ASSERT_EQ(bytes.size() % 2, 0U);
+  std::string text;
+  for (std::size_t i = 2; i < bytes.size(); i += 2) {
+    ASSERT_EQ(bytes[i + 1], '\0') << "a character beyond ASCII at byte " << i;
+    ASSERT_NE(bytes[i], '\0');
+    text += bytes[i];
+  }
+  // DOS text, as Notepad keeps it.
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "a line feed without CR at " << i;
+    }
+  }
+
+  xml_reader reader(text);
+  const xml_element task = reader.document();
+  EXPECT_EQ(reader.declaration, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+  EXPECT_EQ(task.name, "Task");
+  EXPECT_EQ(task.attributes.at("xmlns"), "http://schemas.microsoft.com/windows/2004/02/mit/task");
+  // Version 1.2, whose elements every Windows from 7 on knows.
+  EXPECT_EQ(task.attributes.at("version"), "1.2");
+  const xml_element& settings = task["Settings"];
+  EXPECT_EQ(settings["ExecutionTimeLimit"].text, "PT0S");
+  EXPECT_EQ(settings["DisallowStartIfOnBatteries"].text, "false");
+  EXPECT_EQ(settings["StopIfGoingOnBatteries"].text, "false");
+  EXPECT_EQ(settings["Enabled"].text, "true");
+  EXPECT_EQ(settings["AllowHardTerminate"].text, "true");  // schtasks /end ends it
+  EXPECT_EQ(settings["RunOnlyIfIdle"].text, "false");
+  // Not below a normal program, which a node's busy DOSBox would starve.
+  EXPECT_LE(std::stoi(settings["Priority"].text), 6);
+  EXPECT_EQ(task["Triggers"]["BootTrigger"]["Enabled"].text, "true");
+  EXPECT_EQ(task["Triggers"].children.size(), 1U);
+  // SYSTEM, as README.TXT says.
+  const xml_element& principal = task["Principals"]["Principal"];
+  EXPECT_EQ(principal["UserId"].text, "S-1-5-18");
+  EXPECT_EQ(task["Actions"].attributes.at("Context"), principal.attributes.at("id"));
+  const std::string command = task["Actions"]["Exec"]["Command"].text;
+  EXPECT_EQ(command, "C:\\QUENDRIX\\RUNNER.BAT");
+  // README.TXT makes that batch file, and the task from this file.
+  const std::string guide = joined(lines_of(read_bytes(source + "/doc/README.TXT")));
+  EXPECT_NE(guide.find("C:\\QUENDRIX\\RUNNER.BAT"), std::string::npos);
+  EXPECT_NE(guide.find("  schtasks /create /tn \"Quendrix runner\" /xml C:\\QUENDRIX\\QUENDRIX.XML\n"),
+            std::string::npos);
+}
+
+// A document this reading refuses, so that the test above cannot pass on
+// a file Task Scheduler would find malformed.
+TEST(WindowsGuide, TheTasksReadingRefusesWhatIsNotWellFormed) {
+  for (const std::string bad :
+       {"<?xml version=\"1.0\"?>\r\n<Task><Settings></Task>", "<?xml version=\"1.0\"?><Task>a < b</Task>",
+        "<?xml version=\"1.0\"?><Task>&nbsp;</Task>", "<?xml version=\"1.0\"?><Task/><Task/>", "<Task/>"})
+    EXPECT_THROW(xml_reader(bad).document(), std::runtime_error) << bad;
+  EXPECT_EQ(xml_reader("<?xml version=\"1.0\"?><!-- x --><T a=\"&amp;\"><U>v</U></T>").document()["U"].text, "v");
 }
 
 // The Windows path of a host path under wine, whose drive Z: is the root.

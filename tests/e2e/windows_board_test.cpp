@@ -96,8 +96,8 @@ class EmulatorsFolderOnTheBoardsDrive : public ::testing::Test {
     const std::string mounted = "C:\\" + name + ".DOS\\DOSBOX\\C";
     const std::string folder = "C:\\" + name;
     return what + ": drive C: is not mapped, and the board's directory " + here + " is not " + folder +
-           " but ends with \\" + name + ", as if an emulator mounted " + mounted +
-           " as its drive C:; Windows' own " + folder + " may be another board's; set QUENDRIX_DRIVE_C=" + mounted +
+           " but ends with \\" + name + ", as if an emulator mounted " + mounted + " as its drive C:; Windows' own " +
+           folder + " may be another board's; set QUENDRIX_DRIVE_C=" + mounted +
            " (or QUENDRIX_DRIVE_C=C:\\ if Windows' own " + folder + " is meant)";
   }
 
@@ -113,8 +113,7 @@ TEST_F(EmulatorsFolderOnTheBoardsDrive, StopsEveryRunNamingTheVariableAndTheOthe
     const run_result r = run(args);
     EXPECT_EQ(r.exit_code, 1) << args.size();
     EXPECT_EQ(r.out, expected::could_not_open_tally()) << args.size();
-    EXPECT_EQ(r.err, expected::said_line(refusal("cannot open C:\\" + name + "\\GFILES\\QUENDRIX.DAT")))
-        << args.size();
+    EXPECT_EQ(r.err, expected::said_line(refusal("cannot open C:\\" + name + "\\GFILES\\QUENDRIX.DAT"))) << args.size();
   }
   EXPECT_EQ(files_that_differ(tree_bytes(theirs), theirs_before), "");
   EXPECT_FALSE(file_exists(ours + "/GFILES/QUENDRIX.DAT"));
@@ -135,10 +134,10 @@ TEST_F(EmulatorsFolderOnTheBoardsDrive, TheRunnerRefusesToStartWithWindowsAdvice
   runner_process runner(ours);
   EXPECT_EQ(runner.wait().exit_code, 1);
   EXPECT_EQ(runner.log_lines(),
-            std::vector<std::string>{refusal("cannot use the data directory C:\\" + name +
-                                             "\\GFILES\\ that STATUS.DAT names") +
-                                     " (for the scheduled task: SET it in the task's batch file, RUNNER.BAT in "
-                                     "README.TXT, then end the task and run it again)"});
+            std::vector<std::string>{
+                refusal("cannot use the data directory C:\\" + name + "\\GFILES\\ that STATUS.DAT names") +
+                " (for the scheduled task: SET it in the task's batch file, RUNNER.BAT in "
+                "README.TXT, then end the task and run it again)"});
   EXPECT_EQ(files_that_differ(tree_bytes(theirs), theirs_before), "");
 }
 
