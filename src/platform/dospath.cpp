@@ -123,7 +123,7 @@ std::string below_root(const std::string& root, const std::vector<std::string>& 
 // A drive's mapping as the sysop set it, without the blanks around it: cmd's
 // "set QUENDRIX_DRIVE_C=D:\DOSBOX\C && ..." keeps the blank before "&&".
 // Nothing when the variable is unset or holds only blanks.
-std::optional<std::string> mapping(char letter, const environment& env) {
+std::optional<std::string> raw_mapping(char letter, const environment& env) {
   std::optional<std::string> value = env(drive_variable(letter));
   if (!value) return std::nullopt;
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -131,6 +131,36 @@ std::optional<std::string> mapping(char letter, const environment& env) {
   const auto last = std::find_if_not(value->rbegin(), value->rend(), blank).base();
   if (first >= last) return std::nullopt;
   return std::string(first, last);
+}
+
+// cmd keeps the quotes of set QUENDRIX_DRIVE_C="D:\DOSBOX\C" in the value,
+// where no folder's name has them: a value wholly in one pair of quotes is
+// the folder inside them.
+bool quoted(const std::string& value) { return value.size() >= 2 && value.front() == '"' && value.back() == '"'; }
+
+// A quote at one end only is a typing slip that has no sure reading: the
+// run stops and says how to set it.
+std::optional<std::string> quote_problem(char letter, const environment& env) {
+  const std::optional<std::string> value = raw_mapping(letter, env);
+  if (!value || quoted(*value) || (value->front() != '"' && value->back() != '"')) return std::nullopt;
+  std::string bare = *value;
+  bare.erase(std::remove(bare.begin(), bare.end(), '"'), bare.end());
+  const std::string variable = drive_variable(letter);
+  return variable + " is " + *value + ", with a double quote that does not close; set it without quotes, " + variable +
+         "=" + bare;
+}
+
+std::optional<std::string> mapping(char letter, const environment& env) {
+  std::optional<std::string> value = raw_mapping(letter, env);
+  if (!value) return std::nullopt;
+  if (quoted(*value)) {
+    const std::size_t first = value->find_first_not_of(" \t", 1);
+    const std::size_t last = value->find_last_not_of(" \t", value->size() - 2);
+    if (first == std::string::npos || first >= value->size() - 1) return std::nullopt;
+    return value->substr(first, last - first + 1);
+  }
+  if (value->front() == '"' || value->back() == '"') return std::nullopt;
+  return value;
 }
 
 // The drive the board's directory (the current directory) is on, and that
@@ -247,6 +277,7 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
   const dos_parts parts = parse(host::spelled_for_host(dos_path));
 
   if (parts.drive) {
+    if (auto why = quote_problem(*parts.drive, env)) return failure{std::string(dos_path), "", std::move(*why)};
     const std::optional<std::string> root = drive_root(*parts.drive, env);
     if (!root) return failure{std::string(dos_path), "", unmapped(*parts.drive)};
     if (parts.rooted && !mapping(*parts.drive, env)) {
@@ -275,6 +306,7 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
                          "that drive"};
     }
     if (board->own) {
+      if (auto why = quote_problem(board->letter, env)) return failure{std::string(dos_path), "", std::move(*why)};
       if (auto why = emulators_drive(board->letter, board->root, board->dir, parts.names))
         return failure{std::string(dos_path), "", std::move(*why)};
     }

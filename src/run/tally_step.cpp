@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/host_names.h"
 #include "run/messages.h"
 
 namespace quendrix::run {
@@ -43,21 +44,29 @@ std::optional<stop> check_reset_done(const held_tally& tally) {
 
 step<telegard::systatrec> read_status(const run_io& io) {
   if (!io.board_dir) return cannot(messages::no_status, "cannot open", io.board_dir.error());
+  // Looked for in the current directory: its messages name that folder in
+  // full, so that a run started in the wrong one says where it looked.
+  const auto in_full = [&io](platform::failure why, std::string_view name) {
+    why.host_path = platform::host::with_host_separators(io.board().real_path() + "/" + std::string(name));
+    return why;
+  };
   auto where = locate_in(io.board(), "", status_name);
-  if (!where) return cannot(messages::no_status, "cannot open", where.error());
+  if (!where) return cannot(messages::no_status, "cannot open", in_full(where.error(), status_name));
+  const auto named_in_full = [&](const platform::failure& why) { return in_full(why, where->name); };
   const auto read_record = [&]() -> step<std::string> {
     auto status = where->dir.open_for_reading(where->name, platform::links::follow);
-    if (!status) return cannot(messages::no_status, "cannot open", where->failed(status.error()));
+    if (!status) return cannot(messages::no_status, "cannot open", named_in_full(where->failed(status.error())));
     auto bytes = platform::read_at(*status, 0, sizeof(telegard::systatrec));
-    if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
+    if (!bytes) return cannot(messages::no_status, "cannot read", named_in_full(where->failed(bytes.error())));
     return std::move(*bytes);
   };
   reread_count count;
   auto bytes = read_until_whole(read_record, sizeof(telegard::systatrec), io.half_written, count);
   if (!bytes) return bytes.error();
   if (bytes->size() < sizeof(telegard::systatrec)) {
-    return cannot(messages::no_status, "cannot use",
-                  where->failed(stayed_short(bytes->size(), sizeof(telegard::systatrec), "its record", count)));
+    return cannot(
+        messages::no_status, "cannot use",
+        named_in_full(where->failed(stayed_short(bytes->size(), sizeof(telegard::systatrec), "its record", count))));
   }
   return le::record_from<telegard::systatrec>(*bytes);
 }

@@ -30,4 +30,15 @@ native_file standard_file(standard_stream s) {
   return ::GetStdHandle(s == standard_stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
+std::string_view standard_error_line_end() { return "\r\n"; }
+
+bool output_and_error_are_one_file() {
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (out == err) return true;
+  if (::GetFileType(out) != FILE_TYPE_DISK || ::GetFileType(err) != FILE_TYPE_DISK) return false;
+  win32::file_identity a, b;
+  return win32::identity_of(out, a) && win32::identity_of(err, b) && a == b;
+}
+
 }  // namespace quendrix::platform
