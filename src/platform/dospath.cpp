@@ -163,6 +163,17 @@ std::optional<std::string> mapping(char letter, const environment& env) {
   return value;
 }
 
+// A mapping's folder that is not there: a run would find nothing below it,
+// and a runner waiting for it would wait for a folder that never comes.
+std::optional<std::string> folder_not_there(char letter, const environment& env) {
+  const std::optional<std::string> root = mapping(letter, env);
+  if (!root || exists(host::with_slashes(*root))) return std::nullopt;
+  return drive_variable(letter) + " names " + *root +
+         ", which does not exist (a mistyped folder, or one moved away?); set it to the folder the emulator mounts "
+         "as " +
+         std::string(1, letter) + ":";
+}
+
 // The drive the board's directory (the current directory) is on, and that
 // directory's names below the drive's root.
 struct board_drive {
@@ -278,6 +289,7 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
 
   if (parts.drive) {
     if (auto why = quote_problem(*parts.drive, env)) return failure{std::string(dos_path), "", std::move(*why)};
+    if (auto why = folder_not_there(*parts.drive, env)) return failure{std::string(dos_path), "", std::move(*why)};
     const std::optional<std::string> root = drive_root(*parts.drive, env);
     if (!root) return failure{std::string(dos_path), "", unmapped(*parts.drive)};
     if (parts.rooted && !mapping(*parts.drive, env)) {
@@ -327,6 +339,12 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
 }
 
 }  // namespace
+
+std::optional<std::string> missing_mapped_folder(std::string_view dos_path, const environment& env) {
+  const dos_parts parts = parse(host::spelled_for_host(dos_path));
+  if (parts.drive) return folder_not_there(*parts.drive, env);
+  return std::nullopt;
+}
 
 result<std::string> host_path(std::string_view dos_path, const environment& env) {
   auto path = resolved(dos_path, env);

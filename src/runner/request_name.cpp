@@ -52,4 +52,12 @@ std::string outcome_temp_name(std::string_view request_name) {
 
 bool is_outcome_temp_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRT"); }
 
+std::string waiting_note_name(std::string_view request_name) {
+  std::string name(request_name);
+  name.back() = name.back() == 'q' ? 'w' : 'W';
+  return name;
+}
+
+bool is_waiting_note_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRW"); }
+
 }  // namespace quendrix::runner

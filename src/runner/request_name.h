@@ -38,4 +38,10 @@ std::string outcome_temp_name(std::string_view request_name);
 // runner killed while it wrote one.
 bool is_outcome_temp_name(std::string_view name);
 
+// While the runner waits for a directory of the board, the node's window
+// says what for: NODE1.QRW beside NODE1.QRQ, which the batch file shows
+// once and removes.
+std::string waiting_note_name(std::string_view request_name);
+bool is_waiting_note_name(std::string_view name);
+
 }  // namespace quendrix::runner

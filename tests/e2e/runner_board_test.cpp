@@ -215,6 +215,72 @@ TEST_P(RunnerStartWaits, ForADirectoryThatIsNotThereYet) {
   EXPECT_TRUE(file_exists(b.path(GetParam() + "/CALLERS.ANS")));
 }
 
+// While it waits, a node that asks is told what for in its window: the
+// runner writes NODE1.QRW beside the request, which the batch file shows
+// once and removes. Once the directory is there the requests are answered,
+// and a word no node took is removed, being no longer true.
+TEST(RunnerStartWaits, TellsEachNodeThatAsksWhatItWaitsFor) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  fs::rename(b.afiles(), b.path("AFILES.LATER"));
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  write_bytes(b.path("node2.qrq"), "CALLERS.ANS\r\n");
+  const auto note_for = [](const std::string& request) {
+    return "quendrix --watch on the host waits for the ANSI directory AFILES\\ (host path AFILES/), which is not "
+           "there yet; it answers " +
+           request + " once it is\r\n";
+  };
+  ASSERT_TRUE(eventually([&] { return file_exists(b.path("NODE1.QRW")) && file_exists(b.path("node2.qrw")); }))
+      << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRW")), note_for("NODE1.QRQ"));
+  EXPECT_EQ(read_bytes(b.path("node2.qrw")), note_for("node2.qrq"));
+  EXPECT_TRUE(file_exists(b.path("NODE1.QRQ")));
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRS")));
+  fs::remove(b.path("NODE1.QRW"));  // as the batch file does, once it has shown it
+  fs::rename(b.path("AFILES.LATER"), b.afiles());
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")) && !file_exists(b.path("node2.qrq")); }))
+      << runner.log();
+  const std::string answer = read_bytes(b.path("NODE1.QRS"));
+  EXPECT_EQ(answer.substr(0, 3), "0\r\n");
+  EXPECT_TRUE(answer.ends_with("\r\nquendrix: " + std::string(expected::no_logon) + "\r\n")) << answer;
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRW")));
+  EXPECT_FALSE(file_exists(b.path("node2.qrw")));
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRT")));
+}
+
+// A mapping whose folder does not exist (a mistyped variable, a drive's
+// folder moved away) is no mount to wait for: the runner says so once, and
+// answers each request at once with the reason, so that the node's window
+// shows it.
+TEST(RunnerStart, AnswersAtOnceWhenAMappingsFolderDoesNotExist) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
+  b.status.afilepath = pascal("C:\\TG\\AFILES\\", 80);
+  b.save_status();
+  const std::string nowhere = b.path("NOSUCH");
+  runner_process runner(b.root(), {{"QUENDRIX_DRIVE_C", nowhere}});
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  const std::string reason = "QUENDRIX_DRIVE_C names " + nowhere +
+                             ", which does not exist (a mistyped folder, or one moved away?); set it to the folder "
+                             "the emulator mounts as C:";
+  EXPECT_EQ(runner.log_lines()[0].rfind("cannot use the data directory C:\\TG\\GFILES\\ that STATUS.DAT names: " +
+                                            reason + "; each request is answered at once with that reason",
+                                        0),
+            0U)
+      << runner.log();
+  EXPECT_EQ(runner.log_lines()[1], watching(b));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  const std::string said = "cannot open C:\\TG\\GFILES\\QUENDRIX.DAT: " + reason;
+  EXPECT_EQ(runner.log_lines()[2], "NODE1.QRQ: " + said);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), "1\r\n" + expected::could_not_open_tally() + "\r\nquendrix: " + said + "\r\n");
+  EXPECT_TRUE(runner.running());
+}
+
 // Many waiting requests: each is read once or twice (when it appears, and
 // when it is answered), never once for every answer before it.
 TEST(RunnerBacklog, ReadsEachRequestAFewTimesHoweverManyWait) {
