@@ -134,7 +134,8 @@ class waiting_notes {
   waiting_notes& operator=(const waiting_notes&) = delete;
   ~waiting_notes() {
     for (const std::string& request : noted_)
-      static_cast<void>(platform::durable::remove(board_, waiting_note_name(request), platform::durable::then_flush::no));
+      static_cast<void>(
+          platform::durable::remove(board_, waiting_note_name(request), platform::durable::then_flush::no));
   }
 
   void tell(const std::string& what_for) {
@@ -142,8 +143,8 @@ class waiting_notes {
     if (!names) return;
     for (const std::string& name : *names) {
       if (!is_request_name(name) || noted_.count(name) != 0) continue;
-      const std::string note = "quendrix --watch on the host waits for " + what_for + ", which is not there yet; it answers " +
-                               name + " once it is\r\n";
+      const std::string note = "quendrix --watch on the host waits for " + what_for +
+                               ", which is not there yet; it answers " + name + " once it is\r\n";
       // Written whole beside it first, as an outcome is; tried again at the
       // next look when it cannot be.
       if (!platform::durable::replace_whole(board_, waiting_note_name(name), outcome_temp_name(name), note))

@@ -277,7 +277,8 @@ TEST(RunnerStart, AnswersAtOnceWhenAMappingsFolderDoesNotExist) {
   ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
   const std::string said = "cannot open C:\\TG\\GFILES\\QUENDRIX.DAT: " + reason;
   EXPECT_EQ(runner.log_lines()[2], "NODE1.QRQ: " + said);
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), "1\r\n" + expected::could_not_open_tally() + "\r\nquendrix: " + said + "\r\n");
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")),
+            "1\r\n" + expected::could_not_open_tally() + "\r\nquendrix: " + said + "\r\n");
   EXPECT_TRUE(runner.running());
 }
 
