@@ -17,6 +17,7 @@
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace quendrix::testing {
 namespace {
@@ -334,6 +335,56 @@ TEST(WindowsGuide, TheTasksReadingRefusesWhatIsNotWellFormed) {
         "<?xml version=\"1.0\"?><Task>&nbsp;</Task>", "<?xml version=\"1.0\"?><Task/><Task/>", "<Task/>"})
     EXPECT_THROW(xml_reader(bad).document(), std::runtime_error) << bad;
   EXPECT_EQ(xml_reader("<?xml version=\"1.0\"?><!-- x --><T a=\"&amp;\"><U>v</U></T>").document()["U"].text, "v");
+}
+
+// Text with every run of blanks and line ends as one blank, to find a
+// claim however the README's lines wrap it.
+std::string flowed(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+// The README's claims as a sysop checks them: what the program prints
+// with no arguments and no terminal, build commands that use the
+// machine's processors, and a second node's settings made as it says.
+TEST(Guide, TheReadmesClaimsAreWhatHappens) {
+  const std::string readme = flowed(read_bytes(source + "/README.md"));
+  EXPECT_NE(readme.find("without a terminal, standard output gets only its bell and ten line breaks"),
+            std::string::npos);
+  temp_dir nowhere;
+  run_options o;
+  o.directory = nowhere.path();
+  const run_result r = run_program(quendrix_binary(), {}, o);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\a" + expected::line_breaks(10));
+
+  std::size_t builds = 0;
+  for (const std::string& line : lines_of(read_bytes(source + "/README.md"))) {
+    for (std::size_t at = line.find("cmake --build"); at != std::string::npos;
+         at = line.find("cmake --build", at + 1)) {
+      ++builds;
+      const std::string rest = line.substr(at);
+      const std::string command = rest.substr(0, rest.find("&&"));
+      EXPECT_NE(command.find(" -j\"$(nproc)\""), std::string::npos) << line;
+    }
+  }
+  EXPECT_GE(builds, 5U);
+
+  // The second node: the README's sed over the first node's settings.
+  EXPECT_NE(readme.find("sed 's/NODE1/NODE2/' /srv/dos/node1.conf >/srv/dos/node2.conf"), std::string::npos);
+  temp_dir dir;
+  write_bytes(dir / "node1.conf", read_bytes(source + "/doc/dosbox-node.conf"));
+  const run_result sed =
+      run_program("sh", {"-c", "sed 's/NODE1/NODE2/' " + dir / "node1.conf" + " >" + dir / "node2.conf"}, o);
+  ASSERT_EQ(sed.exit_code, 0);
+  const std::string second = read_bytes(dir / "node2.conf");
+  EXPECT_NE(second.find("CALL QUENDRIX.BAT NODE2\n"), std::string::npos) << second;
+  EXPECT_EQ(second.find("NODE1"), std::string::npos) << second;
 }
 
 // The Windows path of a host path under wine, whose drive Z: is the root.

@@ -468,6 +468,28 @@ TEST_F(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
   EXPECT_EQ(runner->wait().exit_code, 0);
 }
 
+// A folder above the board's directory renamed (the drive's folder, say):
+// not the board's directory moved away. The runner goes on answering the
+// board where it now lies, through the directory it holds, as the README
+// says.
+TEST(RunnerBoardMoved, WithAFolderAboveItIsServedWhereItNowLies) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  temp_dir holder;
+  fs::create_directories(holder / "drive");
+  fs::copy(b.root(), holder / "drive/tg", fs::copy_options::recursive);
+  runner_process runner(holder / "drive/tg");
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  fs::rename(holder / "drive", holder / "moved");
+  write_bytes(holder / "moved/tg/NODE1.QRQ", "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(holder / "moved/tg/NODE1.QRQ"); })) << runner.log();
+  EXPECT_EQ(read_bytes(holder / "moved/tg/NODE1.QRS"), after_a_reset);
+  EXPECT_EQ(runner.log_lines().size(), 2U) << runner.log();
+  runner.signal(SIGTERM);
+  EXPECT_EQ(runner.wait().exit_code, 0);
+}
+
 // Moved away and put back, the same directory: the runner serves it again
 // with the hold it has, never taking its own hold for another runner's.
 TEST_F(RunnerBoardReplaced, ServesTheSameDirectoryMovedBack) {

@@ -52,7 +52,8 @@ std::map<char, std::array<std::uint8_t, cell_height>> ascii_glyphs() {
   std::size_t index = 0;
   bool in_sequence = false;
   for (std::size_t i = 4 + count * cell_height; i + 1 < d.size(); i += 2) {
-    const unsigned v = static_cast<std::uint8_t>(d[i]) | (static_cast<unsigned>(static_cast<std::uint8_t>(d[i + 1])) << 8);
+    const unsigned v =
+        static_cast<std::uint8_t>(d[i]) | (static_cast<unsigned>(static_cast<std::uint8_t>(d[i + 1])) << 8);
     if (v == 0xFFFF) {
       ++index;
       in_sequence = false;
@@ -60,7 +61,9 @@ std::map<char, std::array<std::uint8_t, cell_height>> ascii_glyphs() {
       in_sequence = true;
     } else if (!in_sequence && v > 32 && v < 127 && glyphs.count(static_cast<char>(v)) == 0) {
       std::array<std::uint8_t, cell_height> g{};
-      for (int y = 0; y < cell_height; ++y) g[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(d[4 + index * cell_height + static_cast<std::size_t>(y)]);
+      for (int y = 0; y < cell_height; ++y)
+        g[static_cast<std::size_t>(y)] =
+            static_cast<std::uint8_t>(d[4 + index * cell_height + static_cast<std::size_t>(y)]);
       glyphs[static_cast<char>(v)] = g;
     }
   }
@@ -85,10 +88,12 @@ std::vector<std::string> text_of_picture(const std::string& xwd) {
   const std::uint32_t bits_per_pixel = big_endian(xwd, 44);
   const std::uint32_t bytes_per_line = big_endian(xwd, 48);
   const std::uint32_t colours = big_endian(xwd, 76);
-  if (format != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24)) throw std::runtime_error("no ZPixmap of 24 or 32 bits");
+  if (format != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24))
+    throw std::runtime_error("no ZPixmap of 24 or 32 bits");
   const std::size_t pixels = header + colours * 12;
   const std::size_t step = bits_per_pixel / 8;
-  if (xwd.size() < pixels + static_cast<std::size_t>(height) * bytes_per_line) throw std::runtime_error("a picture cut short");
+  if (xwd.size() < pixels + static_cast<std::size_t>(height) * bytes_per_line)
+    throw std::runtime_error("a picture cut short");
   const auto pixel = [&](int x, int y) {
     const std::size_t at = pixels + static_cast<std::size_t>(y) * bytes_per_line + static_cast<std::size_t>(x) * step;
     std::uint32_t v = 0;
@@ -140,7 +145,8 @@ std::vector<std::string> text_of_picture(const std::string& xwd) {
 
 std::optional<std::string> x_display_missing() {
   for (const char* program : {"Xvfb", "xwd", "xdotool"})
-    if (!on_path(program)) return std::string(program) + " is not installed; bash tools/install-deps.sh test installs it";
+    if (!on_path(program))
+      return std::string(program) + " is not installed; bash tools/install-deps.sh test installs it";
   if (::access(vga_font, R_OK) != 0) return std::string(vga_font) + " is not there (Debian's console-data)";
   return std::nullopt;
 }
