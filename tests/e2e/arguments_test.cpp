@@ -319,9 +319,8 @@ TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForWhereAndWhy) {
   board b;
   std::filesystem::remove(b.status_path());
   const run_result r = b.run({"LOGON1.ANS"});
-  const std::string separator = testing_windows_program() ? "\\" : "/";
-  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT (host path " + as_the_program_names(b.root()) +
-                                       separator + "STATUS.DAT): No such file or directory"));
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                       "): No such file or directory"));
 }
 
 // Standard output and standard error sent to one file (2>&1): a message on
