@@ -327,6 +327,11 @@ TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForWhereAndWhy) {
 // standard error never runs on from standard output's last line, whose
 // bytes stay as they are; standard error's lines end as the host's do.
 TEST(OneFileForOutputAndError, EachMessageOfStandardErrorStartsALineOfItsOwn) {
+  // Wine gives a program whose output the host redirected standard handles
+  // that GetFileInformationByHandle refuses (ERROR_INVALID_HANDLE), so the
+  // two cannot be told to be one file there.
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "wine's standard handles of a host file have no identity to compare";
   board b;
   temp_dir out;
   run_options o;

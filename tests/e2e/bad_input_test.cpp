@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
                     const std::string note = ": " + std::to_string(b.log_end()) +
                                              " bytes, fewer than the 1000000 the last run had read: a new log, "
-                                             "scanned from its start\n";
+                                             "scanned from its start" +
+                                             expected::error_line_end();
                     EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
                   }},
         bad_input{"a negative resume position", [](board& b) { b.set_tally({.loc = -5}); }, normal_args,
