@@ -21,6 +21,8 @@ std::string owner::described() const {
 
 bool running_as_root() { return ::geteuid() == 0; }
 
+bool files_have_owners() { return true; }
+
 namespace {
 
 owner named(uid_t uid, gid_t gid) {

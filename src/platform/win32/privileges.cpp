@@ -8,6 +8,8 @@ std::string owner::described() const { return name; }
 // have no POSIX owners to take on.
 bool running_as_root() { return false; }
 
+bool files_have_owners() { return false; }
+
 owner current_user() { return owner{0, 0, "the task's account"}; }
 
 result<owner> owner_of(const file&) { return current_user(); }
