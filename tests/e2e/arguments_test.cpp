@@ -301,5 +301,20 @@ TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForAndWhy) {
   EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT: No such file or directory"));
 }
 
+// A reset that makes a screen where there was none says which and where,
+// so that a mistyped name is noticed; one over a callers screen says only
+// that it started a new one.
+TEST(ResetSummary, NamesTheScreenItMadeWhereThereWasNone) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  const std::string host = testing_windows_program() ? "AFILES\\LOGIN1.ANS" : "AFILES/LOGIN1.ANS";
+  const run_result typo = b.run({"LOGIN1.ANS", "RESET"});
+  EXPECT_EQ(typo.exit_code, 0);
+  EXPECT_EQ(typo.err, expected::said_line(expected::reset_made("AFILES\\LOGIN1.ANS", host)));
+  const run_result again = b.reset();
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_EQ(again.err, expected::said_line(expected::reset_done));
+}
+
 }  // namespace
 }  // namespace quendrix::testing
