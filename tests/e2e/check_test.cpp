@@ -47,6 +47,11 @@ std::string me() {
 }
 std::string owned() { return windows() ? "" : ", owner " + me(); }
 
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
 run_result check(const board& b, const std::string& screen = "LOGON1.ANS", run_options o = {}) {
   return b.run({"--check", screen}, o);
 }
@@ -66,9 +71,8 @@ std::map<std::string, std::string> everything(const board& b) {
   for (const auto& e : fs::recursive_directory_iterator(b.root())) {
     struct stat st {};
     ::lstat(e.path().c_str(), &st);
-    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
-                       std::to_string(st.st_gid) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                       std::to_string(st.st_mtim.tv_nsec) + " ";
+    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) +
+                       " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " ";
     if (e.is_regular_file() && !e.is_symlink()) what += read_bytes(e.path().string());
     all[fs::relative(e.path(), b.root()).string()] = what;
   }
@@ -93,73 +97,73 @@ TEST(Check, AGoodBoardsReportSaysARunWouldWork) {
   const run_result got = check(b, "LOGON1.ANS", o);
   EXPECT_EQ(got.exit_code, 0) << got.err;
   EXPECT_EQ(got.err, "");
-  const std::string at = shown(r);
-  const std::string s = sep();
-  std::string want = "quendrix --check LOGON1.ANS: what a run here would find; nothing was changed\n";
-  if (!windows()) want += "A run here works as " + me() + ".\n";
-  want +=
-      "\n"
-      "Drive letters\n"
-      "  C:          used by the data, ANSI and log directories\n"
-      "              QUENDRIX_DRIVE_C=" + at + "\n"
-      "              the folder " + at + "\n"
-      "  D:          not used by STATUS.DAT's paths\n"
-      "              QUENDRIX_DRIVE_D=" + at + s + "D\n"
-      "              the folder " + at + s + "D\n"
-      "\n"
-      "The board's directory: C:\\\n"
-      "  host path   " + at + "\n"
-      "  found       a directory" + owned() + "\n"
-      "  use         the runner (--watch) writes its answers in it, and may\n"
-      "STATUS.DAT: STATUS.DAT\n"
-      "  host path   " + at + s + "STATUS.DAT\n"
-      "  found       a file of 5666 bytes" + owned() + "\n"
-      "  use         every run reads it; none writes it\n"
-      "The data directory: C:\\GFILES\\\n"
-      "  host path   " + at + s + "GFILES\n"
-      "  found       a directory" + owned() + "\n"
-      "  use         a run reads QUENDRIX.DAT and LASTON.DAT in it\n"
-      "QUENDRIX.DAT, the tally: C:\\GFILES\\QUENDRIX.DAT\n"
-      "  host path   " + at + s + "GFILES" + s + "QUENDRIX.DAT\n"
-      "  found       a file of 29 bytes" + owned() + "\n"
-      "  use         every run writes it in place, and may\n"
-      "LASTON.DAT: C:\\GFILES\\LASTON.DAT\n"
-      "  host path   " + at + s + "GFILES" + s + "LASTON.DAT\n"
-      "  found       a file of 740 bytes" + owned() + "\n"
-      "  use         a run after a logon reads it; none writes it\n"
-      "The log directory: C:\\LOGS\\\n"
-      "  host path   " + at + s + "LOGS\n"
-      "  found       a directory" + owned() + "\n"
-      "  use         a run reads SYSOP.LOG in it\n"
-      "SYSOP.LOG: C:\\LOGS\\SYSOP.LOG\n"
-      "  host path   " + at + s + "LOGS" + s + "SYSOP.LOG\n"
-      "  found       a file of 0 bytes" + owned() + "\n"
-      "  use         every run reads it; none writes it\n"
-      "The ANSI directory: C:\\AFILES\\\n"
-      "  host path   " + at + s + "AFILES\n"
-      "  found       a directory" + owned() + "\n"
-      "  use         a run makes each new screen and journal in it, and may\n"
-      "The screen: C:\\AFILES\\LOGON1.ANS\n"
-      "  host path   " + at + s + "AFILES" + s + "LOGON1.ANS\n"
-      "  found       a file of 1383 bytes" + owned() + "\n"
-      "  use         a run that adds a caller replaces it, and may\n"
-      "Its journal: C:\\AFILES\\LOGON1.QJN\n"
-      "  host path   " + at + s + "AFILES" + s + "LOGON1.QJN\n"
-      "  found       no\n"
-      "  use         a run stopped in its change leaves one; the next run finishes it\n"
-      "\n"
-      "What a run would meet\n"
-      "  the screen  a Quendrix callers screen: it ends as one does\n"
-      "  the day     the same day: 12/23/26 in the tally and in STATUS.DAT\n"
-      "  a journal   none: no stopped run left a change to finish\n"
-      "  the lock    free: no other run holds the tally\n"
-      "\n"
-      "Verdict: a run would work.\n";
-  if (windows()) {
-    std::string crlf;
-    for (const char c : want) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    want = crlf;
-  }
+  // {at} is the board's directory, {/} the host's separator, {owner} the
+  // owner's part of a line where files have owners.
+  std::string want = R"(quendrix --check LOGON1.ANS: what a run here would find; nothing was changed
+{runs as}
+Drive letters
+  C:          used by the data, ANSI and log directories
+              QUENDRIX_DRIVE_C={at}
+              the folder {at}
+  D:          not used by STATUS.DAT's paths
+              QUENDRIX_DRIVE_D={at}{/}D
+              the folder {at}{/}D
+
+The board's directory: C:\
+  host path   {at}
+  found       a directory{owner}
+  use         the runner (--watch) writes its answers in it, and may
+STATUS.DAT: STATUS.DAT
+  host path   {at}{/}STATUS.DAT
+  found       a file of 5666 bytes{owner}
+  use         every run reads it; none writes it
+The data directory: C:\GFILES\
+  host path   {at}{/}GFILES
+  found       a directory{owner}
+  use         a run reads QUENDRIX.DAT and LASTON.DAT in it
+QUENDRIX.DAT, the tally: C:\GFILES\QUENDRIX.DAT
+  host path   {at}{/}GFILES{/}QUENDRIX.DAT
+  found       a file of 29 bytes{owner}
+  use         every run writes it in place, and may
+LASTON.DAT: C:\GFILES\LASTON.DAT
+  host path   {at}{/}GFILES{/}LASTON.DAT
+  found       a file of 740 bytes{owner}
+  use         a run after a logon reads it; none writes it
+The log directory: C:\LOGS\
+  host path   {at}{/}LOGS
+  found       a directory{owner}
+  use         a run reads SYSOP.LOG in it
+SYSOP.LOG: C:\LOGS\SYSOP.LOG
+  host path   {at}{/}LOGS{/}SYSOP.LOG
+  found       a file of 0 bytes{owner}
+  use         every run reads it; none writes it
+The ANSI directory: C:\AFILES\
+  host path   {at}{/}AFILES
+  found       a directory{owner}
+  use         a run makes each new screen and journal in it, and may
+The screen: C:\AFILES\LOGON1.ANS
+  host path   {at}{/}AFILES{/}LOGON1.ANS
+  found       a file of 1383 bytes{owner}
+  use         a run that adds a caller replaces it, and may
+Its journal: C:\AFILES\LOGON1.QJN
+  host path   {at}{/}AFILES{/}LOGON1.QJN
+  found       no
+  use         a run stopped in its change leaves one; the next run finishes it
+
+What a run would meet
+  the screen  a Quendrix callers screen: it ends as one does
+  the day     the same day: 12/23/26 in the tally and in STATUS.DAT
+  a journal   none: no stopped run left a change to finish
+  the lock    free: no other run holds the tally
+
+Verdict: a run would work.
+)";
+  // Where files have no owners, the line that says whose a run is goes too.
+  replace_all(want, "{runs as}\n", windows() ? "\n" : "A run here works as " + me() + ".\n\n");
+  replace_all(want, "{at}", shown(r));
+  replace_all(want, "{/}", sep());
+  replace_all(want, "{owner}", owned());
+  replace_all(want, "\n", eol());
   EXPECT_EQ(got.out, want);
 }
 
@@ -279,8 +283,7 @@ TEST(Check, SaysAStoppedRunsChangeIsPendingAndLeavesIt) {
   const auto before = everything(b);
   const run_result r = check(b);
   EXPECT_EQ(r.exit_code, 1) << r.out;
-  EXPECT_NE(r.out.find("  a journal   a stopped run's change, which the next run finishes first\n"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("  a journal   a stopped run's change, which the next run finishes first\n"), std::string::npos)
       << r.out;
   EXPECT_EQ(verdict_of(r.out),
             "Verdict: a run would not work: a stopped run left its change in AFILES\\LOGON1.QJN; the next run finishes "
@@ -319,16 +322,15 @@ TEST_P(CheckOfTheDay, ComparesTheTallysDayWithStatusDats) {
 
 INSTANTIATE_TEST_SUITE_P(
     Check, CheckOfTheDay,
-    ::testing::Values(
-        day_case{"the same day", "12/23/26", "12/23/26",
-                 "  the day     the same day: 12/23/26 in the tally and in STATUS.DAT"},
-        day_case{"a new day", "12/22/26", "12/23/26",
-                 "  the day     a new day: the tally's is 12/22/26, STATUS.DAT's 12/23/26; the\n"
-                 "              next run starts a new screen and keeps the day's as LOGON1.YST"},
-        day_case{"STATUS.DAT earlier", "12/23/26", "12/22/26",
-                 "  the day     STATUS.DAT is dated 12/22/26, earlier than the tally's day\n"
-                 "              12/23/26 (a STATUS.DAT from a backup?): no new day, the day's\n"
-                 "              screen goes on"}),
+    ::testing::Values(day_case{"the same day", "12/23/26", "12/23/26",
+                               "  the day     the same day: 12/23/26 in the tally and in STATUS.DAT"},
+                      day_case{"a new day", "12/22/26", "12/23/26",
+                               "  the day     a new day: the tally's is 12/22/26, STATUS.DAT's 12/23/26; the\n"
+                               "              next run starts a new screen and keeps the day's as LOGON1.YST"},
+                      day_case{"STATUS.DAT earlier", "12/23/26", "12/22/26",
+                               "  the day     STATUS.DAT is dated 12/22/26, earlier than the tally's day\n"
+                               "              12/23/26 (a STATUS.DAT from a backup?): no new day, the day's\n"
+                               "              screen goes on"}),
     case_name());
 
 // Root ignores permission bits: the check that a run may not write runs
@@ -357,10 +359,12 @@ TEST(CheckReadOnly, AScreenARunMayNotWriteIsSaid) {
   const auto before = everything(b);
   const run_result r = run_program(program, {"--check", "LOGON1.ANS"}, o);
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-  EXPECT_EQ(verdict_of(r.out).rfind("Verdict: a run would not work: a run may not write the screen AFILES\\LOGON1.ANS: ", 0),
-            0U)
+  EXPECT_EQ(
+      verdict_of(r.out).rfind("Verdict: a run would not work: a run may not write the screen AFILES\\LOGON1.ANS: ", 0),
+      0U)
       << r.out;
-  EXPECT_NE(r.out.find("  use         a run that adds a caller replaces it, but may not: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  use         a run that adds a caller replaces it, but may not: "), std::string::npos)
+      << r.out;
   EXPECT_EQ(everything(b), before);
 }
 
@@ -373,14 +377,15 @@ TEST(Check, AsRootTakesOnTheBoardsOwnerAndChangesNothing) {
   ASSERT_EQ(b.reset().exit_code, 0);
   b.logon("Dark Rider", 17);
   ASSERT_EQ(::lchown(b.root().c_str(), 65534, 65534), 0);
-  for (const auto& e : fs::recursive_directory_iterator(b.root())) ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+  for (const auto& e : fs::recursive_directory_iterator(b.root()))
+    ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
   const auto before = everything(b);
   const run_result r = check(b);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(
-      r.out.find("\nA run here works as nobody (uid 65534, gid 65534), the owner of STATUS.DAT, as every run started as "
-                 "root.\n"),
-      std::string::npos)
+  EXPECT_NE(r.out.find(
+                "\nA run here works as nobody (uid 65534, gid 65534), the owner of STATUS.DAT, as every run started as "
+                "root.\n"),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("  found       a file of 1383 bytes, owner nobody (uid 65534, gid 65534)\n"), std::string::npos)
       << r.out;
@@ -413,26 +418,25 @@ TEST_P(CheckChangesNothing, OnTheBoard) {
   EXPECT_EQ(everything(b), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Check, CheckChangesNothing,
-    ::testing::Values(untouched_case{"before the first reset", [](board&) {}},
-                      untouched_case{"after a call",
-                                     [](board& b) {
-                                       reset(b);
-                                       b.logon("Dark Rider", 17);
-                                     }},
-                      untouched_case{"on a new day",
-                                     [](board& b) {
-                                       reset(b);
-                                       b.logon("Early Bird", 21, {.date = "12/24/26"});
-                                     }},
-                      untouched_case{"with a pending change",
-                                     [](board& b) {
-                                       reset(b);
-                                       stop_a_run_in_its_change(b);
-                                     },
-                                     true}),
-    case_name());
+INSTANTIATE_TEST_SUITE_P(Check, CheckChangesNothing,
+                         ::testing::Values(untouched_case{"before the first reset", [](board&) {}},
+                                           untouched_case{"after a call",
+                                                          [](board& b) {
+                                                            reset(b);
+                                                            b.logon("Dark Rider", 17);
+                                                          }},
+                                           untouched_case{"on a new day",
+                                                          [](board& b) {
+                                                            reset(b);
+                                                            b.logon("Early Bird", 21, {.date = "12/24/26"});
+                                                          }},
+                                           untouched_case{"with a pending change",
+                                                          [](board& b) {
+                                                            reset(b);
+                                                            stop_a_run_in_its_change(b);
+                                                          },
+                                                          true}),
+                         case_name());
 
 // The check takes one screen's name; anything else is a mistake on the
 // command line, which changes nothing either.
