@@ -46,7 +46,6 @@ std::string directory_found(const platform::directory& d) {
   return "a directory" + owned_by(platform::owner_of_entry(d, "."));
 }
 
-
 board_directory open_board_directory(const platform::directory& board, std::string what, const std::string& dos,
                                      const platform::environment& env) {
   board_directory d{std::move(what), dos, std::nullopt, {}, std::nullopt};

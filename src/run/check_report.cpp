@@ -38,8 +38,18 @@ class lines {
   // "  label       text", the text's lines (it may hold several) under
   // one another, each wrapped at blanks.
   void field(std::string_view label, std::string_view text) {
-    std::string line = std::string(indent, ' ') + std::string(label);
-    line.resize(std::max(line.size() + 1, indent + label_width), ' ');
+    std::string start = std::string(indent, ' ') + std::string(label);
+    start.resize(std::max(start.size() + 1, indent + label_width), ' ');
+    wrapped(start, text);
+  }
+  // A sentence of its own, wrapped at blanks.
+  void paragraph(std::string_view text) { wrapped("", text); }
+
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+ private:
+  // `text` after `start`, its further lines under its first.
+  void wrapped(std::string line, std::string_view text) {
     const std::size_t at = line.size();
     bool first_word = true;
     const auto next_line = [&] {
@@ -60,9 +70,6 @@ class lines {
     add(line);
   }
 
-  [[nodiscard]] const std::string& text() const { return text_; }
-
- private:
   std::string text_;
 };
 
@@ -75,7 +82,7 @@ void fields(lines& out, const std::vector<check_field>& all) {
 std::string check_text(const check_findings& f) {
   lines out;
   out.add("quendrix --check " + f.screen + ": what a run here would find; nothing was changed");
-  if (!f.runs_as.empty()) out.add("A run here works as " + f.runs_as + ".");
+  if (!f.runs_as.empty()) out.paragraph("A run here works as " + f.runs_as + ".");
 
   out.blank();
   out.add("Drive letters");

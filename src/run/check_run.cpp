@@ -114,7 +114,7 @@ class board_check {
 
     found_.meets.push_back({"the screen", screen.meets});
     found_.meets.push_back({"the day", record_ ? day_text(record_->first, record_->second, *systat, screen_)
-                                               : std::string("not known without a tally a reset finished")});
+                                               : std::string("not known without a tally")});
     found_.meets.push_back({"a journal", journal ? journal->meets : std::string("not looked for")});
     found_.meets.push_back({"the lock", lock_});
     return found_;
@@ -134,8 +134,8 @@ class board_check {
       return false;
     }
     if (platform::files_have_owners())
-      found_.runs_as =
-          owner.who.described() + (owner.taken_on ? ", the owner of STATUS.DAT, as every run started as root" : "");
+      found_.runs_as = owner.who.described() +
+                       (owner.taken_on ? ", the owner of STATUS.DAT, as every run started as root does" : "");
     return true;
   }
 
@@ -221,7 +221,7 @@ class board_check {
     auto opened = tally::tally_file::open_to_look(where.dir, where.name);
     if (!opened) {
       found_.entries.push_back(tally.entry);
-      problem(where.dos_path + ": " + opened.error().reason);
+      problem("a run refuses the tally " + where.dos_path + ": " + opened.error().reason);
       lock_ = "not looked at: the tally cannot be opened";
       return;
     }

@@ -131,5 +131,4 @@ journal_look look_at_journal(const board_file& screen, const std::optional<std::
   return j;
 }
 
-
 }  // namespace quendrix::run::checking

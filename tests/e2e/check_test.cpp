@@ -382,9 +382,8 @@ TEST(Check, AsRootTakesOnTheBoardsOwnerAndChangesNothing) {
   const auto before = everything(b);
   const run_result r = check(b);
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find(
-                "\nA run here works as nobody (uid 65534, gid 65534), the owner of STATUS.DAT, as every run started as "
-                "root.\n"),
+  EXPECT_NE(r.out.find("\nA run here works as nobody (uid 65534, gid 65534), the owner of STATUS.DAT, as\n"
+                       "every run started as root does.\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("  found       a file of 1383 bytes, owner nobody (uid 65534, gid 65534)\n"), std::string::npos)
