@@ -239,6 +239,8 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   EXPECT_EQ(help.err, "");
   // The runner's files and the variables, each in a line of its own.
   for (const std::string line : {"       quendrix --watch                     answer a board's *.QRQ requests",
+                                 "       quendrix --check SCREEN.ANS          check the set-up; changes nothing",
+                                 "The check (--check, on Windows also /CHECK) reads what a run of SCREEN.ANS",
                                  "       quendrix --help | -h | /? | --version",
                                  "NODE1.QRQ (any 8.3 name ending in .QRQ), a line of arguments such as",
                                  "  QUENDRIX_CONSOLE=off          draw nothing on the terminal"})
