@@ -15,7 +15,6 @@
 #include "platform/letters.h"
 #include "platform/standard_descriptors.h"
 #include "platform/write_all.h"
-#include "run/board_owner.h"
 #include "run/check_run.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
@@ -42,15 +41,9 @@ void to_standard_error(std::string_view text) {
 void last_words(std::string_view text) { to_standard_error("quendrix: " + std::string(text) + "\n"); }
 
 int run_once(const std::vector<std::string>& args, std::string& said_at_the_end) {
+  // Started as root, the run gives root up where it first reads STATUS.DAT,
+  // before anything else of the board is read (run/board_owner.h).
   const auto board = platform::directory::open(".");
-  // Before anything of the board is read.
-  if (board && !args.empty()) {
-    const run::board_owner owner = run::take_on_the_boards_owner(*board);
-    if (!owner.problem.empty()) {
-      to_standard_error("quendrix: " + owner.problem + "\n");
-      return 1;
-    }
-  }
   const platform::environment env = platform::process_environment();
   console::console con = console_wanted(env) ? console::console::on_controlling_terminal() : console::console();
   const platform::native_file stdout_file = platform::standard_file(platform::standard_stream::output);

@@ -20,6 +20,7 @@
 #include "run/check_report.h"
 #include "run/check_screen.h"
 #include "run/new_day.h"
+#include "run/status_step.h"
 #include "run/tally_step.h"
 #include "tally/day_turn.h"
 #include "tally/store.h"
@@ -75,17 +76,17 @@ class board_check {
       problem("the current directory cannot be opened: " + board.error().reason);
       return found_;
     }
-    // Before anything else of the board is read, as a run does.
-    if (!take_on_the_owner(*board)) return found_;
-    const std::optional<std::string> board_dos = board_dos_path(board->real_path(), env_);
-    board_directory_entry(*board, board_dos);
-
     console::console no_console;
     std::string said;
     console::standard_output out(said);
     console::diagnostics err(out, said);
     const run_io io{no_console, out, err, env_, board};
+    // STATUS.DAT first, as a run reads it: started as root, that reading
+    // takes on its owner before anything else of the board is looked at,
+    // so that what the check says may be written is what a run may write.
     auto systat = status_dat(io);
+    const std::optional<std::string> board_dos = board_dos_path(board->real_path(), env_);
+    board_directory_entry(*board, board_dos);
     if (!systat) return found_;
     const board_paths paths = paths_of(*systat);
     found_.drives = drive_fields(paths, env_, board_dos);
@@ -127,35 +128,35 @@ class board_check {
     found_.problems.push_back(std::move(p));
   }
 
-  bool take_on_the_owner(const platform::directory& board) {
-    const board_owner owner = take_on_the_boards_owner(board);
-    if (!owner.problem.empty()) {
-      problem(owner.problem);
-      return false;
-    }
-    if (platform::files_have_owners())
-      found_.runs_as = owner.who.described() +
-                       (owner.taken_on ? ", the owner of STATUS.DAT, as every run started as root does" : "");
-    return true;
+  // Whom a run works as: the owner of STATUS.DAT when it was started as
+  // root, else whoever started it.
+  void runs_as(const std::optional<taken_on>& became) {
+    if (!platform::files_have_owners()) return;
+    found_.runs_as = became ? became->who.described() + ", the owner of STATUS.DAT, as every run started as root does"
+                            : platform::current_user().described();
   }
 
   void board_directory_entry(const platform::directory& board, const std::optional<std::string>& board_dos) {
-    found_.entries.push_back({"The board's directory", board_dos.value_or("the current directory"),
-                              platform::host::with_host_separators(board.real_path()), directory_found(board),
-                              may("the runner (--watch) writes its answers in it", platform::may_write(board, ""))});
+    // Before STATUS.DAT's line: the board's directory is the first a run meets.
+    found_.entries.insert(found_.entries.begin(),
+                          {"The board's directory", board_dos.value_or("the current directory"),
+                           platform::host::with_host_separators(board.real_path()), directory_found(board),
+                           may("the runner (--watch) writes its answers in it", platform::may_write(board, ""))});
   }
 
-  // STATUS.DAT as a run reads it, half-written ones read again.
+  // STATUS.DAT as a run reads it, half-written ones read again; only then
+  // looked at, by whom the reading left the check running as.
   std::optional<telegard::systatrec> status_dat(const run_io& io) {
+    auto systat = read_board_status(io.board(), io.half_written);
+    if (systat) runs_as(systat->became);
     check_entry status{"STATUS.DAT", std::string(status_name), {}, {}, "every run reads it; none writes it"};
-    auto where = locate_in(io.board(), "", status_name);
+    auto where = find_status(io.board());
     const looked look = where ? look_at_file(where->dir, where->name, platform::links::follow)
                               : looked{false, false, where.error().reason};
     status.host_path = where ? where->real_host_path() : where.error().host_path;
     status.found = look.found;
     found_.entries.push_back(status);
-    auto systat = read_status(io);
-    if (systat) return *systat;
+    if (systat) return systat->record;
     problem(look.missing ? "no STATUS.DAT here: check, and run, in the board's main directory, the one that holds it"
                          : systat.error().detail);
     return std::nullopt;

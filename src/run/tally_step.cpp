@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "run/messages.h"
+#include "run/status_step.h"
 
 namespace quendrix::run {
 
@@ -44,23 +45,9 @@ std::optional<stop> check_reset_done(const held_tally& tally) {
 
 step<telegard::systatrec> read_status(const run_io& io) {
   if (!io.board_dir) return cannot(messages::no_status, "cannot open", io.board_dir.error());
-  auto where = locate_in(io.board(), "", status_name);
-  if (!where) return cannot(messages::no_status, "cannot open", where.error());
-  const auto read_record = [&]() -> step<std::string> {
-    auto status = where->dir.open_for_reading(where->name, platform::links::follow);
-    if (!status) return cannot(messages::no_status, "cannot open", where->failed(status.error()));
-    auto bytes = platform::read_at(*status, 0, sizeof(telegard::systatrec));
-    if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
-    return std::move(*bytes);
-  };
-  reread_count count;
-  auto bytes = read_until_whole(read_record, sizeof(telegard::systatrec), io.half_written, count);
-  if (!bytes) return bytes.error();
-  if (bytes->size() < sizeof(telegard::systatrec)) {
-    return cannot(messages::no_status, "cannot use",
-                  where->failed(stayed_short(bytes->size(), sizeof(telegard::systatrec), "its record", count)));
-  }
-  return le::record_from<telegard::systatrec>(*bytes);
+  auto status = read_board_status(io.board(), io.half_written);
+  if (!status) return status.error();
+  return status->record;
 }
 
 std::optional<stop> finish_pending(const run_io& io, held_tally& tally, const board_file& screen, run_kind kind) {
