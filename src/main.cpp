@@ -15,6 +15,7 @@
 #include "platform/letters.h"
 #include "platform/standard_descriptors.h"
 #include "platform/write_all.h"
+#include "run/check_run.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
 #include "runner/watch.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     // The runner answers an emulated board's requests; it takes the
     // interrupt signals for its own way of stopping.
     if (!args.empty() && args[0] == "--watch") return runner::watch_command(args);
+    // The set-up check reads what a run would and says it in plain text.
+    if (run::asks_for_check(args)) return run::check_command(args);
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.

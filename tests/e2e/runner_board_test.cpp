@@ -38,6 +38,11 @@ using namespace std::chrono_literals;
 // A reset's answer: its exit code, the closing sweep's line breaks, and
 // what it did.
 const std::string after_a_reset = "0\r\n\r\n\r\nquendrix: reset: started a new screen\r\n";
+// The first reset's, which made CALLERS.ANS in the host's directory `afiles`.
+std::string after_a_first_reset(const std::string& afiles) {
+  return "0\r\n\r\n\r\n" + expected::said(expected::reset_made("AFILES\\CALLERS.ANS", afiles + "/CALLERS.ANS")) +
+         "\r\n";
+}
 
 void chown_tree(const std::string& root, unsigned id) {
   ASSERT_EQ(::lchown(root.c_str(), id, id), 0);
@@ -85,7 +90,7 @@ TEST(RunnerAsRoot, TakesOnTheBoardOwnersAccount) {
 
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
   EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U);
   EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U);
   EXPECT_EQ(owner_uid(b.tally_path()), 65534U);
@@ -169,7 +174,7 @@ TEST_P(RunnerAsRootOnAUsersBoard, AnswersAsTheOwnerOfTheFileItReads) {
   EXPECT_EQ(uids_of(runner.pid()), all_four(owner));
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
   EXPECT_EQ(not_owned_by(b.root(), owner), roots_before);
 }
 
@@ -358,7 +363,7 @@ TEST_P(RunnerStartWaits, ForADirectoryThatIsNotThereYet) {
   EXPECT_EQ(runner.log_lines()[2], watching(b));
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset(GetParam()));
   EXPECT_TRUE(file_exists(b.path(GetParam() + "/CALLERS.ANS")));
 }
 
