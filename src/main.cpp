@@ -15,7 +15,7 @@
 #include "platform/letters.h"
 #include "platform/standard_descriptors.h"
 #include "platform/write_all.h"
-#include "run/board_owner.h"
+#include "run/check_run.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
 #include "runner/watch.h"
@@ -50,15 +50,9 @@ void to_standard_error(std::string_view text) {
 void last_words(std::string_view text) { to_standard_error("quendrix: " + std::string(text) + "\n"); }
 
 int run_once(const std::vector<std::string>& args, std::string& said_at_the_end) {
+  // Started as root, the run gives root up where it first reads STATUS.DAT,
+  // before anything else of the board is read (run/board_owner.h).
   const auto board = platform::directory::open(".");
-  // Before anything of the board is read.
-  if (board && !args.empty()) {
-    const run::board_owner owner = run::take_on_the_boards_owner(*board);
-    if (!owner.problem.empty()) {
-      to_standard_error("quendrix: " + owner.problem + "\n");
-      return 1;
-    }
-  }
   const platform::environment env = platform::process_environment();
   console::console con = console_wanted(env) ? console::console::on_controlling_terminal() : console::console();
   const platform::native_file stdout_file = platform::standard_file(platform::standard_stream::output);
@@ -98,6 +92,8 @@ int main(int argc, char** argv) {
     // The runner answers an emulated board's requests; it takes the
     // interrupt signals for its own way of stopping.
     if (!args.empty() && args[0] == "--watch") return runner::watch_command(args);
+    // The set-up check reads what a run would and says it in plain text.
+    if (run::asks_for_check(args)) return run::check_command(args);
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.

@@ -84,4 +84,9 @@ inline constexpr std::string_view lock_held_elsewhere = "another Quendrix run ho
 std::optional<failure> lock_exclusively(const directory& d, std::string_view name, file& f,
                                         std::chrono::milliseconds patience);
 
+// Whether another process holds that lock now, looked at without taking it
+// and without waiting, so that a look at the board changes nothing. `f` may
+// be open for reading only.
+result<bool> locked_elsewhere(const file& f);
+
 }  // namespace quendrix::platform

@@ -10,6 +10,12 @@ board_paths paths_of(const telegard::systatrec& systat) {
                      telegard::strtp2c(systat.trappath)};
 }
 
+std::string board_file::real_host_path() const {
+  std::string path = dir.real_path();
+  if (path.empty() || path.back() != '/') path += '/';
+  return platform::host::with_host_separators(path + name);
+}
+
 dos_split split_dos_path(std::string_view dos_path) {
   // DOS takes either slash; "C:NAME" has its name right after the drive.
   std::size_t cut = dos_path.find_last_of("\\/");

@@ -43,6 +43,9 @@ struct board_file {
   std::string name;
 
   [[nodiscard]] std::string host_path() const { return dir.path_of(name); }
+  // Where it lies with every link of its directory resolved, whatever the
+  // current directory: for a sysop to find it by.
+  [[nodiscard]] std::string real_host_path() const;
   // A failure of the host's, told with the board's name for the file.
   [[nodiscard]] platform::failure failed(const platform::failure& why) const {
     return platform::failure{dos_path, host_path(), why.reason};

@@ -24,6 +24,7 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
 
   auto old = reset_target(*where);
   if (!old) return report(io, old.error());
+  const bool screen_was_there = old->has_value();
   const std::string bbsphone = telegard::strtp2c(systat->bbsphone);
   const std::string bbsname = telegard::strtp2c(systat->bbsname);
   const std::string screen = ansi::fresh_screen(ansi::boardinfo(bbsname, bbsphone));
@@ -37,7 +38,7 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
   new_part* parts[] = {&*made};
   if (auto stopped = commit(*tally, *where, fresh, true, parts)) return report(io, *stopped);
   closing_sweep(io.con, io.out);
-  io.err.summary(reset_done(""));
+  io.err.summary(screen_was_there ? reset_done("") : reset_made_the_screen(where->dos_path, where->host_path()));
   return 0;
 }
 

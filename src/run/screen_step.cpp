@@ -18,7 +18,8 @@ constexpr std::size_t copy_block = 64 * 1024;
 // As many links as a host follows in one path before it gives up.
 constexpr int most_links = 40;
 
-// The offset of the next row in an open screen, from its end alone.
+}  // namespace
+
 platform::result<std::optional<std::int64_t>> find_next_row(const platform::file& f) {
   auto size = platform::size_of(f);
   if (!size) return size.error();
@@ -29,6 +30,8 @@ platform::result<std::optional<std::int64_t>> find_next_row(const platform::file
   if (!at) return std::optional<std::int64_t>();
   return std::optional<std::int64_t>(from + static_cast<std::int64_t>(*at));
 }
+
+namespace {
 
 // Where the next row goes in an open screen; a file that is not a callers
 // screen is refused in the words of `not_ours`.

@@ -27,6 +27,10 @@ namespace quendrix::run {
 // leads nowhere, is refused. The file itself may not exist yet.
 step<board_file> find_screen(const run_io& io, const board_paths& paths, const std::string& name, run_kind kind);
 
+// The offset of the next row in an open screen, from its end alone;
+// nothing when its end is not a callers screen's.
+platform::result<std::optional<std::int64_t>> find_next_row(const platform::file& f);
+
 struct old_screen {
   board_file where;
   platform::file file;

@@ -10,11 +10,9 @@
 #include "platform/files.h"
 #include "platform/privileges.h"
 #include "run/board.h"
-#include "run/board_owner.h"
 #include "run/own_names.h"
+#include "run/status_step.h"
 #include "runner/request_name.h"
-#include "telegard/le.h"
-#include "telegard/systatrec.h"
 
 namespace quendrix::runner {
 
@@ -29,14 +27,6 @@ struct board_directory {
   const char* what;  // "the data directory"
   std::string dos;   // as STATUS.DAT names it
 };
-
-platform::result<telegard::systatrec> status_of(const platform::directory& board) {
-  auto f = board.open_for_reading(std::string(run::status_name), platform::links::follow);
-  if (!f) return f.error();
-  auto bytes = platform::read_at(*f, 0, sizeof(telegard::systatrec));
-  if (!bytes) return bytes.error();
-  return le::record_from<telegard::systatrec>(*bytes);
-}
 
 // Where the sysop gives the runner its drive mappings, as each host starts
 // it: the service's environment file on Linux, the scheduled task's batch
@@ -191,21 +181,21 @@ std::string systemd_path_name(const std::string& path) {
 std::optional<int> prepare_to_answer(const platform::directory& board, const std::string& board_path,
                                      const platform::environment& env, const platform::stop_signal& stop,
                                      const log_line& log) {
-  // Before any request, and before STATUS.DAT is read: it may lead
-  // anywhere.
-  const run::board_owner owner = run::take_on_the_boards_owner(board);
-  if (!owner.problem.empty()) {
-    log(owner.problem);
-    return 1;
-  }
-  if (owner.taken_on) log("running as " + owner.who.described() + ", the owner of STATUS.DAT");
-
-  auto systat = status_of(board);
+  // Read as a run reads it, which gives root up before any request, and
+  // before a byte of STATUS.DAT is read: it may lead anywhere.
+  auto systat = run::read_board_status(board, {});
   if (!systat) {
-    log("cannot read STATUS.DAT in " + board_path + ": " + systat.error().reason);
+    log("not started in " + board_path + ": " + systat.error().detail);
     return 1;
   }
-  const run::board_paths paths = run::paths_of(*systat);
+  if (const auto& became = systat->became) {
+    log("running as " + became->who.described() +
+        (became->made_the_link ? ", who made the link STATUS.DAT" : ", the owner of STATUS.DAT"));
+    if (became->groups == platform::groups_given::that_group_alone)
+      log("uid " + std::to_string(became->who.uid) + " has no entry in /etc/passwd: the runner has gid " +
+          std::to_string(became->who.gid) + " alone, and no other groups");
+  }
+  const run::board_paths paths = run::paths_of(systat->record);
   const std::array<board_directory, 3> wanted{{{"the data directory", paths.gfilepath},
                                                {"the ANSI directory", paths.afilepath},
                                                {"the log directory", paths.trappath}}};

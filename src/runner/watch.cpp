@@ -13,7 +13,7 @@
 #include "platform/durable.h"
 #include "platform/standard_descriptors.h"
 #include "platform/stop_signal.h"
-#include "run/board.h"
+#include "run/status_step.h"
 #include "runner/answer.h"
 #include "runner/request_name.h"
 #include "runner/request_queue.h"
@@ -267,8 +267,11 @@ int watch_command(std::span<const std::string> args) {
   const std::string path = here();
 
   auto board = platform::directory::open(".");
+  // Found as every run finds it, in any case.
   const auto has_status = [&board] {
-    auto kind = board->kind_of(std::string(run::status_name));
+    auto status = run::find_status(*board);
+    if (!status) return false;
+    auto kind = status->dir.kind_of(status->name);
     return kind && *kind != platform::entry_kind::missing && *kind != platform::entry_kind::directory;
   };
   // Every run reads STATUS.DAT from here; a runner anywhere else would

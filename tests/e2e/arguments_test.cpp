@@ -239,6 +239,8 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   EXPECT_EQ(help.err, "");
   // The runner's files and the variables, each in a line of its own.
   for (const std::string line : {"       quendrix --watch                     answer a board's *.QRQ requests",
+                                 "       quendrix --check SCREEN.ANS          check the set-up; changes nothing",
+                                 "The check (--check, on Windows also /CHECK) reads what a run of SCREEN.ANS",
                                  "       quendrix --help | -h | /? | --version",
                                  "NODE1.QRQ (any 8.3 name ending in .QRQ), a line of arguments such as",
                                  "  QUENDRIX_CONSOLE=off          draw nothing on the terminal"})
@@ -340,7 +342,8 @@ TEST(OneFileForOutputAndError, EachMessageOfStandardErrorStartsALineOfItsOwn) {
   const std::string end = expected::error_line_end();
   // A reset's standard output ends with its line breaks: nothing is added.
   ASSERT_EQ(b.run({"LOGON1.ANS", "RESET"}, o).exit_code, 0);
-  EXPECT_EQ(read_bytes(out / "both.txt"), expected::sweep() + expected::said_line(expected::reset_done));
+  EXPECT_EQ(read_bytes(out / "both.txt"),
+            expected::sweep() + expected::said_line(expected::reset_made("AFILES\\LOGON1.ANS", "AFILES/LOGON1.ANS")));
   // A failure's message has no line end of its own: standard error's line
   // starts on the next.
   std::filesystem::remove(b.tally_path());
@@ -390,6 +393,21 @@ TEST(DosDrives, AQuotedMappingIsTheFolderInsideItsQuotes) {
                                          drive))
         << value;
   }
+}
+
+// A reset that makes a screen where there was none says which and where,
+// so that a mistyped name is noticed; one over a callers screen says only
+// that it started a new one.
+TEST(ResetSummary, NamesTheScreenItMadeWhereThereWasNone) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  const std::string host = testing_windows_program() ? "AFILES\\LOGIN1.ANS" : "AFILES/LOGIN1.ANS";
+  const run_result typo = b.run({"LOGIN1.ANS", "RESET"});
+  EXPECT_EQ(typo.exit_code, 0);
+  EXPECT_EQ(typo.err, expected::said_line(expected::reset_made("AFILES\\LOGIN1.ANS", host)));
+  const run_result again = b.reset();
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_EQ(again.err, expected::said_line(expected::reset_done));
 }
 
 }  // namespace

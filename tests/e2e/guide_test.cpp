@@ -387,6 +387,50 @@ TEST(Guide, TheReadmesClaimsAreWhatHappens) {
   EXPECT_EQ(second.find("NODE1"), std::string::npos) << second;
 }
 
+// The text of `doc` from `from` to the next `to`.
+std::string between(const std::string& doc, const std::string& from, const std::string& to) {
+  const auto start = doc.find(from);
+  if (start == std::string::npos) return "(no " + from + ")";
+  return doc.substr(start, doc.find(to, start + from.size()) - start);
+}
+
+// Before the first reset, and when something goes wrong, both guides send
+// the sysop to the set-up check, and the manual page lists it.
+TEST(Guide, SendsTheSysopToTheCheckBeforeTheFirstResetAndWhenSomethingGoesWrong) {
+  const std::string readme = read_bytes(source + "/README.md");
+  const std::string make_the_screen = between(readme, "### 3. Make the screen", "\n### ");
+  const auto check = make_the_screen.find("quendrix --check CALLERS.ANS\n```");
+  ASSERT_NE(check, std::string::npos) << make_the_screen;
+  EXPECT_LT(check, make_the_screen.find("quendrix CALLERS.ANS RESET\n```"));
+  EXPECT_NE(between(readme, "## When something goes wrong", "\n## ").find("`quendrix --check CALLERS.ANS`"),
+            std::string::npos);
+
+  const std::string windows = joined(lines_of(read_bytes(source + "/doc/README.TXT")));
+  const std::string first_run = between(windows, "2. THE FIRST RUN", "\n3. ");
+  const auto slash_check = first_run.find("  C:\\TG\\quendrix.exe /CHECK CALLERS.ANS\n");
+  ASSERT_NE(slash_check, std::string::npos) << first_run;
+  EXPECT_LT(slash_check, first_run.find("  C:\\TG\\quendrix.exe CALLERS.ANS RESET\n"));
+  EXPECT_NE(between(windows, "8. MESSAGES AND EXIT CODES", "\n9. ").find("quendrix.exe /CHECK CALLERS.ANS"),
+            std::string::npos);
+
+  const std::string manual = read_bytes(source + "/doc/quendrix.1");
+  EXPECT_NE(between(manual, ".SH SYNOPSIS", ".SH DESCRIPTION").find(".B quendrix \\-\\-check\n.I screen\n"),
+            std::string::npos);
+  EXPECT_NE(manual.find(".SS \"The set\\-up check\"\n"), std::string::npos);
+}
+
+// The README's report of a board before its first reset ends as the
+// check's own does.
+TEST(Guide, TheReadmesCheckEndsAsTheCheckDoes) {
+  const std::string shown = readme_block("```\nWhat a run would meet\n");
+  board b;
+  const run_result r = b.run({"--check", "CALLERS.ANS"});
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string out = joined(lines_of(r.out));
+  ASSERT_GE(out.size(), shown.size());
+  EXPECT_EQ("What a run would meet\n" + shown, out.substr(out.rfind("What a run would meet\n")));
+}
+
 // The Windows path of a host path under wine, whose drive Z: is the root.
 std::string under_wine(const std::string& host) {
   std::string path = "Z:" + host;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "e2e/runner_process.h"
@@ -18,6 +19,7 @@
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
+#include "support/owners.h"
 #include "support/temp_dir.h"
 
 namespace quendrix::testing {
@@ -214,8 +216,6 @@ std::vector<std::string> names_in(const std::string& dir) {
   return names;
 }
 
-constexpr unsigned nobody = 65534;
-
 // A board that `nobody` owns, run by root (a front end's script after each
 // call, or a runner that stays root): the board's owner replaces one of its
 // directories with a link to a directory only root may write. Whatever the
@@ -299,6 +299,153 @@ TEST(RunAsRoot, OnAUsersBoardWorksAsThatUser) {
     EXPECT_EQ(st.st_gid, nobody) << made;
   }
 }
+
+// The ways a board's owner could keep a run that root starts root, each
+// met by a first reset and a run after it: a STATUS.DAT in another case
+// than the owner check looked for, and a link root made to the owner's own
+// file. The run works as the owner of the file it reads, whatever its name
+// and however it is reached, so all it makes in the board is theirs.
+struct status_case {
+  const char* what;
+  std::function<void(const board&)> plant;  // as root, once the board is the owner's
+};
+
+void PrintTo(const status_case& c, std::ostream* os) { *os << c.what; }
+
+class RunAsRootOnAUsersBoard : public ::testing::TestWithParam<status_case> {};
+
+TEST_P(RunAsRootOnAUsersBoard, WorksAsTheOwnerOfTheFileItReads) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  give_board_to(b, nobody);
+  GetParam().plant(b);
+  const std::vector<std::string> roots_before = not_owned_by(b.root(), nobody);
+  const run_result reset = b.reset();
+  EXPECT_EQ(reset.exit_code, 0) << reset.err;
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line(expected::no_logon));
+  EXPECT_EQ(not_owned_by(b.root(), nobody), roots_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Status, RunAsRootOnAUsersBoard,
+                         ::testing::Values(status_case{"STATUS.DAT in small letters",
+                                                       [](const board& b) {
+                                                         fs::rename(b.status_path(), b.path("status.dat"));
+                                                       }},
+                                           status_case{"STATUS.DAT a link root made to the owner's file",
+                                                       [](const board& b) {
+                                                         fs::rename(b.status_path(), b.path("STATUS.TG"));
+                                                         fs::create_symlink("STATUS.TG", b.status_path());
+                                                       }}),
+                         case_name());
+
+// The board's owner renames STATUS.DAT away and back as fast as they can,
+// while root resets their board, whose ANSI directory (drive C:) is one only
+// root may write. A run that cannot tell whose STATUS.DAT it reads stops
+// before it reads it; none goes on as root, so none writes there, and
+// nothing in the board is root's afterwards.
+TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  const std::string forbidden = root_only_directory(outside);
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper;
+  struct stopper {
+    std::atomic<bool>& done;
+    std::thread& swapper;
+    ~stopper() {
+      done = true;
+      if (swapper.joinable()) swapper.join();
+    }
+  } stop_swapping{done, swapper};
+  swapper = std::thread([&] {
+    while (!done) {
+      std::error_code ignored;
+      fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
+      fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
+      ++swaps;
+    }
+  });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int runs = 0;
+  for (; runs < 200 && std::chrono::steady_clock::now() < give_up; ++runs) {
+    const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+    ASSERT_EQ(r.signal, 0) << r.err;
+    ASSERT_EQ(names_in(forbidden), std::vector<std::string>{}) << "reset " << runs << ": " << r.err;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), runs) << "STATUS.DAT hardly moved";
+  EXPECT_EQ(not_owned_by(b.root(), nobody), std::vector<std::string>{});
+  std::cout << "[ measured ] " << runs << " resets met " << swaps.load() << " moves of STATUS.DAT and back\n";
+}
+
+// A user the system has no entry for (a node's uid, a board restored from
+// another system): a run as that user, root's run on their board, and a
+// run over a screen of theirs each add the caller as for any other owner.
+struct unnamed_case {
+  const char* what;
+  bool board_theirs;   // the whole board given to them
+  bool screen_theirs;  // only the screen
+  bool run_as_them;    // else root runs it
+};
+
+void PrintTo(const unnamed_case& c, std::ostream* os) { *os << c.what; }
+
+class OwnerWithoutAnAccount : public ::testing::TestWithParam<unnamed_case> {};
+
+TEST_P(OwnerWithoutAnAccount, IsServedAsAnyOwner) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to a user without an account needs root";
+  const unnamed_case& c = GetParam();
+  const unsigned them = uid_without_an_account();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  if (c.board_theirs) give_board_to(b, them);
+  if (c.screen_theirs) {
+    ASSERT_EQ(::lchown(b.screen_path().c_str(), them, them), 0);
+  }
+  run_options options;
+  if (c.run_as_them) {
+    const std::string id = std::to_string(them);
+    options.prefix = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+  }
+  b.logon("Dark Rider", 17);
+  b.logoff();
+  const run_result r = b.run({"LOGON1.ANS"}, options);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(r.err, expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
+  EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  const run_result reset = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(reset.signal, 0);
+  EXPECT_EQ(reset.exit_code, 0) << reset.err;
+  if (c.board_theirs) {
+    EXPECT_EQ(not_owned_by(b.root(), them), std::vector<std::string>{});
+  } else {
+    struct stat st {};
+    ASSERT_EQ(::stat(b.screen_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, them);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OwnerWithoutAnAccount,
+                         ::testing::Values(unnamed_case{"a run as that user", true, false, true},
+                                           unnamed_case{"root's run on their board", true, false, false},
+                                           unnamed_case{"root's run over a screen of theirs", false, true, false}),
+                         case_name());
 
 // QUENDRIX.DAT is Quendrix's own file, written in place: a second name for
 // it (a hard link, which a user may make to a file they cannot write where

@@ -9,18 +9,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "e2e/runner_process.h"
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/files.h"
+#include "support/owners.h"
 #include "support/syscall_steps.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +38,11 @@ using namespace std::chrono_literals;
 // A reset's answer: its exit code, the closing sweep's line breaks, and
 // what it did.
 const std::string after_a_reset = "0\r\n\r\n\r\nquendrix: reset: started a new screen\r\n";
+// The first reset's, which made CALLERS.ANS in the host's directory `afiles`.
+std::string after_a_first_reset(const std::string& afiles) {
+  return "0\r\n\r\n\r\n" + expected::said(expected::reset_made("AFILES\\CALLERS.ANS", afiles + "/CALLERS.ANS")) +
+         "\r\n";
+}
 
 void chown_tree(const std::string& root, unsigned id) {
   ASSERT_EQ(::lchown(root.c_str(), id, id), 0);
@@ -49,6 +59,21 @@ std::string watching(const board& b) {
   return "watching " + fs::canonical(b.root()).string() + " for requests (*.QRQ)";
 }
 
+// The process's user numbers as the kernel tells them: real, effective,
+// saved and the file system's.
+std::string uids_of(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Uid:", 0) == 0) return line;
+  return "(no such process)";
+}
+
+std::string all_four(unsigned uid) {
+  const std::string n = std::to_string(uid);
+  return "Uid:\t" + n + "\t" + n + "\t" + n + "\t" + n;
+}
+
 // Started as root on a board its owner keeps, the runner becomes that owner
 // before it reads a request: what its runs make belongs to the board's
 // owner, and nothing it does has more rights than theirs.
@@ -61,15 +86,11 @@ TEST(RunnerAsRoot, TakesOnTheBoardOwnersAccount) {
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
   EXPECT_EQ(runner.log_lines()[0], "running as nobody (uid 65534, gid 65534), the owner of STATUS.DAT");
   EXPECT_EQ(runner.log_lines()[1], watching(b));
-  std::ifstream status("/proc/" + std::to_string(runner.pid()) + "/status");
-  std::string line, uids;
-  while (std::getline(status, line))
-    if (line.rfind("Uid:", 0) == 0) uids = line;
-  EXPECT_EQ(uids, "Uid:\t65534\t65534\t65534\t65534");
+  EXPECT_EQ(uids_of(runner.pid()), all_four(nobody));
 
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
   EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U);
   EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U);
   EXPECT_EQ(owner_uid(b.tally_path()), 65534U);
@@ -113,6 +134,137 @@ TEST(RunnerAsRoot, BecomesTheBoardsOwnerWhereverSTATUSDATLeads) {
   EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U) << runner.log();
   EXPECT_EQ(owner_uid(b.tally_path()), 65534U) << runner.log();
   EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U) << runner.log();
+}
+
+// The ways a board's owner could keep a runner that root starts root, and
+// an owner without an account: a STATUS.DAT in another case than the owner
+// check looked for, a link root made to the owner's own file, and a board
+// whose owner has no entry in /etc/passwd. The runner takes on the owner of
+// the file it reads before it answers, and all it makes is theirs.
+struct runner_owner_case {
+  const char* what;
+  bool without_an_account;                  // else the board is nobody's
+  std::function<void(const board&)> plant;  // as root, once the board is the owner's
+};
+
+void PrintTo(const runner_owner_case& c, std::ostream* os) { *os << c.what; }
+
+class RunnerAsRootOnAUsersBoard : public ::testing::TestWithParam<runner_owner_case> {};
+
+TEST_P(RunnerAsRootOnAUsersBoard, AnswersAsTheOwnerOfTheFileItReads) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root, on a board another user owns";
+  const runner_owner_case& c = GetParam();
+  const unsigned owner = c.without_an_account ? uid_without_an_account() : nobody;
+  const std::string id = std::to_string(owner);
+  board b;
+  chown_tree(b.root(), owner);
+  if (c.plant) c.plant(b);
+  const std::vector<std::string> roots_before = not_owned_by(b.root(), owner);
+
+  runner_process runner(b.root());
+  std::vector<std::string> expected{"running as " + (c.without_an_account ? id : "nobody") + " (uid " + id + ", gid " +
+                                    id + "), the owner of STATUS.DAT"};
+  if (c.without_an_account)
+    expected.push_back("uid " + id + " has no entry in /etc/passwd: the runner has gid " + id +
+                       " alone, and no other groups");
+  expected.push_back(watching(b));
+  ASSERT_TRUE(runner.wait_for_log_lines(expected.size())) << runner.log();
+  EXPECT_EQ(runner.log_lines(), expected);
+  EXPECT_EQ(uids_of(runner.pid()), all_four(owner));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
+  EXPECT_EQ(not_owned_by(b.root(), owner), roots_before);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Status, RunnerAsRootOnAUsersBoard,
+    ::testing::Values(
+        runner_owner_case{"STATUS.DAT in small letters", false,
+                          [](const board& b) { fs::rename(b.status_path(), b.path("status.dat")); }},
+        runner_owner_case{"STATUS.DAT a link root made to the owner's file", false,
+                          [](const board& b) {
+                            fs::rename(b.status_path(), b.path("STATUS.TG"));
+                            fs::create_symlink("STATUS.TG", b.status_path());
+                          }},
+        runner_owner_case{"a board whose owner has no account", true, nullptr}),
+    case_name());
+// clang-format on
+
+// A screen of a user without an account on root's own board (files
+// restored from another system): the runner, root's, looks at its owner
+// at its start and answers as on any board.
+TEST(RunnerAsRoot, StartsOverAScreenOfAUserWithoutAnAccount) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a screen to a user without an account needs root";
+  const unsigned them = uid_without_an_account();
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  ASSERT_EQ(::lchown(b.screen_path("CALLERS.ANS").c_str(), them, them), 0);
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  EXPECT_EQ(runner.log_lines(), std::vector<std::string>{watching(b)});
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(owner_uid(b.screen_path("CALLERS.ANS")), them);
+}
+
+// The board's owner renames STATUS.DAT away and back as fast as they can
+// while root starts the runner, again and again. A runner that cannot tell
+// whose STATUS.DAT it reads refuses to start; every one that starts answers
+// as the board's owner.
+TEST(RunnerAsRoot, StartedWhileSTATUSDATComesAndGoesNeverAnswersAsRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root, on a board another user owns";
+  board b;
+  chown_tree(b.root(), nobody);
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper;
+  struct stopper {
+    std::atomic<bool>& done;
+    std::thread& swapper;
+    ~stopper() {
+      done = true;
+      if (swapper.joinable()) swapper.join();
+    }
+  } stop_swapping{done, swapper};
+  swapper = std::thread([&] {
+    while (!done) {
+      std::error_code ignored;
+      fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
+      fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
+      ++swaps;
+    }
+  });
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  int starts = 0;
+  int answering = 0;
+  for (; starts < 40 && std::chrono::steady_clock::now() < give_up; ++starts) {
+    runner_process runner(b.root());
+    const auto ended = [&runner] {
+      siginfo_t info{};
+      return ::waitid(P_PID, static_cast<id_t>(runner.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == runner.pid();
+    };
+    const auto watching_now = [&runner] {
+      for (const std::string& line : runner.log_lines())
+        if (line.rfind("watching ", 0) == 0) return true;
+      return false;
+    };
+    ASSERT_TRUE(eventually([&] { return watching_now() || ended(); })) << runner.log();
+    if (ended()) continue;
+    ++answering;
+    ASSERT_EQ(uids_of(runner.pid()), all_four(nobody)) << "start " << starts << ": " << runner.log();
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), starts) << "STATUS.DAT hardly moved";
+  std::cout << "[ measured ] " << starts << " starts met " << swaps.load() << " moves of STATUS.DAT and back; "
+            << answering << " runners started\n";
 }
 
 // Files an earlier root run made would fail every call once the runner is
@@ -211,7 +363,7 @@ TEST_P(RunnerStartWaits, ForADirectoryThatIsNotThereYet) {
   EXPECT_EQ(runner.log_lines()[2], watching(b));
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset(GetParam()));
   EXPECT_TRUE(file_exists(b.path(GetParam() + "/CALLERS.ANS")));
 }
 

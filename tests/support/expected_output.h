@@ -49,6 +49,12 @@ inline std::string error_line_end() { return testing_windows_program() ? "\r\n" 
 inline std::string said_line(std::string_view what) { return said(what) + error_line_end(); }
 
 inline constexpr std::string_view reset_done = "reset: started a new screen";
+// A reset where there was no screen yet names the one it made, as the board
+// names it and where it lies here.
+inline std::string reset_made(std::string_view dos_path, std::string_view host_path) {
+  return "reset: started a new screen where there was none: " + std::string(dos_path) + " (host path " +
+         std::string(host_path) + ")";
+}
 inline constexpr std::string_view no_logon = "no logon since the last run";
 // "added caller 17 Dark Rider (call 1, hung up)"; `notes` is what stands in
 // the brackets.

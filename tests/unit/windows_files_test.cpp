@@ -201,6 +201,30 @@ TEST(WindowsLock, ASecondRunWaitsGivesUpAndCanStillReadTheTally) {
   EXPECT_EQ(*bytes, std::string(20, '\x07'));
 }
 
+// A look at the lock through a handle open for reading only: another
+// handle's lock is seen, and the look leaves the lock as it found it.
+TEST(WindowsLock, IsSeenHeldElsewhereWithoutKeepingIt) {
+  scratch dir;
+  write_file(dir / "QUENDRIX.DAT", "tally");
+  const directory d = opened(dir / "");
+  auto looking = d.open_for_reading("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(looking);
+  auto free_now = locked_elsewhere(*looking);
+  ASSERT_TRUE(free_now) << free_now.error().describe();
+  EXPECT_FALSE(*free_now);
+  {
+    auto theirs = d.open_for_update("QUENDRIX.DAT", links::refuse);
+    ASSERT_TRUE(theirs);
+    ASSERT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *theirs, std::chrono::milliseconds(0)));
+    auto held = locked_elsewhere(*looking);
+    ASSERT_TRUE(held) << held.error().describe();
+    EXPECT_TRUE(*held);
+  }
+  auto mine = d.open_for_update("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(mine);
+  EXPECT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *mine, std::chrono::milliseconds(0)));
+}
+
 TEST(WindowsLock, IsFreeAgainOnceTheHolderCloses) {
   scratch dir;
   write_file(dir / "QUENDRIX.DAT", "tally");

@@ -109,4 +109,14 @@ std::optional<failure> lock_exclusively(const directory& d, std::string_view nam
   }
 }
 
+result<bool> locked_elsewhere(const file& f) {
+  // F_GETLK asks who would stand in the way of the lock lock_exclusively
+  // takes; it needs no write access and takes nothing.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(f.native(), F_GETLK, &whole) != 0) return failed(f.path(), errno);
+  return whole.l_type != F_UNLCK;
+}
+
 }  // namespace quendrix::platform

@@ -135,4 +135,18 @@ std::optional<failure> lock_exclusively(const directory& d, std::string_view nam
   }
 }
 
+result<bool> locked_elsewhere(const file& f) {
+  // Windows cannot ask who holds a lock: the byte is locked and at once
+  // unlocked again. A run that tries for it meanwhile tries again 20 ms later.
+  OVERLAPPED at = at_offset(static_cast<std::int64_t>(lock_offset));
+  if (::LockFileEx(f.native(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    OVERLAPPED again = at_offset(static_cast<std::int64_t>(lock_offset));
+    ::UnlockFileEx(f.native(), 0, 1, 0, &again);
+    return false;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return true;
+  return failed(f.path(), error);
+}
+
 }  // namespace quendrix::platform
