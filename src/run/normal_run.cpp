@@ -5,6 +5,7 @@
 #include "ansi/row.h"
 #include "ansi/tail.h"
 #include "console/screens.h"
+#include "run/leftovers_step.h"
 #include "run/log_step.h"
 #include "run/messages.h"
 #include "run/new_day.h"
@@ -131,6 +132,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   auto where = find_screen(io, paths, args[0], run_kind::normal);
   if (!where) return report(io, where.error());
   if (auto stopped = finish_pending(io, *tally, *where, run_kind::normal)) return report(io, *stopped);
+  clear_leftovers(io, *tally, *where);
   if (auto stopped = check_reset_done(*tally)) return report(io, *stopped);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
