@@ -67,6 +67,8 @@ struct file_stamp {
   friend auto operator<=>(const file_stamp&, const file_stamp&) = default;
 };
 result<file_stamp> stamp_of(const file& f);
+// Now, on that clock of files: how long ago a file was last written.
+std::int64_t file_clock_now_ns();
 
 // Reads from the file's current position; what a log scan reads through.
 // The count, 0 at the end of the file.

@@ -1,7 +1,8 @@
 // The board's files as STATUS.DAT names them, and where each lies on this
 // host. Every path is a board directory followed directly by a file name, as
-// Telegard writes them: no separator is added. A run opens each directory
-// once and finds each file in it by its bare name (platform/directory.h).
+// Telegard writes them: each directory setting ends with its separator (one
+// that lacks it is given it, paths_of). A run opens each directory once and
+// finds each file in it by its bare name (platform/directory.h).
 #pragma once
 
 #include <string>
@@ -25,6 +26,7 @@ struct board_paths {
   std::string trappath;   // SYSOP.LOG
 };
 
+// STATUS.DAT's three directory settings, each read as a directory.
 board_paths paths_of(const telegard::systatrec& systat);
 
 // A DOS path taken apart at its last separator: "AFILES\SUB\" and

@@ -1,5 +1,6 @@
 #include "ansi/fresh.h"
 #include "console/screens.h"
+#include "run/leftovers_step.h"
 #include "run/messages.h"
 #include "run/runs.h"
 #include "run/screen_step.h"
@@ -18,6 +19,7 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
   auto where = find_screen(io, paths, screen_name, run_kind::reset);
   if (!where) return report(io, where.error());
   if (auto stopped = finish_pending(io, *tally, *where, run_kind::reset)) return report(io, *stopped);
+  clear_leftovers(io, *tally, *where);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
   const tally::quendrixdat fresh = tally::fresh_day(telegard::today_from(systat->todayzlog));

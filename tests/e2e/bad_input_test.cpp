@@ -408,6 +408,38 @@ TEST(DosPaths, AreResolvedAsDosResolvesThemOnTheBoardsDrive) {
   EXPECT_EQ(unmapped.out, expected::could_not_open_tally());
 }
 
+// A hand-edited STATUS.DAT whose paths lack their last backslash, as
+// Telegard's own editor never leaves them: each names its directory all the
+// same, the ANSI directory as the data and the log directories, and a
+// directory that is not there is named in the message as it was looked for.
+TEST(DosPaths, WithoutTheirLastBackslashAreTheDirectoriesTheyName) {
+  board b;
+  b.status.gfilepath = pascal("GFILES", 80);
+  b.status.afilepath = pascal("AFILES", 80);
+  b.status.trappath = pascal("LOGS", 80);
+  b.save_status();
+  const run_result reset = b.run(reset_args);
+  ASSERT_EQ(reset.exit_code, 0) << reset.err;
+  EXPECT_EQ(b.screen(), expected::fresh());
+  EXPECT_FALSE(file_exists(b.path("AFILESLOGON1.ANS")));
+  b.logon("Dark Rider", 17);
+  const run_result r = b.run(normal_args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
+  EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
+
+  b.status.gfilepath = pascal("GF", 80);
+  b.save_status();
+  const run_result missing = b.run(normal_args);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.out, expected::could_not_open_tally());
+  // On Windows the host path is the board's own, and is not said twice.
+  const std::string host_path = testing_windows_program() ? "" : " (host path GF/QUENDRIX.DAT)";
+  EXPECT_EQ(missing.err,
+            expected::said_line("cannot open GF\\QUENDRIX.DAT" + host_path + ": No such file or directory"));
+}
+
 // The longest name the host allows: the new screen is written beside it
 // under a short name of its own, so the name itself never grows.
 TEST(LongNames, AnAnsiFileNameOf255BytesWorks) {

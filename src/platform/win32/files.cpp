@@ -93,6 +93,14 @@ result<file_stamp> stamp_of(const file& f) {
   return file_stamp{size, ticks * 100, info.nNumberOfLinks};  // in units of 100 ns
 }
 
+std::int64_t file_clock_now_ns() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  const auto ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  return ticks * 100;  // in units of 100 ns, as stamp_of's
+}
+
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   DWORD r = 0;
   const auto want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
