@@ -12,10 +12,22 @@ namespace {
 #ifdef _WIN32
 constexpr std::string_view drive_example = "QUENDRIX_DRIVE_C=D:\\DOSBOX\\C";
 constexpr std::string_view see_also = "See README.TXT, beside quendrix.exe.\n";
+constexpr std::string_view licence_text = "LICENSE.TXT, beside quendrix.exe";
 #else
 constexpr std::string_view drive_example = "QUENDRIX_DRIVE_C=/srv/dos/c";
 constexpr std::string_view see_also = "See quendrix(1).\n";
+constexpr std::string_view licence_text = "/usr/share/doc/quendrix/copyright";
 #endif
+
+// Who may pass it on, in the words a sysop posting it in a file area needs.
+std::string licence_lines() {
+  std::string text = "Copyright (C) 2026 the Quendrix developers\n";
+  text += "MIT licence: anyone may use, copy, change and pass it on, keeping this\n";
+  text += "notice; it comes with no warranty. The licence's text is in\n";
+  text += licence_text;
+  text += ".\n";
+  return text;
+}
 
 std::string help_text() {
   std::string text =
@@ -91,6 +103,7 @@ std::optional<std::string> plain_answer(std::span<const std::string> args) {
     line += " (built ";
     line += build::build_date;
     line += ")\n";
+    line += licence_lines();
     return in_host_lines(line);
   }
   return std::nullopt;

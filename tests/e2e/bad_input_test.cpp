@@ -92,14 +92,16 @@ void replace_log(board& b, const std::string& bytes) { write_bytes(b.log_path(),
 // error names the file (`named`) and says what it held; nothing changes.
 std::string stayed_short(const std::string& named, std::size_t size, const std::string& record) {
   return "quendrix: cannot use " + named + ": it holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
-         ", less than the " + record + ", after 6 reads over 1.55 seconds (is Telegard writing it?)\n";
+         ", less than the " + record + ", after 6 reads over 1.55 seconds (is Telegard writing it?)" +
+         expected::error_line_end();
 }
 
 std::function<void(const board&, const run_result&)> expect_short_status(std::size_t size) {
   return [size](const board& b, const run_result& r) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, expected::could_not_open_status());
-    EXPECT_EQ(r.err, stayed_short("STATUS.DAT", size, "5666 of its record"));
+    // Named with the board's directory it was looked for in.
+    EXPECT_EQ(r.err, stayed_short("STATUS.DAT (host path " + b.status_named() + ")", size, "5666 of its record"));
     EXPECT_FALSE(file_exists(b.tally_path()));
     EXPECT_FALSE(file_exists(b.screen_path()));
   };
@@ -274,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
                     const std::string note = ": " + std::to_string(b.log_end()) +
                                              " bytes, fewer than the 1000000 the last run had read: a new log, "
-                                             "scanned from its start\n";
+                                             "scanned from its start" +
+                                             expected::error_line_end();
                     EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
                   }},
         bad_input{"a negative resume position", [](board& b) { b.set_tally({.loc = -5}); }, normal_args,

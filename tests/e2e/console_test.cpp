@@ -349,7 +349,10 @@ TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
   o.directory = b.root();
   o.env["QUENDRIX_CONSOLE"] = c.setting;
   const terminal_run r = run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o);
-  EXPECT_EQ(r.received, through_the_terminal(c.received));
+  std::string received = c.received;
+  if (const auto at = received.find("{board}"); at != std::string::npos)
+    received.replace(at, 7, std::filesystem::canonical(b.root()).string());
+  EXPECT_EQ(r.received, through_the_terminal(received));
   EXPECT_EQ(r.received.find('\x1b'), std::string::npos) << "something was drawn";
 }
 
@@ -360,9 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   expected::sweep() + expected::said_line(first_reset)},
                       console_off{"a reset with the setting in capitals", "OFF", false,
                                   expected::sweep() + expected::said_line(first_reset)},
+                      // Standard output and error are one terminal: the error's
+                      // line starts on a line of its own.
                       console_off{"a failing run", "off", true,
-                                  expected::could_not_open_status() +
-                                      expected::said_line("cannot open STATUS.DAT: No such file or directory")}),
+                                  expected::could_not_open_status() + "\n" +
+                                      expected::said_line("cannot open STATUS.DAT (host path {board}/STATUS.DAT): "
+                                                          "No such file or directory")}),
     testing::case_name());
 // clang-format on
 

@@ -290,7 +290,8 @@ TEST(RotatedLog, ALogShorterThanThePositionIsScannedFromItsStart) {
   // A Windows program names the log by its DOS path alone.
   const std::string log = testing_windows_program() ? "LOGS\\SYSOP.LOG" : "LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG)";
   EXPECT_EQ(r.err, "quendrix: " + log + ": " + std::to_string(b.log_end()) + " bytes, fewer than the " +
-                       std::to_string(read_to) + " the last run had read: a new log, scanned from its start\n" +
+                       std::to_string(read_to) + " the last run had read: a new log, scanned from its start" +
+                       expected::error_line_end() +
                        expected::said_line(expected::added_caller(21, "Early Bird", "call 0")));
   EXPECT_EQ(b.screen(), expected::day({{3, "Night Owl", 1, ' ', 0, 0, 0, 0, 0},
                                        {4, "Late Larry", 2, ' ', 0, 0, 0, 0, 0},
@@ -316,8 +317,8 @@ TEST(EarlierDate, KeepsTheDaysScreen) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err,
             "quendrix: STATUS.DAT is dated 12/22/26, earlier than the tally's day 12/23/26 (a STATUS.DAT from a "
-            "backup?): no new day, the day's screen goes on\n" +
-                expected::said_line(expected::added_caller(42, "Amiga Annie", "call 1")));
+            "backup?): no new day, the day's screen goes on" +
+                expected::error_line_end() + expected::said_line(expected::added_caller(42, "Amiga Annie", "call 1")));
   EXPECT_EQ(b.screen(),
             expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {42, "Amiga Annie", 1, ' ', 0, 0, 0, 0, 0}}));
   EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/22/26"}));

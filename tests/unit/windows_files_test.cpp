@@ -305,6 +305,52 @@ TEST_F(WindowsDrives, AnUnmappedLetterOfAnotherDriveIsRefusedNamingItsVariable) 
   }
 }
 
+// DOSBox's folder on the board's own drive: started in ...\DOSBOX\C\TG
+// with STATUS.DAT's paths under C:\TG\ and no QUENDRIX_DRIVE_C, the paths
+// are the emulator's drive, and Windows' own C:\TG, which may hold another
+// board, is never taken for them: the run stops, naming the variable and
+// the value the board's directory gives. A board whose folders lie in its
+// directory or elsewhere on the drive, or whose drive is mapped, goes on.
+TEST_F(WindowsDrives, PathsOfAFolderTheBoardsDirectoryEndsWithAreTheEmulatorsDrive) {
+  fs::create_directories(dir / "DOSBOX\\C\\TG\\GFILES");
+  fs::current_path(dir / "DOSBOX\\C\\TG");
+  const std::string here = fs::current_path().string();  // C:\...\DOSBOX\C\TG
+  const std::string d(1, current_letter());
+  const std::string mounted = here.substr(0, here.size() - 3);  // C:\...\DOSBOX\C
+  const std::string board_below_root = here.substr(2);          // \...\DOSBOX\C\TG
+  for (const std::string& path :
+       {d + ":\\TG\\GFILES\\", std::string("\\TG\\GFILES\\"), d + ":\\tg\\AFILES\\CALLERS.ANS"}) {
+    auto p = host_path(path, nothing_set);
+    ASSERT_FALSE(p) << path << ": " << *p;
+    EXPECT_EQ(p.error().dos_path, path);
+    const std::string folder = d + ":\\" + path.substr(path.find('\\') + 1, 2);
+    EXPECT_EQ(p.error().reason,
+              "drive " + d + ": is not mapped, and the board's directory " + here + " is not " + folder +
+                  " but ends with \\TG, as if an emulator mounted " + mounted + " as its drive " + d +
+                  ":; Windows' own " + folder + " may be another board's; set QUENDRIX_DRIVE_" + d + "=" + mounted +
+                  " (or QUENDRIX_DRIVE_" + d + "=" + d + ":\\ if Windows' own " + folder + " is meant)")
+        << path;
+  }
+  // As the message says: the folder DOSBox mounts, or the drive itself.
+  for (const auto& [value, want] :
+       {std::pair{mounted, here + "\\GFILES\\"}, std::pair{d + ":\\", d + ":\\TG\\GFILES\\"}}) {
+    const environment env = [&](const std::string& name) -> std::optional<std::string> {
+      if (name == "QUENDRIX_DRIVE_" + d) return value;
+      return std::nullopt;
+    };
+    auto p = host_path(d + ":\\TG\\GFILES\\", env);
+    ASSERT_TRUE(p) << value << ": " << p.error().describe();
+    EXPECT_EQ(*p, want) << value;
+  }
+  // The board's own folders, a folder elsewhere on its drive, and a path
+  // from the board's directory are the drive's as they were.
+  for (const std::string& path :
+       {d + ":" + board_below_root + "\\GFILES\\", d + ":\\LOGS\\", d + ":GFILES\\", d + ":\\DOSBOX\\X\\"}) {
+    auto p = host_path(path, nothing_set);
+    ASSERT_TRUE(p) << path << ": " << p.error().describe();
+  }
+}
+
 // A native board with its art on another drive maps it once.
 TEST_F(WindowsDrives, AnotherDriveMappedToItselfIsThatDrive) {
   const char mine = current_letter();
