@@ -14,8 +14,10 @@ case "${1:-build}" in
   build) ;;
   test)
     packages+=(libgtest-dev clang-14 libclang-rt-14-dev man-db groff-base dpkg-dev file console-data util-linux strace lintian)
-    # The runner's tests: a real DOS emulator, and systemd-analyze for the unit.
-    packages+=(dosbox systemd) ;;
+    # The runner's tests: a real DOS emulator, and systemd-analyze for the unit;
+    # the node's window looked at under an X server of the test's own, its
+    # pictures taken with xwd and its keys typed with xdotool.
+    packages+=(dosbox systemd xvfb x11-apps xdotool) ;;
   package) packages+=(dpkg-dev file lintian) ;;
   bench) packages+=(hyperfine time strace) ;;
   format) packages=(clang-format-14 git) ;;

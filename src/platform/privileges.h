@@ -28,6 +28,11 @@ struct owner {
 // True on a POSIX host when the process runs as root.
 bool running_as_root();
 
+// Whether the host's files have owners worth telling a sysop: on a POSIX
+// host each file's user and group; on Windows every file here counts as the
+// account's the program runs as.
+bool files_have_owners();
+
 // Who this process runs as.
 owner current_user();
 

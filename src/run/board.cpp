@@ -9,9 +9,34 @@
 
 namespace quendrix::run {
 
+namespace {
+
+// A directory setting as Telegard's own editor writes it, with its
+// separator at the end. A hand-edited STATUS.DAT may lack it; the setting
+// still names that directory, so the separator is added, and every file is
+// looked for in it, the screen as the tally and the log. Empty (the
+// board's own directory) and a drive alone ("C:", that drive's current
+// directory) name a directory as they are.
+std::string as_directory(std::string setting) {
+  if (setting.empty()) return setting;
+  const char last = setting.back();
+  if (last == '\\' || last == '/') return setting;
+  if (setting.size() == 2 && last == ':') return setting;
+  return setting + '\\';
+}
+
+}  // namespace
+
 board_paths paths_of(const telegard::systatrec& systat) {
-  return board_paths{telegard::strtp2c(systat.gfilepath), telegard::strtp2c(systat.afilepath),
-                     telegard::strtp2c(systat.trappath)};
+  return board_paths{as_directory(telegard::strtp2c(systat.gfilepath)),
+                     as_directory(telegard::strtp2c(systat.afilepath)),
+                     as_directory(telegard::strtp2c(systat.trappath))};
+}
+
+std::string board_file::real_host_path() const {
+  std::string path = dir.real_path();
+  if (path.empty() || path.back() != '/') path += '/';
+  return platform::host::with_host_separators(path + name);
 }
 
 dos_split split_dos_path(std::string_view dos_path) {

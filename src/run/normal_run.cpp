@@ -5,6 +5,7 @@
 #include "ansi/row.h"
 #include "ansi/tail.h"
 #include "console/screens.h"
+#include "run/leftovers_step.h"
 #include "run/log_step.h"
 #include "run/messages.h"
 #include "run/new_day.h"
@@ -92,6 +93,7 @@ step<loaded_tally> load_tally(const held_tally& tally) {
 struct new_screens {
   std::optional<new_part> yesterday;
   std::optional<new_part> today;
+  std::string yesterday_not_kept;  // why, for standard error
   std::vector<new_part*> in_rename_order() {
     std::vector<new_part*> parts;
     if (yesterday) parts.push_back(&*yesterday);
@@ -108,7 +110,8 @@ step<new_screens> write_new_screens(const old_screen& screen, const std::optiona
   if (day) {
     auto kept = keep_as_yesterday(screen);
     if (!kept) return kept.error();
-    made.yesterday.emplace(std::move(*kept));
+    if (kept->part) made.yesterday.emplace(std::move(*kept->part));
+    made.yesterday_not_kept = std::move(kept->not_kept);
   }
   if (with_caller || day) {
     auto written = write_new_screen(screen.where, &screen, start_of_new_screen(screen, day, with_caller), caller_bytes,
@@ -129,6 +132,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   auto where = find_screen(io, paths, args[0], run_kind::normal);
   if (!where) return report(io, where.error());
   if (auto stopped = finish_pending(io, *tally, *where, run_kind::normal)) return report(io, *stopped);
+  clear_leftovers(io, *tally, *where);
   if (auto stopped = check_reset_done(*tally)) return report(io, *stopped);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
@@ -160,6 +164,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
 
   auto screens = write_new_screens(*screen, day, scan->today, call.bytes);
   if (!screens) return report(io, screens.error());
+  if (!screens->yesterday_not_kept.empty()) io.err.note(screens->yesterday_not_kept);
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();
 

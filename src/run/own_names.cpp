@@ -16,12 +16,13 @@ std::string_view extension_of(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> own_extensions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> own_extensions{{
     {"QJN", "a screen's journal"},
     {"YST", "the screen of the day before"},
     {"QRQ", "a runner's request"},
     {"QRS", "a runner's answer"},
     {"QRT", "a runner's answer while it is written"},
+    {"QRW", "a runner's word on what it waits for"},
 }};
 
 }  // namespace

@@ -19,14 +19,15 @@ board_file journal_of(const board_file& screen) {
 
 }  // namespace
 
+std::string tally_identity(const board_file& tally) { return tally.dir.real_path() + "/" + tally.name; }
+
 step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind) {
   auto where = locate(io.board(), paths.gfilepath, tally_name, io.env);
   if (!where) return cannot(messages::no_tally, "cannot open", where.error());
   auto opened = kind == run_kind::reset ? tally::tally_file::open_or_create(where->dir, where->name)
                                         : tally::tally_file::open_existing(where->dir, where->name);
   if (!opened) return cannot(messages::no_tally, "cannot open", where->failed(opened.error()));
-  const std::string identity = where->dir.real_path() + "/" + where->name;
-  held_tally held{*where, std::move(*opened), identity};
+  held_tally held{*where, std::move(*opened), tally_identity(*where)};
 
   if (auto why = held.file.lock()) return cannot(messages::tally_busy, "cannot lock", held.where.failed(*why));
   return held;

@@ -29,6 +29,9 @@ struct held_tally {
   std::string identity;
 };
 
+// The tally's identity, as a journal records it.
+std::string tally_identity(const board_file& tally);
+
 // Normal runs need the tally a reset left; a reset makes it when it is not
 // there yet.
 step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind);

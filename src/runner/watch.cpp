@@ -68,6 +68,12 @@ void remove_leftovers(const platform::directory& board, runner_log& log) {
   auto names = board.names();
   if (!names) return;
   for (const std::string& name : *names) {
+    if (is_waiting_note_name(name)) {
+      // A runner stopped while it waited for a directory: its word is no
+      // longer true.
+      static_cast<void>(platform::durable::remove(board, name, platform::durable::then_flush::no));
+      continue;
+    }
     if (!is_outcome_temp_name(name)) continue;
     if (!platform::durable::remove(board, name, platform::durable::then_flush::no))
       log.line("removed " + shown_name(name) + ", left by a runner that was stopped while writing an outcome");
@@ -100,7 +106,9 @@ class runner {
     for (;;) {
       if (stop_.requested()) return 0;
       while (auto odd = queue_.take_odd_name())
-        log_.line(shown_name(*odd) + ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+        log_.line(shown_name(*odd) +
+                  ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters, without a control "
+                  "byte, a blank, a colon or a wildcard)");
       write_outcomes_due();
       if (auto next = queue_.next()) {
         answer(*next);

@@ -525,10 +525,11 @@ TEST_P(RootsSTATUSDATOthersMayWrite, KeepsNoRunRoot) {
   EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, expected::could_not_open_status());
-  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT: belongs to root, yet others may write it (mode " +
-                                       std::string(GetParam().mode) +
-                                       "), so its paths may be theirs; a run as root reads it only when root alone "
-                                       "may write it"));
+  EXPECT_EQ(r.err,
+            expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                "): belongs to root, yet others may write it (mode " + std::string(GetParam().mode) +
+                                "), so its paths may be theirs; a run as root reads it only when root alone "
+                                "may write it"));
 }
 
 // clang-format off
@@ -592,7 +593,8 @@ TEST(RunAsRoot, NeverReadsAFileOfRootsLinkedAsSTATUSDAT) {
   EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, expected::could_not_open_status());
-  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT: belongs to root, yet has 2 names (hard links), so it "
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                       "): belongs to root, yet has 2 names (hard links), so it "
                                        "may be any file of root's that a user linked here; a run as root reads it "
                                        "only by its one name"));
 }

@@ -38,6 +38,11 @@ using namespace std::chrono_literals;
 // A reset's answer: its exit code, the closing sweep's line breaks, and
 // what it did.
 const std::string after_a_reset = "0\r\n\r\n\r\nquendrix: reset: started a new screen\r\n";
+// The first reset's, which made CALLERS.ANS in the host's directory `afiles`.
+std::string after_a_first_reset(const std::string& afiles) {
+  return "0\r\n\r\n\r\n" + expected::said(expected::reset_made("AFILES\\CALLERS.ANS", afiles + "/CALLERS.ANS")) +
+         "\r\n";
+}
 
 void chown_tree(const std::string& root, unsigned id) {
   ASSERT_EQ(::lchown(root.c_str(), id, id), 0);
@@ -85,7 +90,7 @@ TEST(RunnerAsRoot, TakesOnTheBoardOwnersAccount) {
 
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
   EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U);
   EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U);
   EXPECT_EQ(owner_uid(b.tally_path()), 65534U);
@@ -169,7 +174,7 @@ TEST_P(RunnerAsRootOnAUsersBoard, AnswersAsTheOwnerOfTheFileItReads) {
   EXPECT_EQ(uids_of(runner.pid()), all_four(owner));
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
   EXPECT_EQ(not_owned_by(b.root(), owner), roots_before);
 }
 
@@ -277,7 +282,8 @@ TEST(RunnerAsRoot, RefusesASTATUSDATOfRootsThatOthersMayWrite) {
   EXPECT_EQ(end.exit_code, 1);
   EXPECT_EQ(runner.log_lines(),
             std::vector<std::string>{"not started in " + fs::canonical(b.root()).string() +
-                                     ": cannot open STATUS.DAT: belongs to root, yet others may write it (mode "
+                                     ": cannot open STATUS.DAT (host path " + fs::canonical(b.root()).string() +
+                                     "/STATUS.DAT): belongs to root, yet others may write it (mode "
                                      "0664), so its paths may be theirs; a run as root reads it only when root "
                                      "alone may write it"});
 }
@@ -378,8 +384,75 @@ TEST_P(RunnerStartWaits, ForADirectoryThatIsNotThereYet) {
   EXPECT_EQ(runner.log_lines()[2], watching(b));
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset(GetParam()));
   EXPECT_TRUE(file_exists(b.path(GetParam() + "/CALLERS.ANS")));
+}
+
+// While it waits, a node that asks is told what for in its window: the
+// runner writes NODE1.QRW beside the request, which the batch file shows
+// once and removes. Once the directory is there the requests are answered,
+// and a word no node took is removed, being no longer true.
+TEST(RunnerStartWaits, TellsEachNodeThatAsksWhatItWaitsFor) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  fs::rename(b.afiles(), b.path("AFILES.LATER"));
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  write_bytes(b.path("node2.qrq"), "CALLERS.ANS\r\n");
+  const auto note_for = [](const std::string& request) {
+    return "quendrix --watch on the host waits for the ANSI directory AFILES\\ (host path AFILES/), which is not "
+           "there yet; it answers " +
+           request + " once it is\r\n";
+  };
+  ASSERT_TRUE(eventually([&] { return file_exists(b.path("NODE1.QRW")) && file_exists(b.path("node2.qrw")); }))
+      << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRW")), note_for("NODE1.QRQ"));
+  EXPECT_EQ(read_bytes(b.path("node2.qrw")), note_for("node2.qrq"));
+  EXPECT_TRUE(file_exists(b.path("NODE1.QRQ")));
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRS")));
+  fs::remove(b.path("NODE1.QRW"));  // as the batch file does, once it has shown it
+  fs::rename(b.path("AFILES.LATER"), b.afiles());
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")) && !file_exists(b.path("node2.qrq")); }))
+      << runner.log();
+  const std::string answer = read_bytes(b.path("NODE1.QRS"));
+  EXPECT_EQ(answer.substr(0, 3), "0\r\n");
+  EXPECT_TRUE(answer.ends_with("\r\nquendrix: " + std::string(expected::no_logon) + "\r\n")) << answer;
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRW")));
+  EXPECT_FALSE(file_exists(b.path("node2.qrw")));
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRT")));
+}
+
+// A mapping whose folder does not exist (a mistyped variable, a drive's
+// folder moved away) is no mount to wait for: the runner says so once, and
+// answers each request at once with the reason, so that the node's window
+// shows it.
+TEST(RunnerStart, AnswersAtOnceWhenAMappingsFolderDoesNotExist) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
+  b.status.afilepath = pascal("C:\\TG\\AFILES\\", 80);
+  b.save_status();
+  const std::string nowhere = b.path("NOSUCH");
+  runner_process runner(b.root(), {{"QUENDRIX_DRIVE_C", nowhere}});
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  const std::string reason = "QUENDRIX_DRIVE_C names " + nowhere +
+                             ", which does not exist (a mistyped folder, or one moved away?); set it to the folder "
+                             "the emulator mounts as C:";
+  EXPECT_EQ(runner.log_lines()[0].rfind("cannot use the data directory C:\\TG\\GFILES\\ that STATUS.DAT names: " +
+                                            reason + "; each request is answered at once with that reason",
+                                        0),
+            0U)
+      << runner.log();
+  EXPECT_EQ(runner.log_lines()[1], watching(b));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  const std::string said = "cannot open C:\\TG\\GFILES\\QUENDRIX.DAT: " + reason;
+  EXPECT_EQ(runner.log_lines()[2], "NODE1.QRQ: " + said);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")),
+            "1\r\n" + expected::could_not_open_tally() + "\r\nquendrix: " + said + "\r\n");
+  EXPECT_TRUE(runner.running());
 }
 
 // Many waiting requests: each is read once or twice (when it appears, and
@@ -419,17 +492,37 @@ struct odd_request {
   std::string logged;
 };
 
-// Control bytes in a request's name never reach the log raw: no escape
-// sequence, no forged line.
-TEST(RunnerLog, ShowsControlBytesInNamesAsQuestionMarks) {
+// What the runner says of a name that ends in .QRQ but is none.
+const std::string no_dos_name =
+    ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters, without a control byte, a blank, "
+    "a colon or a wildcard)";
+
+// Names that a host allows and DOS does not: no DOS program made them, so
+// none is a request. Each is said once, control bytes never reach the log
+// raw (no escape sequence, no forged line), and each is left alone; the
+// runner goes on answering the board's requests.
+TEST(RunnerLog, SaysOnceOfANameDosCouldNotHaveWritten) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "such names are POSIX names";
   board b;
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
   runner_process runner(b.root());
   ASSERT_TRUE(runner.wait_for_log_lines(1));
-  write_bytes(b.path("\x1b[2J\n.QRQ"), "CALLERS.ANS\r\n");
-  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[1], "?[2J?.QRQ: no logon since the last run");
+  const std::vector<std::pair<std::string, std::string>> names{
+      {"\x1b[2J\n.QRQ", "?[2J?.QRQ"}, {"C:NODE.QRQ", "C:NODE.QRQ"}, {"NODE*.QRQ", "NODE*.QRQ"}, {"N?.QRQ", "N?.QRQ"}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    write_bytes(b.path(names[i].first), "CALLERS.ANS RESET\r\n");
+    ASSERT_TRUE(runner.wait_for_log_lines(i + 2)) << runner.log();
+    EXPECT_EQ(runner.log_lines()[i + 1], names[i].second + no_dos_name);
+  }
+  for (const auto& [name, shown] : names) {
+    append_bytes(b.path(name), "\r\n");
+    EXPECT_TRUE(file_exists(b.path(name))) << shown;
+    EXPECT_FALSE(file_exists(b.path(name.substr(0, name.size() - 1) + "S"))) << shown;
+  }
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(names.size() + 2)) << runner.log();
+  EXPECT_EQ(runner.log_lines().back(), "NODE1.QRQ: " + std::string(expected::no_logon));
+  EXPECT_EQ(runner.log_lines().size(), names.size() + 2) << runner.log();
 }
 
 // A name that ends in .QRQ but could not come from a DOS batch file is
@@ -440,8 +533,7 @@ TEST(RunnerLog, SaysOnceOfANameThatIsNoRequest) {
   ASSERT_TRUE(runner.wait_for_log_lines(1));
   write_bytes(b.path("LONGNAME1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[1],
-            "LONGNAME1.QRQ: no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+  EXPECT_EQ(runner.log_lines()[1], "LONGNAME1.QRQ" + no_dos_name);
   append_bytes(b.path("LONGNAME1.QRQ"), "\r\n");
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
@@ -573,6 +665,28 @@ TEST_F(RunnerBoardReplaced, ByAUsersDirectoryIsNotServedAsRoot) {
                 "the directory now at " + path +
                     " belongs to nobody (uid 65534, gid 65534), and a runner that is root serves root's board alone; "
                     "started again, it takes on the owner of its STATUS.DAT"}));
+}
+
+// A folder above the board's directory renamed (the drive's folder, say):
+// not the board's directory moved away. The runner goes on answering the
+// board where it now lies, through the directory it holds, as the README
+// says.
+TEST(RunnerBoardMoved, WithAFolderAboveItIsServedWhereItNowLies) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  temp_dir holder;
+  fs::create_directories(holder / "drive");
+  fs::copy(b.root(), holder / "drive/tg", fs::copy_options::recursive);
+  runner_process runner(holder / "drive/tg");
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  fs::rename(holder / "drive", holder / "moved");
+  write_bytes(holder / "moved/tg/NODE1.QRQ", "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(holder / "moved/tg/NODE1.QRQ"); })) << runner.log();
+  EXPECT_EQ(read_bytes(holder / "moved/tg/NODE1.QRS"), after_a_reset);
+  EXPECT_EQ(runner.log_lines().size(), 2U) << runner.log();
+  runner.signal(SIGTERM);
+  EXPECT_EQ(runner.wait().exit_code, 0);
 }
 
 // Moved away and put back, the same directory: the runner serves it again

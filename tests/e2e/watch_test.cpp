@@ -433,8 +433,9 @@ TEST_P(RunnerRefuses, ToStart) {
   board b;
   if (c.prepare) c.prepare(b);
   std::string message = c.message;
-  if (const auto at = message.find("DIR"); at != std::string::npos)
-    message.replace(at, 3, fs::canonical(b.root()).string());
+  const std::string dir = fs::canonical(b.root()).string();
+  for (auto at = message.find("DIR"); at != std::string::npos; at = message.find("DIR", at + dir.size()))
+    message.replace(at, 3, dir);
   runner_process runner(b.root(), {}, c.args);
   const process_end end = runner.wait();
   EXPECT_EQ(end.exit_code, c.exit_code);
@@ -456,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const board& b) { write_bytes(b.status_path(), std::string(100, '\0')); },
                                    {"--watch"},
                                    1,
-                                   "not started in DIR: cannot use STATUS.DAT: it holds 100 bytes, less than the "
+                                   "not started in DIR: cannot use STATUS.DAT (host path DIR/STATUS.DAT): it holds 100 bytes, less than the "
                                    "5666 of its record, after 6 reads over 1.55 seconds (is Telegard writing it?)"},
                       refusal_case{"with other arguments",
                                    nullptr,

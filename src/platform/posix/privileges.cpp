@@ -32,6 +32,8 @@ std::string owner::described() const {
 
 bool running_as_root() { return ::geteuid() == 0; }
 
+bool files_have_owners() { return true; }
+
 owner current_user() { return owner{::geteuid(), ::getegid()}; }
 
 result<owner> owner_of(const file& f) {

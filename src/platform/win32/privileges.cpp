@@ -8,6 +8,8 @@ std::string owner::described() const { return "the task's account"; }
 // have no POSIX owners to take on.
 bool running_as_root() { return false; }
 
+bool files_have_owners() { return false; }
+
 owner current_user() { return owner{0, 0}; }
 
 result<owner> owner_of(const file&) { return current_user(); }
