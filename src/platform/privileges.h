@@ -39,6 +39,11 @@ owner current_user();
 // The owner and group of an open file.
 result<owner> owner_of(const file& f);
 
+// The permission bits of an open file (0664) when a user other than its
+// owner may write it: its group, everyone, or a user its access list names;
+// nothing when only its owner (and root) may.
+result<std::optional<std::uint32_t>> others_may_write(const file& f);
+
 // The owner and group of `name` as `d` holds it: a link's own, never those
 // of what it leads to.
 result<owner> owner_of_entry(const directory& d, std::string_view name);

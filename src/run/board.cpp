@@ -1,6 +1,10 @@
 #include "run/board.h"
 
+#include <string>
+
+#include "platform/files.h"
 #include "platform/host_names.h"
+#include "platform/privileges.h"
 #include "telegard/strtp2c.h"
 
 namespace quendrix::run {
@@ -41,6 +45,20 @@ dos_split split_dos_path(std::string_view dos_path) {
   if (cut == std::string_view::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
   if (cut == std::string_view::npos) return {{}, std::string(dos_path)};
   return {std::string(dos_path.substr(0, cut + 1)), std::string(dos_path.substr(cut + 1))};
+}
+
+platform::result<platform::file> open_telegard_file(const board_file& where) {
+  auto f = where.dir.open_for_reading(where.name, platform::links::follow);
+  if (!f || !platform::running_as_root()) return f;
+  auto stamp = platform::stamp_of(*f);
+  if (!stamp) return stamp.error();
+  if (stamp->names > 1) {
+    return platform::failure{where.dos_path, where.host_path(),
+                             "it has " + std::to_string(stamp->names) +
+                                 " names (hard links), and a run as root reads no file of Telegard's by a second "
+                                 "name, which may be a user's link to a file only root may read"};
+  }
+  return f;
 }
 
 platform::result<board_file> locate_in(const platform::directory& dir, const std::string& dos_dir,

@@ -57,6 +57,13 @@ struct board_file {
   }
 };
 
+// A file of Telegard's that a run reads (SYSOP.LOG, LASTON.DAT), opened as
+// every such file is: a link of root's or of the run's own user followed.
+// A run as root reads none by a second name (a hard link): where
+// fs.protected_hardlinks is 0, a user who may write the board's directories
+// may give any file they can reach, one only root may read, such a name.
+platform::result<platform::file> open_telegard_file(const board_file& where);
+
 // Opens the directory the DOS directory `dos_dir` names, relative to the
 // board's, and finds `name` in it.
 platform::result<board_file> locate(const platform::directory& board, const std::string& dos_dir, std::string_view name,

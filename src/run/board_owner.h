@@ -5,7 +5,9 @@
 // could not reach, and the files it makes belong to the board. A link is
 // its maker's, as every link a run meets is (platform/directory.h): one a
 // user made is opened as that user; one root made leads to the file's own
-// owner. Root stays root only for a STATUS.DAT of root's own.
+// owner. Root stays root only for a STATUS.DAT of root's own that no one
+// else may write, by its one name: one that others may write holds their
+// paths, and a second name may be a user's link to any file of root's.
 #pragma once
 
 #include <optional>

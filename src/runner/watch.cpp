@@ -11,6 +11,7 @@
 #include "platform/directory_watch.h"
 #include "platform/dospath.h"
 #include "platform/durable.h"
+#include "platform/privileges.h"
 #include "platform/standard_descriptors.h"
 #include "platform/stop_signal.h"
 #include "run/status_step.h"
@@ -77,6 +78,18 @@ void remove_leftovers(const platform::directory& board, runner_log& log) {
     if (!platform::durable::remove(board, name, platform::durable::then_flush::no))
       log.line("removed " + shown_name(name) + ", left by a runner that was stopped while writing an outcome");
   }
+}
+
+// A runner still root serves a board root owns (its STATUS.DAT is root's):
+// a directory another user put at its path is no board it looked at, and
+// answering there as root would make root's files in it. Whose it is, when
+// the runner is root and the directory is not root's.
+std::optional<std::string> not_roots_to_serve(const platform::directory& dir) {
+  if (!platform::running_as_root()) return std::nullopt;
+  auto owner = platform::owner_of_entry(dir, ".");
+  if (!owner) return "an owner that cannot be told (" + owner.error().reason + ")";
+  if (owner->uid == 0) return std::nullopt;
+  return owner->described();
 }
 
 // What became of the board's directory when the watch lost it.
@@ -233,6 +246,12 @@ class runner {
         if (watch && !not_there) {
           auto current = platform::directory::open(".");
           if (current && current->is_at(path_)) {
+            if (const auto theirs = not_roots_to_serve(*current)) {
+              log_.line("the directory now at " + path_ + " belongs to " + *theirs +
+                        ", and a runner that is root serves root's board alone; started again, it takes on the owner "
+                        "of its STATUS.DAT");
+              return 1;
+            }
             board_ = served_board{*current, std::move(*watch)};
             queue_ = request_queue(board_.dir);
             remove_leftovers(board_.dir, log_);

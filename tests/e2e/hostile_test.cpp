@@ -5,10 +5,13 @@
 // board is ever written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -280,6 +283,74 @@ TEST(LinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
   }
 }
 
+// Root's own board, whose data and log directories a user may write (the
+// nodes'): a run there stays root. Where fs.protected_hardlinks is 0 (the
+// kernel's own default) that user may give any file they can reach a second
+// name, LASTON.DAT or SYSOP.LOG, though only root may read it; here one
+// laid out as that file, with a caller whose name is the secret. Made by
+// root, as such a user could. The run as root shows none of it, and says
+// why it will not read it.
+struct hard_linked_telegard_file {
+  const char* what;
+  std::function<std::string(const board&)> path;
+  std::string out;     // what the run shows when it will not read it
+  std::string reason;  // its line on standard error
+};
+
+void PrintTo(const hard_linked_telegard_file& c, std::ostream* os) { *os << c.what; }
+
+constexpr std::string_view root_reads_no_second_name =
+    "it has 2 names (hard links), and a run as root reads no file of Telegard's by a second name, which may be a "
+    "user's link to a file only root may read";
+
+class HardLinkedTelegardFile : public ::testing::TestWithParam<hard_linked_telegard_file> {};
+
+TEST_P(HardLinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  const hard_linked_telegard_file& c = GetParam();
+  const std::string secret_name = "SECRETSALT$SECRETHASH";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon(secret_name, 17);
+  for (const std::string& theirs : {b.gfiles(), b.logs()}) {
+    ASSERT_EQ(::lchown(theirs.c_str(), nobody, nobody), 0);
+    for (const auto& e : fs::directory_iterator(theirs)) ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
+  }
+  // The public files name another caller; the secret is only behind the
+  // second name.
+  const std::string linked = c.path(b);
+  const std::string secret_bytes = read_bytes(linked);
+  b.set_laston(laston_record_named("Dark Rider", 17));
+  write_bytes(b.log_path(), "");
+  b.logon("Dark Rider", 17);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string secret = outside / "roots-alone";
+  write_bytes(secret, secret_bytes);
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  fs::remove(linked);
+  fs::create_hard_link(secret, linked);
+
+  const run_result r = b.normal();
+  for (const std::string& shown : {b.screen(), r.out, r.err})
+    EXPECT_EQ(shown.find("SECRETSALT"), std::string::npos) << "exit " << r.exit_code << ": " << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, expected::said_line(c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HardLinkedTelegardFile,
+    ::testing::Values(
+        hard_linked_telegard_file{
+            "LASTON.DAT", [](const board& b) { return b.laston_path(); }, expected::could_not_open_laston(),
+            "cannot open GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): " + std::string(root_reads_no_second_name)},
+        hard_linked_telegard_file{
+            "SYSOP.LOG", [](const board& b) { return b.log_path(); }, expected::could_not_open_log(),
+            "cannot open LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): " + std::string(root_reads_no_second_name)}),
+    case_name());
+
 // A run started as root on a board a user owns works as that user: what it
 // makes is the board's, and nothing it does has more rights than theirs.
 TEST(RunAsRoot, OnAUsersBoardWorksAsThatUser) {
@@ -389,6 +460,143 @@ TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
   EXPECT_GT(swaps.load(), runs) << "STATUS.DAT hardly moved";
   EXPECT_EQ(not_owned_by(b.root(), nobody), std::vector<std::string>{});
   std::cout << "[ measured ] " << runs << " resets met " << swaps.load() << " moves of STATUS.DAT and back\n";
+}
+
+// A POSIX access list as the kernel stores it (setfacl -m u:ID:rw on a file
+// of mode 0644): the owner may read and write, `id` too, the group and
+// everyone else read; the mask, which is what the group's bits then show,
+// lets write through.
+std::string access_list_letting_write(unsigned id) {
+  std::string list;
+  const auto add32 = [&list](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) list += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t who) {
+    list += static_cast<char>(tag & 0xFF);
+    list += static_cast<char>(tag >> 8);
+    list += static_cast<char>(perm & 0xFF);
+    list += static_cast<char>(perm >> 8);
+    add32(who);
+  };
+  constexpr std::uint32_t undefined = 0xFFFFFFFF;
+  add32(2);                   // the format's version
+  entry(0x01, 6, undefined);  // the owner: rw
+  entry(0x02, 6, id);         // the user `id`: rw
+  entry(0x04, 4, undefined);  // the group: r
+  entry(0x10, 6, undefined);  // the mask: rw
+  entry(0x20, 4, undefined);  // everyone else: r
+  return list;
+}
+
+// A STATUS.DAT that root owns but others may write holds their paths, not
+// root's: a hard link the board's user makes to a file of root's that anyone
+// may write (fs.protected_hardlinks lets a user link a file they may read
+// and write), root's own STATUS.DAT that the board's group may write, as
+// the nodes' Telegard writes it, or one in root's group that an access list
+// lets the board's user write. Root's reset, told by it to make its screen
+// in a directory only root may write (drive C:), stops before it reads it.
+struct roots_status_case {
+  const char* what;
+  std::function<void(const board&, const temp_dir& outside)> plant;  // once the board is nobody's
+  const char* mode;                                                  // STATUS.DAT's then
+};
+
+void PrintTo(const roots_status_case& c, std::ostream* os) { *os << c.what; }
+
+class RootsSTATUSDATOthersMayWrite : public ::testing::TestWithParam<roots_status_case> {};
+
+TEST_P(RootsSTATUSDATOthersMayWrite, KeepsNoRunRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  const std::string forbidden = root_only_directory(outside);
+  GetParam().plant(b, outside);
+  struct stat st {};
+  ASSERT_EQ(::stat(b.status_path().c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, 0U);
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, expected::could_not_open_status());
+  EXPECT_EQ(r.err,
+            expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                "): belongs to root, yet others may write it (mode " + std::string(GetParam().mode) +
+                                "), so its paths may be theirs; a run as root reads it only when root alone "
+                                "may write it"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Status, RootsSTATUSDATOthersMayWrite,
+    ::testing::Values(
+        roots_status_case{"a link to a file of root's anyone may write",
+                          [](const board& b, const temp_dir& outside) {
+                            ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+                            const std::string roots = outside / "anyones";
+                            write_bytes(roots, read_bytes(b.status_path()));
+                            ASSERT_EQ(::chmod(roots.c_str(), 0666), 0);
+                            fs::remove(b.status_path());
+                            run_options as_nobody;
+                            as_nobody.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+                            const run_result ln = run_program("/bin/ln", {roots, b.status_path()}, as_nobody);
+                            ASSERT_EQ(ln.exit_code, 0) << ln.err;
+                          }, "0666"},
+        roots_status_case{"root's own that the board's group may write",
+                          [](const board& b, const temp_dir&) {
+                            ASSERT_EQ(::chown(b.status_path().c_str(), 0, nobody), 0);
+                            ASSERT_EQ(::chmod(b.status_path().c_str(), 0664), 0);
+                          }, "0664"},
+        roots_status_case{"root's own, root's group, that an access list lets the board's user write",
+                          [](const board& b, const temp_dir&) {
+                            ASSERT_EQ(::chown(b.status_path().c_str(), 0, 0), 0);
+                            const std::string list = access_list_letting_write(nobody);
+                            ASSERT_EQ(::setxattr(b.status_path().c_str(), "system.posix_acl_access", list.data(),
+                                                 list.size(), 0), 0) << std::strerror(errno);
+                          }, "0664"}),
+    case_name());
+// clang-format on
+
+// Where fs.protected_hardlinks is 0 (the kernel's own default) the board's
+// user may give any file of root's that they can reach a second name, in
+// the board, as STATUS.DAT: one only root may read or write, whose bytes
+// say (as a log, a mail box or a history may, with what users put in them)
+// that the board's directories are on drive C:, a directory only root may
+// write. Made here by root, as such a user could. Root's reset stops
+// before it reads it: it is not the board's, whoever owns it.
+TEST(RunAsRoot, NeverReadsAFileOfRootsLinkedAsSTATUSDAT) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.gfilepath = pascal("C:\\", 80);
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string forbidden = root_only_directory(outside);
+  const std::string roots = outside / "roots-alone";
+  write_bytes(roots, read_bytes(b.status_path()));
+  ASSERT_EQ(::chmod(roots.c_str(), 0600), 0);
+  fs::remove(b.status_path());
+  fs::create_hard_link(roots, b.status_path());
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, expected::could_not_open_status());
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                       "): belongs to root, yet has 2 names (hard links), so it "
+                                       "may be any file of root's that a user linked here; a run as root reads it "
+                                       "only by its one name"));
 }
 
 // A user the system has no entry for (a node's uid, a board restored from

@@ -267,6 +267,27 @@ TEST(RunnerAsRoot, StartedWhileSTATUSDATComesAndGoesNeverAnswersAsRoot) {
             << answering << " runners started\n";
 }
 
+// The nodes' Telegard writes STATUS.DAT, root's, through the board's group:
+// its paths are theirs, and a runner that stayed root would answer every
+// request where they lead. It refuses to start, and says why.
+TEST(RunnerAsRoot, RefusesASTATUSDATOfRootsThatOthersMayWrite) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  chown_tree(b.root(), nobody);
+  ASSERT_EQ(::chown(b.status_path().c_str(), 0, nobody), 0);
+  ASSERT_EQ(::chmod(b.status_path().c_str(), 0664), 0);
+  runner_process runner(b.root());
+  const process_end end = runner.wait();
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(runner.log_lines(),
+            std::vector<std::string>{"not started in " + fs::canonical(b.root()).string() +
+                                     ": cannot open STATUS.DAT (host path " + fs::canonical(b.root()).string() +
+                                     "/STATUS.DAT): belongs to root, yet others may write it (mode "
+                                     "0664), so its paths may be theirs; a run as root reads it only when root "
+                                     "alone may write it"});
+}
+
 // Files an earlier root run made would fail every call once the runner is
 // the board's owner: it refuses to start, names each, and says how to mend
 // it.
@@ -618,6 +639,32 @@ TEST_F(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
   answers_a_reset("NODE2.QRQ", path);
   runner->signal(SIGTERM);
   EXPECT_EQ(runner->wait().exit_code, 0);
+}
+
+// A runner that stayed root, on root's own board, whose directory a user
+// who may write its parent moves away and replaces with one of their own:
+// that directory is no board root vetted, and a runner answering there as
+// root would make root's files in it (an outcome for any request). It
+// stops instead; started again (the service restarts it), it takes on the
+// owner of the STATUS.DAT it then finds.
+TEST_F(RunnerBoardReplaced, ByAUsersDirectoryIsNotServedAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be root's";
+  fs::rename(path, path + ".old");
+  ASSERT_TRUE(runner->wait_for_log_lines(2)) << runner->log();
+  fs::create_directory(path + ".copy");
+  write_bytes(path + ".copy/NODE1.QRQ", "CALLERS.ANS RESET\r\n");
+  give_tree_to(path + ".copy", nobody);
+  fs::rename(path + ".copy", path);
+  const process_end end = runner->wait();
+  EXPECT_EQ(not_owned_by(path, nobody), std::vector<std::string>{}) << runner->log();
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(runner->log_lines(),
+            (std::vector<std::string>{
+                "watching " + path + " for requests (*.QRQ)",
+                "the board's directory " + path + " was moved away or removed; waiting for the board at that path",
+                "the directory now at " + path +
+                    " belongs to nobody (uid 65534, gid 65534), and a runner that is root serves root's board alone; "
+                    "started again, it takes on the owner of its STATUS.DAT"}));
 }
 
 // A folder above the board's directory renamed (the drive's folder, say):

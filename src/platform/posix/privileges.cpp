@@ -42,6 +42,15 @@ result<owner> owner_of(const file& f) {
   return owner{st.st_uid, st.st_gid};
 }
 
+result<std::optional<std::uint32_t>> others_may_write(const file& f) {
+  struct stat st {};
+  if (::fstat(f.native(), &st) != 0) return failed(f.path(), errno);
+  // Root's group too: with an access list, the group's bits are its mask,
+  // and say whether any user the list names may write.
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::optional<std::uint32_t>();
+  return std::optional<std::uint32_t>(static_cast<std::uint32_t>(st.st_mode & 07777));
+}
+
 result<owner> owner_of_entry(const directory& d, std::string_view name) {
   struct stat st {};
   if (::fstatat(d.native(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

@@ -14,6 +14,8 @@ owner current_user() { return owner{0, 0}; }
 
 result<owner> owner_of(const file&) { return current_user(); }
 
+result<std::optional<std::uint32_t>> others_may_write(const file&) { return std::optional<std::uint32_t>(); }
+
 result<owner> owner_of_entry(const directory&, std::string_view) { return current_user(); }
 
 result<groups_given> become(const owner&) { return groups_given::the_accounts; }
