@@ -111,6 +111,13 @@ class runner {
                   "byte, a blank, a colon or a wildcard)");
       write_outcomes_due();
       if (auto next = queue_.next()) {
+        // The board is served at its path: a folder above it renamed takes
+        // the directory away from the path as surely as its own move, and
+        // no event of the watch tells of it.
+        if (!board_.dir.is_at(path_)) {
+          if (const auto code = follow_the_path()) return *code;
+          continue;
+        }
         answer(*next);
         continue;
       }

@@ -668,23 +668,30 @@ TEST_F(RunnerBoardReplaced, ByAUsersDirectoryIsNotServedAsRoot) {
 }
 
 // A folder above the board's directory renamed (the drive's folder, say):
-// not the board's directory moved away. The runner goes on answering the
-// board where it now lies, through the directory it holds, as the README
-// says.
-TEST(RunnerBoardMoved, WithAFolderAboveItIsServedWhereItNowLies) {
+// the board is no longer at its path, as when its own directory is moved
+// away. The runner answers no request at the place it now lies, says so,
+// and serves it again once it is back at its path.
+TEST(RunnerBoardMoved, WithAFolderAboveItIsWaitedForAtItsPath) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
   board b;
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
   temp_dir holder;
   fs::create_directories(holder / "drive");
   fs::copy(b.root(), holder / "drive/tg", fs::copy_options::recursive);
-  runner_process runner(holder / "drive/tg");
+  const std::string path = fs::canonical(holder / "drive/tg").string();
+  runner_process runner(path);
   ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
   fs::rename(holder / "drive", holder / "moved");
   write_bytes(holder / "moved/tg/NODE1.QRQ", "CALLERS.ANS RESET\r\n");
-  ASSERT_TRUE(eventually([&] { return !file_exists(holder / "moved/tg/NODE1.QRQ"); })) << runner.log();
-  EXPECT_EQ(read_bytes(holder / "moved/tg/NODE1.QRS"), after_a_reset);
-  EXPECT_EQ(runner.log_lines().size(), 2U) << runner.log();
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1],
+            "the board's directory " + path + " was moved away or removed; waiting for the board at that path");
+  EXPECT_TRUE(file_exists(holder / "moved/tg/NODE1.QRQ"));
+  EXPECT_FALSE(file_exists(holder / "moved/tg/NODE1.QRS"));
+  fs::rename(holder / "moved", holder / "drive");
+  ASSERT_TRUE(eventually([&] { return !file_exists(path + "/NODE1.QRQ"); })) << runner.log();
+  EXPECT_EQ(read_bytes(path + "/NODE1.QRS"), after_a_reset);
+  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
   runner.signal(SIGTERM);
   EXPECT_EQ(runner.wait().exit_code, 0);
 }
