@@ -62,8 +62,9 @@ struct tally_fields {
   std::string date = "12/23/26";
 };
 std::string tally_dat(const tally_fields& t);
-// From a tally of 29 bytes, or of 20 (from before the date was kept: its
-// date is empty); any other length throws.
+// From a tally of 29 bytes, or of 20 (a whole tally without its date, as
+// a program that keeps only those bytes writes it: its date is empty); any
+// other length throws.
 tally_fields tally_from(const std::string& bytes);
 
 // SYSOP.LOG's lines, as DOS text, in the order Telegard logs a call:

@@ -38,7 +38,7 @@ step<telegard::log_scan> scan_log(const run_io& io, const board_paths& paths, st
                                   std::optional<std::string>& note) {
   auto where = locate(io.board(), paths.trappath, log_name, io.env);
   if (!where) return cannot(messages::no_log, "cannot open", where.error());
-  auto infile = where->dir.open_for_reading(where->name, platform::links::follow);
+  auto infile = open_telegard_file(*where);
   if (!infile) return cannot(messages::no_log, "cannot open", where->failed(infile.error()));
   auto size = platform::size_of(*infile);
   if (!size) return cannot(messages::no_log, "cannot read", where->failed(size.error()));
@@ -77,7 +77,7 @@ step<tally::laston_caller> read_last_caller(const board_file& tally, const rerea
   auto where = locate_in(tally.dir, split_dos_path(tally.dos_path).directory, laston_name);
   if (!where) return laston_stop("cannot open", where.error());
   const auto read_first_record = [&]() -> step<std::string> {
-    auto laston = where->dir.open_for_reading(where->name, platform::links::follow);
+    auto laston = open_telegard_file(*where);
     if (!laston) return laston_stop("cannot open", where->failed(laston.error()));
     auto bytes = platform::read_at(*laston, 0, sizeof(telegard::lcallers));
     if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));

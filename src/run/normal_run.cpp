@@ -4,6 +4,7 @@
 #include "ansi/row.h"
 #include "ansi/tail.h"
 #include "console/screens.h"
+#include "run/leftovers_step.h"
 #include "run/log_step.h"
 #include "run/messages.h"
 #include "run/new_day.h"
@@ -85,26 +86,35 @@ step<loaded_tally> load_tally(const held_tally& tally) {
   return loaded_tally{*record, *keeps_date};
 }
 
+// The new files of the change, and why yesterday's screen is not among
+// them on a new day where it cannot be kept.
+struct new_screens {
+  change_parts parts;
+  std::string yesterday_not_kept;  // for standard error
+};
+
 // A new screen when a caller is added or a new day starts, and on a new
 // day the day that ended kept beside it; with the screen its plain copy,
 // made from the new screen's bytes, or from the screen as it stays when its
 // plain copy is missing.
-step<change_parts> write_new_screens(const old_screen& screen, const std::optional<day_start>& day, bool with_caller,
-                                     const std::string& caller_bytes, const std::optional<plain_copy_place>& plain) {
-  change_parts made;
+step<new_screens> write_new_screens(const old_screen& screen, const std::optional<day_start>& day, bool with_caller,
+                                    const std::string& caller_bytes, const std::optional<plain_copy_place>& plain) {
+  new_screens made;
   if (day) {
     auto kept = keep_as_yesterday(screen);
     if (!kept) return kept.error();
-    made.add(tally::change_file::yesterday, std::move(*kept));
+    if (kept->part) made.parts.add(tally::change_file::yesterday, std::move(*kept->part));
+    made.yesterday_not_kept = std::move(kept->not_kept);
   }
   if (with_caller || day) {
-    if (auto stopped = write_new_screen(made, screen.where, &screen, start_of_new_screen(screen, day, with_caller),
-                                        caller_bytes, run_kind::normal, plain))
+    if (auto stopped =
+            write_new_screen(made.parts, screen.where, &screen, start_of_new_screen(screen, day, with_caller),
+                             caller_bytes, run_kind::normal, plain))
       return *stopped;
   } else if (plain && !plain->there) {
     auto copied = plain_copy_of(screen, *plain);
     if (!copied) return copied.error();
-    made.add(tally::change_file::plain_copy, std::move(*copied));
+    made.parts.add(tally::change_file::plain_copy, std::move(*copied));
   }
   return made;
 }
@@ -119,6 +129,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   auto where = find_screen(io, paths, args[0], run_kind::normal);
   if (!where) return report(io, where.error());
   if (auto stopped = finish_pending(io, *tally, *where, run_kind::normal)) return report(io, *stopped);
+  clear_leftovers(io, *tally, *where);
   if (auto stopped = check_reset_done(*tally)) return report(io, *stopped);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
@@ -152,11 +163,12 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
 
   auto screens = write_new_screens(*screen, day, scan->today, call.bytes, *plain);
   if (!screens) return report(io, screens.error());
+  if (!screens->yesterday_not_kept.empty()) io.err.note(screens->yesterday_not_kept);
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();
 
   tally::refresh(record, today);
-  if (auto stopped = commit(*tally, screen->where, record, false, screens->in_rename_order()))
+  if (auto stopped = commit(*tally, screen->where, record, false, screens->parts.in_rename_order()))
     return report(io, *stopped);
   closing_sweep(io.con, io.out);
   io.err.summary(day ? new_day_then(day->date, call.said) : call.said);

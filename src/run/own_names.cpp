@@ -19,11 +19,12 @@ std::string_view extension_of(std::string_view name) {
 
 // Besides the files a change writes that are always Quendrix's
 // (tally/change_files.h).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> own_extensions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> own_extensions{{
     {"QJN", "a screen's journal"},
     {"QRQ", "a runner's request"},
     {"QRS", "a runner's answer"},
     {"QRT", "a runner's answer while it is written"},
+    {"QRW", "a runner's word on what it waits for"},
 }};
 
 }  // namespace

@@ -20,7 +20,8 @@ constexpr std::size_t copy_block = 64 * 1024;
 // As many links as a host follows in one path before it gives up.
 constexpr int most_links = 40;
 
-// The offset of the next row in an open screen, from its end alone.
+}  // namespace
+
 platform::result<std::optional<std::int64_t>> find_next_row(const platform::file& f) {
   auto size = platform::size_of(f);
   if (!size) return size.error();
@@ -31,6 +32,8 @@ platform::result<std::optional<std::int64_t>> find_next_row(const platform::file
   if (!at) return std::optional<std::int64_t>();
   return std::optional<std::int64_t>(from + static_cast<std::int64_t>(*at));
 }
+
+namespace {
 
 // Where the next row goes in an open screen; a file that is not a callers
 // screen is refused in the words of `not_ours`.
@@ -135,17 +138,23 @@ step<std::optional<old_screen>> reset_target(const board_file& where) {
   return std::optional<old_screen>(old_screen{where, std::move(*f), *next_row});
 }
 
-step<new_part> keep_as_yesterday(const old_screen& old) {
+step<yesterday_kept> keep_as_yesterday(const old_screen& old) {
   const std::string wanted = tally::yesterday_name_for(old.where.name);
   auto found = locate_in(old.where.dir, split_dos_path(old.where.dos_path).directory, wanted);
   if (!found) return cannot(messages::screen_not_written, "cannot write", found.error());
   const board_file where = std::move(*found);
   // A name that is no plain file could not be renamed over after the
-  // change is decided: refused while nothing has changed.
+  // change is decided. Yesterday's screen is only a copy for a menu to
+  // show, and the new day must not wait for the sysop to clear the name:
+  // it starts without the copy.
   auto kind = where.dir.kind_of(where.name);
   if (!kind) return cannot(messages::screen_not_written, "cannot write", where.failed(kind.error()));
-  if (*kind == platform::entry_kind::directory || *kind == platform::entry_kind::other)
-    return cannot(messages::screen_not_written, "cannot write", where.failed("it is not a plain file"));
+  if (*kind == platform::entry_kind::directory || *kind == platform::entry_kind::other) {
+    const char* what =
+        *kind == platform::entry_kind::directory ? "it is a directory, not a file" : "it is not a plain file";
+    return yesterday_kept{std::nullopt, "cannot keep yesterday's screen as " + where.failed(what).describe() +
+                                            "; the new day starts without it"};
+  }
 
   auto created = platform::durable::new_file::create(where.dir, &old.file);
   if (!created) return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
@@ -169,7 +178,7 @@ step<new_part> keep_as_yesterday(const old_screen& old) {
   if (auto why = kept.file.flush()) return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
   if (auto why = platform::durable::wait_until_replaceable(where.dir, where.name))
     return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
-  return kept;
+  return yesterday_kept{std::move(kept), {}};
 }
 
 step<std::optional<plain_copy_place>> find_plain_copy(const run_io& io, const board_file& screen, run_kind kind) {

@@ -29,6 +29,10 @@ namespace quendrix::run {
 // leads nowhere, is refused. The file itself may not exist yet.
 step<board_file> find_screen(const run_io& io, const board_paths& paths, const std::string& name, run_kind kind);
 
+// The offset of the next row in an open screen, from its end alone;
+// nothing when its end is not a callers screen's.
+platform::result<std::optional<std::int64_t>> find_next_row(const platform::file& f);
+
 struct old_screen {
   board_file where;
   platform::file file;
@@ -46,8 +50,15 @@ step<std::optional<old_screen>> reset_target(const board_file& where);
 
 // On a new day, the screen of the day that ended, whole, to be kept beside
 // the new one as NAME.YST by the same change: a sysop can show it from a
-// menu as yesterday's callers.
-step<new_part> keep_as_yesterday(const old_screen& old);
+// menu as yesterday's callers. Where NAME.YST is something no file can be
+// renamed over (a directory, a FIFO), yesterday's screen is not kept and
+// the new day goes on all the same: `not_kept` says why, for standard
+// error.
+struct yesterday_kept {
+  std::optional<new_part> part;
+  std::string not_kept;
+};
+step<yesterday_kept> keep_as_yesterday(const old_screen& old);
 
 // Where the screen's plain copy goes: NAME.MSG beside the screen in the
 // directory the screen really lies in, named after it there (as NAME.YST

@@ -32,6 +32,9 @@ struct held_tally {
   std::string identity;
 };
 
+// The tally's identity, as a journal records it.
+std::string tally_identity(const board_file& tally);
+
 // Normal runs need the tally a reset left; a reset makes it when it is not
 // there yet.
 step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind);
@@ -41,10 +44,10 @@ step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths,
 // stopped reset left pending is finished, which fills it.
 std::optional<stop> check_reset_done(const held_tally& tally);
 
-// STATUS.DAT from the board's directory. Read once more under the lock, so
-// that the statistics a run stores are never older than those of the run
-// before it. A STATUS.DAT shorter than its record is read again
-// (run/half_written.h), then is as good as none.
+// STATUS.DAT from the board's directory (run/status_step.h). Read once more
+// under the lock, so that the statistics a run stores are never older than
+// those of the run before it. A STATUS.DAT shorter than its record is read
+// again (run/half_written.h), then is as good as none.
 step<telegard::systatrec> read_status(const run_io& io);
 
 // Finishes the change a stopped run left in the screen's journal; says on

@@ -522,7 +522,10 @@ TEST_P(ReadError, FailsTheRunAndChangesNothing) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
+  // STATUS.DAT is named with the board's directory it was looked for in.
+  std::string err = c.err;
+  if (const auto at = err.find("{board}/STATUS.DAT"); at != std::string::npos) err.replace(at, 18, b.status_named());
+  EXPECT_EQ(r.err, err);
   EXPECT_EQ(snapshot(b), before);
 }
 
@@ -537,9 +540,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ReadError,
     ::testing::Values(
         read_error{"STATUS.DAT in a normal run", "STATUS.DAT", "pread64", 1, normal_args, as_it_is,
-                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT")},
+                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT (host path {board}/STATUS.DAT)")},
         read_error{"STATUS.DAT in a reset", "STATUS.DAT", "pread64", 1, {"LOGON1.ANS", "RESET"}, as_it_is,
-                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT")},
+                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT (host path {board}/STATUS.DAT)")},
         read_error{"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", "pread64", 1, normal_args, as_it_is,
                    expected::could_not_open_tally(),
                    io_error("cannot read GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT)")},
@@ -674,8 +677,10 @@ TEST_P(NotARegularFile, IsRefusedAtOnce) {
   EXPECT_EQ(r.exit_code, 1) << "124 means it blocked";
   EXPECT_EQ(r.out, c.file.out);
   const bool a_link = c.kind.link_to != nullptr;
-  const std::string host =
-      a_link && c.file.links == takes_links::followed_and_named ? c.kind.link_to : std::string(c.file.file);
+  // STATUS.DAT is named with the board's directory it was looked for in.
+  const std::string in_the_board =
+      std::string(c.file.file) == "STATUS.DAT" ? b.status_named() : std::string(c.file.file);
+  const std::string host = a_link && c.file.links == takes_links::followed_and_named ? c.kind.link_to : in_the_board;
   const std::string dos = c.file.dos_name;
   const std::string named = dos == host ? dos : dos + " (host path " + host + ")";
   const std::string reason =

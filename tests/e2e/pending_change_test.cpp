@@ -8,8 +8,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "support/board.h"
@@ -510,6 +513,147 @@ TEST(TwoScreens, APendingChangeNeverPutsTheTallyBack) {
             expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
   EXPECT_EQ(b.tally(), moved_on_again);
 }
+
+// What a run killed before its change was decided leaves beside the screen:
+// its new files, named by no journal. The next run of the board takes them
+// away, once they are old enough to be no run's at work, and says so once.
+TEST_F(PendingChange, NewFilesAStoppedRunLeftAreRemovedByALaterRun) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  run_options o;
+  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=KILL:when=1"};
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  ASSERT_EQ(b.run({"LOGON1.ANS"}, o).signal, 9);
+  ASSERT_FALSE(file_exists(b.journal_path()));
+  std::vector<std::string> left = new_files_in(b.afiles());
+  ASSERT_FALSE(left.empty());
+  std::sort(left.begin(), left.end());
+  std::string names;
+  for (const std::string& name : left) {
+    names += (names.empty() ? "" : ", ") + name;
+    fs::last_write_time(b.afiles() + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(next.err, expected::said_line("removed what stopped runs left beside AFILES\\LOGON1.ANS: " + names) +
+                          expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+  const run_result again = b.normal();
+  EXPECT_EQ(again.err, expected::said_line(expected::no_logon));
+}
+
+// Of the files with a new file's name, only a stopped run's own is taken:
+// a plain file of the tally's owner beside the screen, named by no journal
+// there (another screen's, or another board's in a shared directory, may
+// still name it), and untouched for long enough that no run at work, whose
+// lock this run does not hold, can be writing it.
+struct left_file {
+  const char* what;
+  // Plants it, an hour old unless the case says otherwise; its path.
+  std::function<std::string(const board&)> plant;
+  bool removed;
+};
+
+void PrintTo(const left_file& c, std::ostream* os) { *os << c.what; }
+
+std::string an_hour_old(const std::string& path) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  return path;
+}
+
+std::string planted(const std::string& path) {
+  write_bytes(path, "a new screen, part written");
+  return an_hour_old(path);
+}
+
+// A whole journal of the screen OTHER.ANS that renames `name`.
+void other_screens_journal(const board& b, const std::string& name) {
+  write_bytes(b.afiles() + "/OTHER.QJN",
+              journal_by_hand(identity_of(b), b.tally(), b.tally(), {{name, "OTHER.ANS", "new", std::nullopt}}));
+}
+
+class LeftNewFile : public ::testing::TestWithParam<left_file> {};
+
+TEST_P(LeftNewFile, IsRemovedOnlyWhenItIsAStoppedRunsOwn) {
+  const left_file& c = GetParam();
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  const std::string path = c.plant(b);
+  if (path.empty()) GTEST_SKIP() << "giving a file another owner needs root";
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string added = expected::said_line(expected::added_caller(17, "Dark Rider", "call 1"));
+  EXPECT_EQ(r.err, c.removed ? expected::said_line("removed what stopped runs left beside AFILES\\LOGON1.ANS: " +
+                                                   fs::path(path).filename().string()) +
+                                   added
+                             : added);
+  EXPECT_EQ(file_exists(path), !c.removed);
+}
+
+// Another screen's journal (of this board, or of another that shares the
+// directory) keeps the new file it names; the one beside it that no journal
+// names goes.
+TEST(LeftNewFiles, ThoseAJournalNamesStayAndTheOthersGo) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  other_screens_journal(b, "QDX0000A.TMP");
+  const std::string named = planted(b.afiles() + "/QDX0000A.TMP");
+  const std::string unnamed = planted(b.afiles() + "/QDX0000B.TMP");
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line("removed what stopped runs left beside AFILES\\LOGON1.ANS: QDX0000B.TMP") +
+                       expected::said_line(expected::no_logon));
+  EXPECT_TRUE(file_exists(named));
+  EXPECT_FALSE(file_exists(unnamed));
+  EXPECT_TRUE(file_exists(b.afiles() + "/OTHER.QJN"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Names, LeftNewFile,
+    ::testing::Values(
+        left_file{"a stopped run's new file", [](const board& b) { return planted(b.afiles() + "/QDX0000A.TMP"); }, true},
+        left_file{"one in small letters", [](const board& b) { return planted(b.afiles() + "/qdx0000a.tmp"); }, true},
+        left_file{"one written a moment ago",
+                  [](const board& b) {
+                    write_bytes(b.afiles() + "/QDX0000A.TMP", "another board's run at work");
+                    return b.afiles() + "/QDX0000A.TMP";
+                  },
+                  false},
+        left_file{"one beside a journal that is not whole",
+                  [](const board& b) {
+                    write_bytes(b.afiles() + "/OTHER.QJN", "QJNL cut short");
+                    return planted(b.afiles() + "/QDX0000A.TMP");
+                  },
+                  false},
+        left_file{"one of another owner than the tally's",
+                  [](const board& b) {
+                    if (::geteuid() != 0) return std::string();
+                    const std::string path = planted(b.afiles() + "/QDX0000A.TMP");
+                    EXPECT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                    return path;
+                  },
+                  false},
+        left_file{"a name of another shape", [](const board& b) { return planted(b.afiles() + "/QDX0000.TMP"); }, false},
+        left_file{"another extension", [](const board& b) { return planted(b.afiles() + "/QDX0000A.TXT"); }, false},
+        left_file{"a directory of that name",
+                  [](const board& b) {
+                    fs::create_directory(b.afiles() + "/QDX0000A.TMP");
+                    return an_hour_old(b.afiles() + "/QDX0000A.TMP");
+                  },
+                  false},
+        left_file{"a link of that name",
+                  [](const board& b) {
+                    fs::create_symlink("LOGON1.ANS", b.afiles() + "/QDX0000A.TMP");
+                    return b.afiles() + "/QDX0000A.TMP";
+                  },
+                  false},
+        left_file{"one beside no screen", [](const board& b) { return planted(b.gfiles() + "/QDX0000A.TMP"); }, false}),
+    case_name());
+// clang-format on
 
 }  // namespace
 }  // namespace quendrix::testing

@@ -42,7 +42,10 @@ std::string ended_well(const std::string& args, std::string_view said, int bells
 
 TEST_F(SampleDay, EveryRunEndsWell) {
   using expected::added_caller;
-  EXPECT_EQ(played.out, "Midnight: a new day\n" + ended_well("LOGON1.ANS RESET", expected::reset_done) +
+  // The sample board has its directories in small letters, as a board
+  // copied from DOS often has: the reset names where it made the screen.
+  const std::string first_reset = expected::reset_made("AFILES\\LOGON1.ANS", "afiles/LOGON1.ANS");
+  EXPECT_EQ(played.out, "Midnight: a new day\n" + ended_well("LOGON1.ANS RESET", first_reset) +
                             "Call 1: Dark Rider posts twice and downloads a file\n" +
                             ended_well("LOGON1.ANS", added_caller(17, "Dark Rider", "call 1")) +
                             "Call 2: Amiga Annie signs up, uploads three files and drops carrier\n" +

@@ -386,6 +386,50 @@ TEST(Lock, ASecondRunWaitsAndGivesUpAfterItsPatience) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A look at the lock, through a file open for reading only: held by
+// another process it is seen, and it is never taken, so the holder's own
+// attempt after the look still gets it.
+TEST(Lock, IsSeenHeldElsewhereWithoutTakingIt) {
+  temp_dir dir;
+  write_bytes(dir / "QUENDRIX.DAT", std::string(20, '\0'));
+  const directory d = opened(dir.path());
+  auto looking = d.open_for_reading("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(looking);
+  auto free_now = locked_elsewhere(*looking);
+  ASSERT_TRUE(free_now) << free_now.error().describe();
+  EXPECT_FALSE(*free_now);
+
+  int held[2];
+  int done[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto theirs = d.open_for_update("QUENDRIX.DAT", links::refuse);
+    char c = lock_exclusively(d, "QUENDRIX.DAT", *theirs, std::chrono::milliseconds(0)) ? 'n' : 'y';
+    if (::write(held[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  auto now = locked_elsewhere(*looking);
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {held[0], held[1], done[0], done[1]}) ::close(fd);
+  ASSERT_TRUE(now) << now.error().describe();
+  EXPECT_TRUE(*now);
+
+  auto mine = d.open_for_update("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(mine);
+  EXPECT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *mine, std::chrono::milliseconds(0)));
+  // A process's own lock stands in nobody's way but another's.
+  auto mine_now = locked_elsewhere(*looking);
+  ASSERT_TRUE(mine_now);
+  EXPECT_FALSE(*mine_now);
+}
+
 TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {
   temp_dir dir;
   write_bytes(dir / "QUENDRIX.DAT", "old");
