@@ -19,6 +19,24 @@ board_file journal_of(const board_file& screen) {
 
 }  // namespace
 
+void change_parts::add(tally::change_file which, new_part part) {
+  for (std::size_t i = 0; i < tally::change_files.size(); ++i)
+    if (tally::change_files[i].which == which) parts_[i].emplace(std::move(part));
+}
+
+bool change_parts::empty() const {
+  for (const auto& p : parts_)
+    if (p) return false;
+  return true;
+}
+
+std::vector<new_part*> change_parts::in_rename_order() {
+  std::vector<new_part*> in_order;
+  for (auto& p : parts_)
+    if (p) in_order.push_back(&*p);
+  return in_order;
+}
+
 std::string tally_identity(const board_file& tally) { return tally.dir.real_path() + "/" + tally.name; }
 
 step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind) {

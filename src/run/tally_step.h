@@ -3,10 +3,12 @@
 // change a stopped run left in the screen's journal is finished.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/durable.h"
 #include "run/board.h"
@@ -14,6 +16,7 @@
 #include "run/messages.h"
 #include "run/run_io.h"
 #include "run/stop.h"
+#include "tally/change_files.h"
 #include "tally/commit.h"
 #include "tally/quendrixdat.h"
 #include "tally/store.h"
@@ -59,6 +62,18 @@ struct new_part {
   std::string to;
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
+};
+
+// The new files of one change, at most one of each kind the table of what a
+// change writes names (tally/change_files.h), renamed in the table's order.
+class change_parts {
+ public:
+  void add(tally::change_file which, new_part part);
+  [[nodiscard]] bool empty() const;
+  std::vector<new_part*> in_rename_order();
+
+ private:
+  std::array<std::optional<new_part>, tally::change_files.size()> parts_;
 };
 
 // The tally's new record and the change's new files beside `screen` (none:

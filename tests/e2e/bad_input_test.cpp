@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "support/board.h"
 #include "support/case_name.h"
@@ -453,9 +454,10 @@ TEST(LongNames, AnAnsiFileNameOf255BytesWorks) {
   const run_result r = b.run({name});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(b.screen(name), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
-  std::size_t in_afiles = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.afiles())) ++in_afiles;
-  EXPECT_EQ(in_afiles, 1U);
+  // The screen and its plain copy, and nothing else.
+  std::set<std::string> in_afiles;
+  for (const auto& e : fs::directory_iterator(b.afiles())) in_afiles.insert(e.path().filename().string());
+  EXPECT_EQ(in_afiles, (std::set<std::string>{name, std::string(251, 'L') + ".MSG"}));
   // One byte more is a name the host cannot hold.
   const run_result longer = b.run({name + "X", "RESET"});
   EXPECT_EQ(longer.exit_code, 1);

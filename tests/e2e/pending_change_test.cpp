@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,10 +18,12 @@
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
+#include "support/expected_plain.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/syscall_steps.h"
 #include "support/temp_dir.h"
+#include "tally/quendrixdat.h"
 
 namespace quendrix::testing {
 namespace {
@@ -87,9 +90,13 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   const std::string tally = b.tally();
   stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  // The new screen and its new plain copy; the screen's goes.
   const auto left = new_files_in(b.afiles());
-  ASSERT_EQ(left.size(), 1U);
-  fs::remove(b.afiles() + "/" + left[0]);
+  ASSERT_EQ(left.size(), 2U);
+  for (const std::string& name : left)
+    if (read_bytes(b.afiles() + "/" + name).starts_with(expected::head())) fs::remove(b.afiles() + "/" + name);
+  ASSERT_EQ(new_files_in(b.afiles()).size(), 1U);
+  const std::string plain_copy = read_bytes(b.afiles() + "/LOGON1.MSG");
   EXPECT_EQ(b.tally(), tally);
 
   const run_result next = b.normal();
@@ -99,6 +106,9 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   EXPECT_FALSE(file_exists(b.journal_path()));
   EXPECT_EQ(b.screen(),
             expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+  EXPECT_EQ(read_bytes(b.afiles() + "/LOGON1.MSG"), expected::plain::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_NE(read_bytes(b.afiles() + "/LOGON1.MSG"), plain_copy);
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
 }
 
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
@@ -147,6 +157,41 @@ TEST_F(PendingChange, ADamagedJournalIsNeverGuessedAt) {
   // Deleted, as the message says, the board goes on.
   fs::remove(b.journal_path());
   EXPECT_EQ(b.normal().exit_code, 0);
+}
+
+// A board whose path is long, as a host allows: the tally's path here is
+// over 4,000 bytes, and a change's journal longer than 4 KiB. The run that
+// decides a change and the run that finishes it know one limit, so the
+// next run finishes it and records its own caller.
+TEST(PendingChangeOnALongPath, IsFinishedByTheNextRun) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  temp_dir top;
+  std::string deep = top.path();
+  while (deep.size() < 3970) {
+    deep += "/" + std::string(std::min<std::size_t>(200, 3970 - deep.size()), 'd');
+    fs::create_directory(deep);
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kept = tmpdir != nullptr ? tmpdir : "";
+  ::setenv("TMPDIR", deep.c_str(), 1);
+  board b;
+  if (tmpdir != nullptr) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_GT(b.tally_path().size(), 4000U);
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  ASSERT_GT(fs::file_size(b.journal_path()), 4096U);
+  b.logon("Amiga Annie", 42);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
 }
 
 // A first reset stopped once its change was decided: the tally is still
@@ -205,9 +250,9 @@ std::uint32_t zlib_crc(const std::string& s) {
 }
 
 std::string journal_by_hand(const std::string& identity, const std::string& before, const std::string& after,
-                            const std::vector<planted_file>& files) {
+                            const std::vector<planted_file>& files, char version = '\x03') {
   std::string s = "QJNL";
-  s += '\x02';
+  s += version;
   s += '\x00';
   s += static_cast<char>(files.size());
   s += '\x00';
@@ -217,6 +262,37 @@ std::string journal_by_hand(const std::string& identity, const std::string& befo
 }
 
 std::string identity_of(const board& b) { return fs::canonical(b.gfiles()).string() + "/QUENDRIX.DAT"; }
+
+// A board upgraded while a change was pending holds the journal of the
+// version before: at most two files, and the tally's record as that version
+// kept it, 29 bytes, written over the start of the tally. The run after the
+// upgrade finishes it as that version would have, then goes on.
+TEST_F(PendingChange, OfTheVersionBeforeIsFinishedAfterAnUpgrade) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  constexpr std::size_t old_record = 29;
+  // The tally as the version before left it after the reset.
+  const std::string before = b.tally().substr(0, old_record);
+  write_bytes(b.tally_path(), before);
+  const std::string after = tally_dat({.calls = 1, .loc = b.log_end()}).substr(0, old_record);
+  const std::string screen =
+      expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({});
+  write_bytes(b.afiles() + "/QDX0UPGR.TMP", screen);
+  write_bytes(b.journal_path(), journal_by_hand(identity_of(b), before, after,
+                                                {{"QDX0UPGR.TMP", "LOGON1.ANS", screen, std::nullopt}}, '\x02'));
+
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line("no logon since the last run"));
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+  EXPECT_EQ(b.screen(), screen);
+  EXPECT_EQ(b.tally().substr(0, old_record), after);
+  b.logon("Amiga Annie", 42);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
+}
 
 // A journal someone else wrote: sealed and whole, but naming what no run of
 // this board may change. Each is refused with the screen's message and the
@@ -247,7 +323,8 @@ TEST_P(PlantedJournal, IsRefusedAndChangesNothing) {
   const std::string identity = c.another_tally ? "/srv/other-board/GFILES/QUENDRIX.DAT" : identity_of(b);
   // Another board's journal began from its own tally, not this one's.
   const std::string began_from = c.another_tally ? tally_dat({.calls = 3, .loc = 4242}) : b.tally();
-  write_bytes(b.journal_path(), journal_by_hand(identity, began_from, std::string(29, '\x7f'), files));
+  write_bytes(b.journal_path(),
+              journal_by_hand(identity, began_from, std::string(tally::quendrixdat_size, '\x7f'), files));
 
   std::map<std::string, std::string> before;
   for (const auto& e : fs::recursive_directory_iterator(b.root()))
@@ -289,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string&) {
                           return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON.ANS", "evil", std::nullopt}};
                         },
-                        false, "it renames a file to LOGON.ANS, which is neither LOGON1.ANS nor LOGON1.YST"},
+                        false, "it renames a file to LOGON.ANS, which is none of LOGON1.ANS, LOGON1.YST or LOGON1.MSG"},
         planted_journal{"another board's tally",
                         [](const std::string&) {
                           return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON1.ANS", "evil", std::nullopt}};

@@ -318,6 +318,32 @@ TEST(RunnerAsRoot, RefusesToStartWhereTheOwnerCouldNotWrite) {
   EXPECT_EQ(runner.log_lines(), expected);
 }
 
+// Telegard's own display files for callers without ANSI (NAME.MSG) are
+// none of Quendrix's, whoever owns them: the runner starts beside them. A
+// screen's plain copy root's reset made takes the screen's owner at the
+// next call, so it stops nothing either.
+TEST(RunnerAsRoot, StartsBesideMsgFilesOfAnotherOwner) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);  // as root: the screen and its plain copy are root's
+  chown_tree(b.root(), 65534);
+  ASSERT_EQ(::lchown(b.screen_path("CALLERS.MSG").c_str(), 0, 0), 0);
+  write_bytes(b.screen_path("NEWUSER.MSG"), "Welcome, new user!\r\n");
+  ::chmod(b.screen_path("NEWUSER.MSG").c_str(), 0644);
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1], watching(b));
+  b.logon("Dark Rider", 17);
+  ASSERT_EQ(::lchown(b.log_path().c_str(), 65534, 65534), 0);
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")).substr(0, 3), "0\r\n") << read_bytes(b.path("NODE1.QRS"));
+  EXPECT_EQ(owner_uid(b.screen_path("CALLERS.MSG")), 65534U);
+  EXPECT_EQ(read_bytes(b.screen_path("NEWUSER.MSG")), "Welcome, new user!\r\n");
+  EXPECT_EQ(owner_uid(b.screen_path("NEWUSER.MSG")), 0U);
+}
+
 // A directory the owner owns already but has taken the write permission
 // from: a chown would mend nothing, its owner's write permission does.
 TEST(RunnerAsRoot, AdvisesTheWritePermissionWhereTheOwnerOwnsItAlready) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/durable.h"
@@ -19,6 +20,7 @@
 #include "support/case_name.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "tally/change_files.h"
 
 namespace quendrix::platform {
 namespace {
@@ -118,6 +120,35 @@ TEST(NewFile, HasAShortNameOfItsOwnShape) {
   made->hand_over();
   EXPECT_EQ(read_bytes(dir / name), "new");
   EXPECT_EQ(entries(dir.path()), 1U);
+}
+
+// A run holds as many new files at once as a change writes, its journal
+// and a first reset's tally; one more could not be removed should the run
+// be stopped, so it is not made, and says so.
+TEST(NewFile, OneMoreThanARunHoldsIsRefusedAndLeavesNothing) {
+  temp_dir dir;
+  const directory d = opened(dir.path());
+  std::vector<durable::new_file> held;
+  auto tally = durable::create(d, "QUENDRIX.DAT", durable::openers::owner_and_group);
+  ASSERT_TRUE(tally && *tally) << (tally ? "taken" : tally.error().reason);
+  for (std::size_t i = 1; i < tally::most_new_files_at_once; ++i) {
+    auto made = durable::new_file::create(d, nullptr);
+    ASSERT_TRUE(made) << made.error().reason;
+    held.push_back(std::move(*made));
+  }
+  ASSERT_EQ(entries(dir.path()), tally::most_new_files_at_once);
+  auto one_more = durable::new_file::create(d, nullptr);
+  ASSERT_FALSE(one_more);
+  EXPECT_NE(one_more.error().reason.find("already holds the " + std::to_string(tally::most_new_files_at_once) +
+                                         " new files it may hold at once"),
+            std::string::npos)
+      << one_more.error().reason;
+  auto another_name = durable::create(d, "OTHER.DAT", durable::openers::everyone);
+  EXPECT_FALSE(another_name);
+  EXPECT_EQ(entries(dir.path()), tally::most_new_files_at_once);
+  // Once one goes, its room is there again.
+  held.pop_back();
+  EXPECT_TRUE(durable::new_file::create(d, nullptr));
 }
 
 struct new_file_name {
