@@ -3,8 +3,8 @@
 # directory, best from the release preset (a static quendrix; ansiview
 # links libvterm and libpng, which the package then depends on).
 if(WIN32)
-  # For Windows a ZIP: quendrix.exe, README.TXT, QUENDRIX.BAT and
-  # COPYRIGHT.TXT, without a folder around them, so that unpacked into the
+  # For Windows a ZIP: quendrix.exe, README.TXT, QUENDRIX.BAT, QUENDRIX.XML
+  # and LICENSE.TXT, without a folder around them, so that unpacked into the
   # board's directory quendrix.exe is where the batch lines call it.
   # quendrix-1.0-win64.zip from the windows build, quendrix-1.0-win32.zip
   # from the windows32 build: cpack -G ZIP.

@@ -100,10 +100,18 @@ make_searched_board() {
 save_state() {
   cp "$1/gfiles/QUENDRIX.DAT" "$1/tally.reset"
   cp "$1/afiles/LOGON1.ANS" "$1/screen.reset"
+  # The screen's plain copy, where the program keeps one.
+  rm -f "$1/plain.reset"
+  if [ -e "$1/afiles/LOGON1.MSG" ]; then cp "$1/afiles/LOGON1.MSG" "$1/plain.reset"; fi
   # On disk before the run, as the previous run left them on a real board,
   # so that the run's own flushes do not pay for the benchmark's copies.
-  printf 'cp %s/tally.reset %s/gfiles/QUENDRIX.DAT\ncp %s/screen.reset %s/afiles/LOGON1.ANS\nsync %s/gfiles %s/afiles %s/gfiles/QUENDRIX.DAT %s/afiles/LOGON1.ANS\n' \
-    "$1" "$1" "$1" "$1" "$1" "$1" "$1" "$1" >"$1/restore.sh"
+  {
+    printf 'cp %s/tally.reset %s/gfiles/QUENDRIX.DAT\ncp %s/screen.reset %s/afiles/LOGON1.ANS\n' "$1" "$1" "$1" "$1"
+    if [ -e "$1/plain.reset" ]; then
+      printf 'cp %s/plain.reset %s/afiles/LOGON1.MSG\nsync %s/afiles/LOGON1.MSG\n' "$1" "$1" "$1"
+    fi
+    printf 'sync %s/gfiles %s/afiles %s/gfiles/QUENDRIX.DAT %s/afiles/LOGON1.ANS\n' "$1" "$1" "$1" "$1"
+  } >"$1/restore.sh"
 }
 restore() { echo "sh $1/restore.sh"; }
 

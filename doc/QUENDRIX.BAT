@@ -18,12 +18,16 @@ REM Ask for the run; the runner removes the request once it has answered.
 ECHO CALLERS.ANS>%QNODE%.QRQ
 ECHO Waiting for quendrix --watch on the host to answer %QNODE%.QRQ...
 :WAIT
+REM RESCAN is a program: while it runs DOSBox draws this window and takes
+REM its keys (Ctrl-F9). It also reads the directory again, as DOSBox sees
+REM a file the host made (an answer, NODE2.END) only after it.
+RESCAN >NUL
+REM What the runner waits for, when it says: shown once.
+IF EXIST %QNODE%.QRW TYPE %QNODE%.QRW
+IF EXIST %QNODE%.QRW DEL %QNODE%.QRW
 IF EXIST %QNODE%.QRQ GOTO WAIT
 REM The exit code, then what the run printed and what it did.
 TYPE %QNODE%.QRS
-REM DOSBox keeps a copy of the directory, and sees a file the host made
-REM only once RESCAN has read the directory again.
-RESCAN >NUL
 IF EXIST %QNODE%.END GOTO END
 GOTO NEXT
 :END

@@ -15,7 +15,7 @@
 #include "platform/letters.h"
 #include "platform/standard_descriptors.h"
 #include "platform/write_all.h"
-#include "run/board_owner.h"
+#include "run/check_run.h"
 #include "run/driver.h"
 #include "run/plain_answers.h"
 #include "runner/watch.h"
@@ -34,30 +34,34 @@ bool console_wanted(const platform::environment& env) {
 
 // Said straight to standard error: by now the console and standard output
 // are gone, the terminal left tidy and every temporary file removed.
+// Its lines end as the host's own programs end theirs.
 void to_standard_error(std::string_view text) {
-  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), text, {}));
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += platform::standard_error_line_end();
+    } else {
+      lines += c;
+    }
+  }
+  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), lines, {}));
 }
 
 void last_words(std::string_view text) { to_standard_error("quendrix: " + std::string(text) + "\n"); }
 
 int run_once(const std::vector<std::string>& args, std::string& said_at_the_end) {
+  // Started as root, the run gives root up where it first reads STATUS.DAT,
+  // before anything else of the board is read (run/board_owner.h).
   const auto board = platform::directory::open(".");
-  // Before anything of the board is read.
-  if (board && !args.empty()) {
-    const run::board_owner owner = run::take_on_the_boards_owner(*board);
-    if (!owner.problem.empty()) {
-      to_standard_error("quendrix: " + owner.problem + "\n");
-      return 1;
-    }
-  }
   const platform::environment env = platform::process_environment();
   console::console con = console_wanted(env) ? console::console::on_controlling_terminal() : console::console();
   const platform::native_file stdout_file = platform::standard_file(platform::standard_stream::output);
   const platform::native_file stderr_file = platform::standard_file(platform::standard_stream::error);
   const bool shared = con.shares_terminal_with(stdout_file);
   console::standard_output out = shared ? console::standard_output(con) : console::standard_output(stdout_file);
-  console::diagnostics err =
-      con.shares_terminal_with(stderr_file) ? console::diagnostics(out, con) : console::diagnostics(out, stderr_file);
+  console::diagnostics err = con.shares_terminal_with(stderr_file)
+                                 ? console::diagnostics(out, con)
+                                 : console::diagnostics(out, stderr_file, platform::output_and_error_are_one_file());
   // The board's files are the job: the run finishes it and its exit code is
   // the job's, and the sysop hears once that its messages were lost.
   out.when_lost([&err](const std::string& reason) {
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
     // The runner answers an emulated board's requests; it takes the
     // interrupt signals for its own way of stopping.
     if (!args.empty() && args[0] == "--watch") return runner::watch_command(args);
+    // The set-up check reads what a run would and says it in plain text.
+    if (run::asks_for_check(args)) return run::check_command(args);
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.

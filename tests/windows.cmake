@@ -19,6 +19,7 @@ target_link_libraries(quendrix_telegard_writer_for_tests PUBLIC quendrix_core)
 add_executable(unit_tests
   support/telegard_files.cpp
   support/expected_screen.cpp
+  support/expected_plain.cpp
   support/reference_scan.cpp
   ${portable_unit_tests}
   unit/windows_files_test.cpp

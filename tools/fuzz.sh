@@ -17,7 +17,7 @@ mkdir -p "$findings"
 
 status=0
 printf '%-12s %8s %12s %10s %9s\n' target seconds executions "new units" findings
-for target in strtp2c records sysoplog next_row normal_run; do
+for target in strtp2c records sysoplog next_row plain_copy normal_run; do
   mkdir -p "$work/$target"
   cp fuzz/corpus/"$target"/* "$work/$target"/
   log="$work/$target.log"

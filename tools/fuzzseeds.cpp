@@ -190,6 +190,17 @@ int main(int argc, char** argv) {
         screen_with_rows({{1, "Leech", 1, ' ', {.downloads = 99, .dlk = 32000}}},
                          {.posts = 1000, .downloads = 120, .dk = -32000}));
 
+  // The first byte chooses the size of the blocks the screen comes in.
+  write("plain_copy", "fresh", "\x3f" + ansi::fresh_screen(ansi::boardinfo("Seed Board", "555-555-0100")));
+  write("plain_copy", "rows",
+        "\x06" + screen_with_rows({{17, "Dark Rider", 1, ' ', {}},
+                                   {42, "Amiga Annie <new>", 2, '*', {}},
+                                   {7, "A Name Far Longer Than Its Thirty-One Columns", 3, ' ', {.downloads = 120}}},
+                                  {.newusers = 1, .hangups = 1, .downloads = 120}));
+  write("plain_copy", "own-head",
+        std::string("\x01\r\n\x1b[2J\x1b[1;33m\xC9\xCD\xBB My BBS @ Night\t!\r\n\x1b[2C") +
+            ansi::caller_row({17, "Dark Rider", 1, ' ', {}}) + ansi::tail({}));
+
   write("normal_run", "logon", run_seed(status_dat(), tally_dat(), logon()));
   write("normal_run", "hang-up", run_seed(status_dat({.downloads = 3, .dk = 900}), tally_dat(), logon() + hung_up));
   write("normal_run", "failed", run_seed(status_dat(), tally_dat(), "   Logon failed\r\n"));

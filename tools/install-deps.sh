@@ -14,8 +14,10 @@ case "${1:-build}" in
   build) ;;
   test)
     packages+=(libgtest-dev clang-14 libclang-rt-14-dev man-db groff-base dpkg-dev file console-data util-linux strace lintian)
-    # The runner's tests: a real DOS emulator, and systemd-analyze for the unit.
-    packages+=(dosbox systemd) ;;
+    # The runner's tests: a real DOS emulator, and systemd-analyze for the unit;
+    # the node's window looked at under an X server of the test's own, its
+    # pictures taken with xwd and its keys typed with xdotool.
+    packages+=(dosbox systemd xvfb x11-apps xdotool) ;;
   package) packages+=(dpkg-dev file lintian) ;;
   bench) packages+=(hyperfine time strace) ;;
   format) packages=(clang-format-14 git) ;;
@@ -32,9 +34,16 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}" >&2
+# Nothing above needs root; installing does.
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing: ${missing[*]}; install them as root (apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 # A package of another architecture (wine32:i386) needs it added first.
 for p in "${missing[@]}"; do

@@ -91,8 +91,9 @@ struct tally_fields {
 // The whole record with a place, or without one the 29 bytes of the
 // versions before it.
 std::string tally_dat(const tally_fields& t);
-// From a tally of 100 bytes, of 29 (no place) or of 20 (from before the date
-// was kept: its date is empty); any other length throws.
+// From a tally of 100 bytes, of 29 (no place) or of 20 (a whole tally
+// without its date, as a program that keeps only those bytes writes it: its
+// date is empty); any other length throws.
 tally_fields tally_from(const std::string& bytes);
 
 // SYSOP.LOG's lines, as DOS text, in the order Telegard logs a call:

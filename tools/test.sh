@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite with g++, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and with clang; the 64-bit and 32-bit Windows
-# builds and their tests under wine (tools/windows-test.sh); then every fuzz
-# target for 30 seconds.
+# UndefinedBehaviorSanitizer, and with clang (the g++ and clang builds each
+# with the program also linked statically, as the package ships it: ctest
+# -L static); the 64-bit and 32-bit Windows builds and their tests under
+# wine (tools/windows-test.sh); then every fuzz target for 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test

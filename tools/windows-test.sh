@@ -96,7 +96,7 @@ for build in "${builds[@]}"; do
   # directory (or one beside it), where the batch lines find quendrix.exe.
   (cd "build/$preset" && cpack -G ZIP >/dev/null)
   listing=$(cmake -E tar tf "build/$preset/$zip" | sort)
-  expected=$(printf '%s\n' COPYRIGHT.TXT QUENDRIX.BAT README.TXT quendrix.exe)
+  expected=$(printf '%s\n' LICENSE.TXT QUENDRIX.BAT QUENDRIX.XML README.TXT quendrix.exe)
   if [ "$listing" != "$expected" ]; then
     printf 'the ZIP holds:\n%s\nexpected:\n%s\n' "$listing" "$expected" >&2
     exit 1
@@ -106,6 +106,9 @@ for build in "${builds[@]}"; do
   (cd "$unpacked" && cmake -E tar xf "$OLDPWD/build/$preset/$zip")
   cmp doc/README.TXT "$unpacked/README.TXT"
   cmp doc/QUENDRIX.BAT "$unpacked/QUENDRIX.BAT"
+  cmp doc/QUENDRIX.XML "$unpacked/QUENDRIX.XML"
+  # Its LICENSE.TXT is LICENSE with DOS line ends.
+  sed 's/$/\r/' LICENSE | cmp - "$unpacked/LICENSE.TXT"
   rm -rf "$unpacked"
   echo "build/$preset/$zip: $(echo "$listing" | tr '\n' ' ')"
 done

@@ -27,9 +27,10 @@ class end_reader {
         return same(p.text);
       case piece::kind::byte:
         return same(std::string_view(&p.one, 1));
-      case piece::kind::total:
+      case piece::kind::number:
         return number(p.width);
-      case piece::kind::credit:
+      case piece::kind::fixed:
+      case piece::kind::text:
         return words(p.width);
       case piece::kind::next_row:
         next_row_ = pos_;

@@ -20,29 +20,38 @@ inline constexpr auto credit_bar_pieces =
            credit(credit_last), credit_frame, side);
 
 // Laid out a screen line to a line of source, as the bytes follow on screen.
+// The tail's lines fill the screen's 80 columns and wrap; the plain copy
+// breaks them where the screen wraps, and leaves out the blanks at their
+// ends.
 // clang-format off
+
+// The credit box after the day's totals, to the screen's end; the plain
+// copy ends with it, whether the screen has rows or not.
+inline constexpr auto credit_box_after_rows = pieces(
+    // T3: the credit box's top border
+    plain_as(spaces<2>, "\r\n  "), top_border, screen_only(spaces<2>),
+    // T4: the credit bar
+    credit_frame, plain_as(spaces<2>, "\r\n  "), side, credit_bar_pieces, screen_only(spaces<2>),
+    // T5: the credit box's bottom border
+    plain_as(spaces<2>, "\r\n  "), bottom_border, screen_only(spaces<2>),
+    // T6: a blank line, then normal colours; the plain copy's last line end
+    plain_as(spaces<80>, "\r\n"), normal,
+    // T7: trailing spaces
+    screen_only(spaces<41>));
 
 // What follows the last caller row. Its first 14 bytes finish the row's
 // screen line; the next row starts at the bottom border's corner.
 inline constexpr auto tail_pieces = pieces(
     // T1: the list box's bottom border
-    spaces<2>, frame_blue, next_row_here, bottom_border, totals_yellow, spaces<2>,
+    plain_as(spaces<2>, "\r\n  "), frame_blue, next_row_here, bottom_border, totals_yellow, screen_only(spaces<2>),
     // T2: the day's totals, the counts under the rows' columns
-    spaces<4>, "Totals -->", spaces<2>, "New Users:", ' ', total(&day_totals::newusers, 2),
+    plain_as(spaces<4>, "\r\n    "), "Totals -->", spaces<2>, "New Users:", ' ', total(&day_totals::newusers, 2),
     spaces<3>, "HangUps:", ' ', total(&day_totals::hangups, 2),
     spaces<3>, "Posts:", ' ', total(&day_totals::posts, 3), spaces<2>,
     total(&day_totals::uploads, 2), ' ', total(&day_totals::uk, 5), spaces<2>,
-    total(&day_totals::downloads, 2), ' ', total(&day_totals::dk, 5), spaces<4>, credit_frame,
-    // T3: the credit box's top border
-    spaces<2>, top_border, spaces<2>,
-    // T4: the credit bar
-    credit_frame, spaces<2>, side, credit_bar_pieces, spaces<2>,
-    // T5: the credit box's bottom border
-    spaces<2>, bottom_border, spaces<2>,
-    // T6: a blank line, then normal colours
-    spaces<80>, normal,
-    // T7: trailing spaces
-    spaces<41>);
+    total(&day_totals::downloads, 2), ' ', total(&day_totals::dk, 5), screen_only(spaces<4>), credit_frame,
+    // T3 to T7
+    credit_box_after_rows);
 
 // A fresh screen from the placeholder line to its end. The first caller row
 // replaces the placeholder line from its left side on.
@@ -60,7 +69,7 @@ inline constexpr auto fresh_end_pieces = pieces(
     // 13: the credit box's bottom border
     crlf, skip_two, bottom_border,
     // 14: trailing spaces, wrapping onto the next line
-    crlf, spaces<87>);
+    crlf, screen_only(spaces<87>));
 
 // clang-format on
 

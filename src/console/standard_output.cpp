@@ -1,5 +1,6 @@
 #include "console/standard_output.h"
 
+#include "platform/standard_descriptors.h"
 #include "platform/write_all.h"
 
 namespace quendrix::console {
@@ -17,6 +18,7 @@ standard_output::standard_output(std::string& capture) : capture_(&capture) {}
 standard_output::~standard_output() { flush(); }
 
 void standard_output::write(std::string_view bytes) {
+  if (!bytes.empty() && !lost_) at_line_start_ = bytes.back() == '\n';
   if (shared_ != nullptr) {
     shared_->teletype(bytes);
   } else if (capture_ != nullptr) {
@@ -50,8 +52,15 @@ void diagnostics::line(std::string_view text) {
   } else if (capture_ != nullptr) {
     capture_->append(message + "\n");
   } else {
+    // The host's line end; and after a line standard output left open in
+    // the same file, a line of its own. Standard output's bytes stay as
+    // they are: the line end that parts them is standard error's.
+    const std::string_view end = platform::standard_error_line_end();
+    std::string text = same_file_ && !out_.at_line_start() ? std::string(end) : std::string();
+    text += message;
+    text += end;
     // Nowhere left to say it when standard error fails too.
-    static_cast<void>(platform::write_all(to_, message + "\n", "standard error"));
+    static_cast<void>(platform::write_all(to_, text, "standard error"));
   }
 }
 

@@ -28,6 +28,9 @@ class standard_output {
   ~standard_output();
 
   void write(std::string_view bytes);
+  // Whether the last byte written was a line end (or none was written): a
+  // message on standard error, when it is the same file, starts there.
+  [[nodiscard]] bool at_line_start() const { return at_line_start_; }
   // A line break on standard output is CR LF, as DOS text output writes it.
   void line_break() { write("\r\n"); }
   void flush();
@@ -41,6 +44,7 @@ class standard_output {
  private:
   platform::native_file to_ = platform::no_file;
   bool lost_ = false;
+  bool at_line_start_ = true;
   std::function<void(const std::string&)> tell_;
   console* shared_ = nullptr;
   std::string* capture_ = nullptr;
@@ -53,7 +57,10 @@ class standard_output {
 // of its own, so that the screen and the cursor stay as the run left them.
 class diagnostics {
  public:
-  diagnostics(standard_output& out, platform::native_file to) : out_(out), to_(to) {}
+  // `same_file`: standard error is the file standard output goes to
+  // (`2>&1`), so that a line left open there is ended first.
+  diagnostics(standard_output& out, platform::native_file to, bool same_file = false)
+      : out_(out), to_(to), same_file_(same_file) {}
   diagnostics(standard_output& out, console& shared) : out_(out), shared_(&shared) {}
   diagnostics(standard_output& out, std::string& capture) : out_(out), capture_(&capture) {}
   void line(std::string_view text);
@@ -70,6 +77,7 @@ class diagnostics {
  private:
   standard_output& out_;
   platform::native_file to_ = platform::no_file;
+  bool same_file_ = false;
   console* shared_ = nullptr;
   std::string* capture_ = nullptr;
   std::string deferred_;

@@ -123,7 +123,7 @@ std::string below_root(const std::string& root, const std::vector<std::string>& 
 // A drive's mapping as the sysop set it, without the blanks around it: cmd's
 // "set QUENDRIX_DRIVE_C=D:\DOSBOX\C && ..." keeps the blank before "&&".
 // Nothing when the variable is unset or holds only blanks.
-std::optional<std::string> mapping(char letter, const environment& env) {
+std::optional<std::string> raw_mapping(char letter, const environment& env) {
   std::optional<std::string> value = env(drive_variable(letter));
   if (!value) return std::nullopt;
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -133,12 +133,54 @@ std::optional<std::string> mapping(char letter, const environment& env) {
   return std::string(first, last);
 }
 
+// cmd keeps the quotes of set QUENDRIX_DRIVE_C="D:\DOSBOX\C" in the value,
+// where no folder's name has them: a value wholly in one pair of quotes is
+// the folder inside them.
+bool quoted(const std::string& value) { return value.size() >= 2 && value.front() == '"' && value.back() == '"'; }
+
+// A quote at one end only is a typing slip that has no sure reading: the
+// run stops and says how to set it.
+std::optional<std::string> quote_problem(char letter, const environment& env) {
+  const std::optional<std::string> value = raw_mapping(letter, env);
+  if (!value || quoted(*value) || (value->front() != '"' && value->back() != '"')) return std::nullopt;
+  std::string bare = *value;
+  bare.erase(std::remove(bare.begin(), bare.end(), '"'), bare.end());
+  const std::string variable = drive_variable(letter);
+  return variable + " is " + *value + ", with a double quote that does not close; set it without quotes, " + variable +
+         "=" + bare;
+}
+
+std::optional<std::string> mapping(char letter, const environment& env) {
+  std::optional<std::string> value = raw_mapping(letter, env);
+  if (!value) return std::nullopt;
+  if (quoted(*value)) {
+    const std::size_t first = value->find_first_not_of(" \t", 1);
+    const std::size_t last = value->find_last_not_of(" \t", value->size() - 2);
+    if (first == std::string::npos || first >= value->size() - 1) return std::nullopt;
+    return value->substr(first, last - first + 1);
+  }
+  if (value->front() == '"' || value->back() == '"') return std::nullopt;
+  return value;
+}
+
+// A mapping's folder that is not there: a run would find nothing below it,
+// and a runner waiting for it would wait for a folder that never comes.
+std::optional<std::string> folder_not_there(char letter, const environment& env) {
+  const std::optional<std::string> root = mapping(letter, env);
+  if (!root || exists(host::with_slashes(*root))) return std::nullopt;
+  return drive_variable(letter) + " names " + *root +
+         ", which does not exist (a mistyped folder, or one moved away?); set it to the folder the emulator mounts "
+         "as " +
+         std::string(1, letter) + ":";
+}
+
 // The drive the board's directory (the current directory) is on, and that
 // directory's names below the drive's root.
 struct board_drive {
   char letter = 0;
   std::string root;              // as the mapping gives it
   std::vector<std::string> dir;  // the board's directory below it
+  bool own = false;              // the host's own drive, not a mapping
 };
 
 // The mapping whose directory holds the current directory; of nested ones,
@@ -168,7 +210,7 @@ std::optional<board_drive> drive_of_board_directory(const environment& env) {
       if (auto root = host::own_drive_root(*letter)) {
         const std::string inside = real_path(*root);
         if (!inside.empty() && here.rfind(inside, 0) == 0)
-          found = board_drive{*letter, *root, split(std::string_view(here).substr(inside.size()))};
+          found = board_drive{*letter, *root, split(std::string_view(here).substr(inside.size())), true};
       }
     }
   }
@@ -197,6 +239,45 @@ std::string unmapped(char letter) {
   return why;
 }
 
+// Started in C:\DOSBOX\C\TG with STATUS.DAT's paths under C:\TG\ and no
+// mapping for C:, the board's own drive seems to hold them, yet they are
+// the emulator's: Windows' own C:\TG may be another board, whose screen and
+// tally a run would replace. A path that starts at its drive's root is
+// taken as the host's own only when it lies in the board's directory, or
+// when the board's directory does not end with the folders the path starts
+// with (a board whose logs lie in C:\LOGS\ goes on). Otherwise the run
+// stops and names the variable, with the value the board's directory gives.
+std::optional<std::string> emulators_drive(char letter, const std::string& root, const std::vector<std::string>& board,
+                                           const std::vector<std::string>& names) {
+  const auto same = [](const std::string& a, const std::string& b) { return same_ignoring_case(a, b); };
+  if (board.size() <= names.size() && std::equal(board.begin(), board.end(), names.begin(), same)) return std::nullopt;
+  std::size_t lies_in = 0;  // how many of the path's first folders end the board's directory
+  for (std::size_t k = std::min(names.size(), board.size() - 1); k >= 1; --k) {
+    if (std::equal(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(k),
+                   board.end() - static_cast<std::ptrdiff_t>(k), same)) {
+      lies_in = k;
+      break;
+    }
+  }
+  if (lies_in == 0) return std::nullopt;
+  // Host paths as the sysop types them: "C:\DOSBOX\C".
+  const auto shown = [&root](auto first, auto last) {
+    std::string path = root;
+    for (auto it = first; it != last; ++it) path += (path.back() == '/' ? "" : "/") + *it;
+    return host::with_host_separators(path);
+  };
+  const auto cut = static_cast<std::ptrdiff_t>(lies_in);
+  const std::string folder = shown(names.begin(), names.begin() + cut);
+  const std::string mounted = shown(board.begin(), board.end() - cut);
+  const std::string here = shown(board.begin(), board.end());
+  const std::string variable = drive_variable(letter);
+  return "drive " + std::string(1, letter) + ": is not mapped, and the board's directory " + here + " is not " +
+         folder + " but ends with " + here.substr(mounted.size()) + ", as if an emulator mounted " + mounted +
+         " as its drive " + letter + ":; Windows' own " + folder + " may be another board's; set " + variable + "=" +
+         mounted + " (or " + variable + "=" + host::with_host_separators(root) + " if Windows' own " + folder +
+         " is meant)";
+}
+
 }  // namespace
 
 std::string drive_variable(char letter) { return std::string("QUENDRIX_DRIVE_") + in_capital(letter); }
@@ -207,8 +288,16 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
   const dos_parts parts = parse(host::spelled_for_host(dos_path));
 
   if (parts.drive) {
+    if (auto why = quote_problem(*parts.drive, env)) return failure{std::string(dos_path), "", std::move(*why)};
+    if (auto why = folder_not_there(*parts.drive, env)) return failure{std::string(dos_path), "", std::move(*why)};
     const std::optional<std::string> root = drive_root(*parts.drive, env);
     if (!root) return failure{std::string(dos_path), "", unmapped(*parts.drive)};
+    if (parts.rooted && !mapping(*parts.drive, env)) {
+      if (auto board = drive_of_board_directory(env); board && board->own && board->letter == *parts.drive) {
+        if (auto why = emulators_drive(*parts.drive, board->root, board->dir, parts.names))
+          return failure{std::string(dos_path), "", std::move(*why)};
+      }
+    }
     // "C:GFILES\" starts at the drive's current directory: the board's
     // directory on the board's own drive, the root on any other.
     std::vector<std::string> current;
@@ -228,6 +317,11 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
                          "; set the board's drive letter, for example QUENDRIX_DRIVE_C, to the host directory of "
                          "that drive"};
     }
+    if (board->own) {
+      if (auto why = quote_problem(board->letter, env)) return failure{std::string(dos_path), "", std::move(*why)};
+      if (auto why = emulators_drive(board->letter, board->root, board->dir, parts.names))
+        return failure{std::string(dos_path), "", std::move(*why)};
+    }
     return below_root(board->root, {}, parts.names, parts.directory);
   }
 
@@ -245,6 +339,12 @@ result<std::string> resolved(std::string_view dos_path, const environment& env) 
 }
 
 }  // namespace
+
+std::optional<std::string> missing_mapped_folder(std::string_view dos_path, const environment& env) {
+  const dos_parts parts = parse(host::spelled_for_host(dos_path));
+  if (parts.drive) return folder_not_there(*parts.drive, env);
+  return std::nullopt;
+}
 
 result<std::string> host_path(std::string_view dos_path, const environment& env) {
   auto path = resolved(dos_path, env);

@@ -41,6 +41,16 @@ std::string drive_variable(char letter);
 // drive and at the root of any other. A relative path stays relative; one
 // that climbs above the board's directory stays on the board's drive, or,
 // with no mapping holding it, climbs the host's directories.
+//
+// A mapping whose folder does not exist (a mistyped variable, a drive's
+// folder moved away) gives no host path either: the failure says so, and
+// missing_mapped_folder() tells it apart from a directory missing below
+// a folder that is there, such as a mount still to come.
 result<std::string> host_path(std::string_view dos_path, const environment& env);
+
+// Why the folder that the drive of `dos_path` is mapped to cannot serve
+// it: it does not exist. Nothing when it exists, or the path's drive is
+// not mapped.
+std::optional<std::string> missing_mapped_folder(std::string_view dos_path, const environment& env);
 
 }  // namespace quendrix::platform

@@ -65,12 +65,20 @@ class made_name {
   ~made_name();
 
   void keep();
+  // Whether it was noted for removal on an interrupt: a run holds at most
+  // tally::most_new_files_at_once such names, and one more is a name that
+  // could be left behind, which its maker refuses.
+  [[nodiscard]] bool is_noted() const { return noted_; }
 
  private:
   void drop();
   std::optional<directory> dir_;
   std::string name_;
+  bool noted_ = false;
 };
+
+// The failure of making `shown` when its name could not be noted.
+failure not_noted(const std::string& shown);
 
 // A new, empty regular file `name` in `d`, for reading and writing, and its
 // name, removed again unless kept; nothing when the name is taken already.
@@ -130,8 +138,9 @@ bool is_new_file_name(std::string_view name);
 
 // Waits, on Windows, while another program holds `name` open so that it
 // cannot be renamed over (a DOS emulator sending the screen to a caller),
-// and fails once it has waited as long as the file takes to send; a POSIX
-// host renames over a file held open.
+// and fails once it has waited as long as the file takes to send, or at
+// once when it is read-only, which no rename replaces there; a POSIX host
+// renames over a file held open.
 std::optional<failure> wait_until_replaceable(const directory& d, std::string_view name);
 
 // `bytes` in `d` under `name` in one step: written to `temp_name` (whatever

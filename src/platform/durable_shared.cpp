@@ -7,11 +7,14 @@
 #include "platform/durable.h"
 #include "platform/new_file_name.h"
 #include "platform/write_all.h"
+#include "tally/change_files.h"
 
 namespace quendrix::platform::durable {
 
-made_name::made_name(made_name&& other) noexcept : dir_(std::move(other.dir_)), name_(std::move(other.name_)) {
+made_name::made_name(made_name&& other) noexcept
+    : dir_(std::move(other.dir_)), name_(std::move(other.name_)), noted_(other.noted_) {
   other.dir_.reset();
+  other.noted_ = false;
 }
 
 made_name& made_name::operator=(made_name&& other) noexcept {
@@ -19,12 +22,20 @@ made_name& made_name::operator=(made_name&& other) noexcept {
     drop();
     dir_ = std::move(other.dir_);
     name_ = std::move(other.name_);
+    noted_ = other.noted_;
     other.dir_.reset();
+    other.noted_ = false;
   }
   return *this;
 }
 
 made_name::~made_name() { drop(); }
+
+failure not_noted(const std::string& shown) {
+  return failure{shown, shown,
+                 "cannot make it: the run already holds the " + std::to_string(tally::most_new_files_at_once) +
+                     " new files it may hold at once, each removed should the run be stopped"};
+}
 
 new_file::new_file(const directory& d, std::string name, file f)
     : made_(d, name), name_(std::move(name)), file_(std::move(f)) {}

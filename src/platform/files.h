@@ -67,6 +67,8 @@ struct file_stamp {
   friend auto operator<=>(const file_stamp&, const file_stamp&) = default;
 };
 result<file_stamp> stamp_of(const file& f);
+// Now, on that clock of files: how long ago a file was last written.
+std::int64_t file_clock_now_ns();
 
 // Reads from the file's current position; what a log scan reads through.
 // The count, 0 at the end of the file.
@@ -83,5 +85,10 @@ std::optional<failure> seek(const file& f, std::int64_t offset);
 inline constexpr std::string_view lock_held_elsewhere = "another Quendrix run holds it";
 std::optional<failure> lock_exclusively(const directory& d, std::string_view name, file& f,
                                         std::chrono::milliseconds patience);
+
+// Whether another process holds that lock now, looked at without taking it
+// and without waiting, so that a look at the board changes nothing. `f` may
+// be open for reading only.
+result<bool> locked_elsewhere(const file& f);
 
 }  // namespace quendrix::platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "platform/failure.h"
 #include "platform/native_file.h"
@@ -21,5 +22,16 @@ std::optional<failure> prepare_standard_streams();
 
 enum class standard_stream { output, error };
 native_file standard_file(standard_stream s);
+
+// How a line of the sysop's messages on standard error ends, as the host's
+// own programs end theirs: "\n", and on Windows CR LF, so that a runner's
+// log sent to a file reads in any editor there.
+std::string_view standard_error_line_end();
+
+// Whether standard output and standard error are one file (`2>&1`, or both
+// sent to the same file), so that a message on standard error must not run
+// on from a line standard output left open. On Windows only files on a
+// disk are told apart; two pipes are taken as two.
+bool output_and_error_are_one_file();
 
 }  // namespace quendrix::platform

@@ -1,7 +1,8 @@
 // The board's files as STATUS.DAT names them, and where each lies on this
 // host. Every path is a board directory followed directly by a file name, as
-// Telegard writes them: no separator is added. A run opens each directory
-// once and finds each file in it by its bare name (platform/directory.h).
+// Telegard writes them: each directory setting ends with its separator (one
+// that lacks it is given it, paths_of). A run opens each directory once and
+// finds each file in it by its bare name (platform/directory.h).
 #pragma once
 
 #include <string>
@@ -27,6 +28,7 @@ struct board_paths {
   std::string trappath;   // SYSOP.LOG
 };
 
+// STATUS.DAT's three directory settings, each read as a directory.
 board_paths paths_of(const telegard::systatrec& systat);
 
 // A DOS path taken apart at its last separator: "AFILES\SUB\" and
@@ -45,6 +47,9 @@ struct board_file {
   std::string name;
 
   [[nodiscard]] std::string host_path() const { return dir.path_of(name); }
+  // Where it lies with every link of its directory resolved, whatever the
+  // current directory: for a sysop to find it by.
+  [[nodiscard]] std::string real_host_path() const;
   // A failure of the host's, told with the board's name for the file.
   [[nodiscard]] platform::failure failed(const platform::failure& why) const {
     return platform::failure{dos_path, host_path(), why.reason};
@@ -53,6 +58,13 @@ struct board_file {
     return platform::failure{dos_path, host_path(), std::move(reason)};
   }
 };
+
+// A file of Telegard's that a run reads (SYSOP.LOG, LASTON.DAT), opened as
+// every such file is: a link of root's or of the run's own user followed.
+// A run as root reads none by a second name (a hard link): where
+// fs.protected_hardlinks is 0, a user who may write the board's directories
+// may give any file they can reach, one only root may read, such a name.
+platform::result<platform::file> open_telegard_file(const board_file& where);
 
 // Opens the directory the DOS directory `dos_dir` names, relative to the
 // board's, and finds `name` in it.

@@ -56,7 +56,7 @@ struct opened_log {
 step<opened_log> open_log(const run_io& io, const board_paths& paths) {
   auto where = locate(io.board(), paths.trappath, log_name, io.env);
   if (!where) return cannot(messages::no_log, "cannot open", where.error());
-  auto infile = where->dir.open_for_reading(where->name, platform::links::follow);
+  auto infile = open_telegard_file(*where);
   if (!infile) return cannot(messages::no_log, "cannot open", where->failed(infile.error()));
   auto size = platform::size_of(*infile);
   if (!size) return cannot(messages::no_log, "cannot read", where->failed(size.error()));
@@ -203,7 +203,7 @@ step<std::vector<tally::laston_caller>> read_last_callers(const board_file& tall
   // Telegard keeps the last ten callers.
   constexpr std::size_t records = 10;
   const auto read_records = [&]() -> step<std::string> {
-    auto laston = where->dir.open_for_reading(where->name, platform::links::follow);
+    auto laston = open_telegard_file(*where);
     if (!laston) return laston_stop("cannot open", where->failed(laston.error()));
     auto bytes = platform::read_at(*laston, 0, records * sizeof(telegard::lcallers));
     if (!bytes) return laston_stop("cannot read", where->failed(bytes.error()));

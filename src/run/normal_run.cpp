@@ -2,11 +2,11 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "ansi/row.h"
 #include "ansi/tail.h"
 #include "console/screens.h"
+#include "run/leftovers_step.h"
 #include "run/log_step.h"
 #include "run/messages.h"
 #include "run/new_day.h"
@@ -216,35 +216,35 @@ step<days_log> day_and_log(const run_io& io, const board_paths& paths, const loa
   return d;
 }
 
-// The files the change puts in place, in the order it renames them:
-// yesterday's screen before the new one takes the screen's name, so that a
-// change stopped in between leaves both days.
+// The new files of the change, and why yesterday's screen is not among
+// them on a new day where it cannot be kept.
 struct new_screens {
-  std::optional<new_part> yesterday;
-  std::optional<new_part> today;
-  std::vector<new_part*> in_rename_order() {
-    std::vector<new_part*> parts;
-    if (yesterday) parts.push_back(&*yesterday);
-    if (today) parts.push_back(&*today);
-    return parts;
-  }
+  change_parts parts;
+  std::string yesterday_not_kept;  // for standard error
 };
 
 // A new screen when a caller is added or a new day starts, and on a new
-// day the day that ended kept beside it.
+// day the day that ended kept beside it; with the screen its plain copy,
+// made from the new screen's bytes, or from the screen as it stays when its
+// plain copy is missing.
 step<new_screens> write_new_screens(const old_screen& screen, const std::optional<day_start>& day, bool with_caller,
-                                    const std::string& caller_bytes) {
+                                    const std::string& caller_bytes, const std::optional<plain_copy_place>& plain) {
   new_screens made;
   if (day) {
     auto kept = keep_as_yesterday(screen);
     if (!kept) return kept.error();
-    made.yesterday.emplace(std::move(*kept));
+    if (kept->part) made.parts.add(tally::change_file::yesterday, std::move(*kept->part));
+    made.yesterday_not_kept = std::move(kept->not_kept);
   }
   if (with_caller || day) {
-    auto written = write_new_screen(screen.where, &screen, start_of_new_screen(screen, day, with_caller), caller_bytes,
-                                    run_kind::normal);
-    if (!written) return written.error();
-    made.today.emplace(std::move(*written));
+    if (auto stopped =
+            write_new_screen(made.parts, screen.where, &screen, start_of_new_screen(screen, day, with_caller),
+                             caller_bytes, run_kind::normal, plain))
+      return *stopped;
+  } else if (plain && !plain->there) {
+    auto copied = plain_copy_of(screen, *plain);
+    if (!copied) return copied.error();
+    made.parts.add(tally::change_file::plain_copy, std::move(*copied));
   }
   return made;
 }
@@ -259,6 +259,7 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   auto where = find_screen(io, paths, args[0], run_kind::normal);
   if (!where) return report(io, where.error());
   if (auto stopped = finish_pending(io, *tally, *where, run_kind::normal)) return report(io, *stopped);
+  clear_leftovers(io, *tally, *where);
   if (auto stopped = check_reset_done(*tally)) return report(io, *stopped);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
@@ -268,6 +269,8 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
   tally::quendrixdat record = loaded->record;
   auto screen = open_callers_screen(*where, args[0]);
   if (!screen) return report(io, screen.error());
+  auto plain = find_plain_copy(io, screen->where, run_kind::normal);
+  if (!plain) return report(io, plain.error());
 
   auto since = day_and_log(io, paths, *loaded, *systat, record);
   if (!since) return report(io, since.error());
@@ -287,14 +290,15 @@ int normal_run(run_io& io, const board_paths& paths, std::span<const std::string
     failed_logon(io.con, io.out);
   }
 
-  auto screens = write_new_screens(*screen, day, read.scan.today, call.bytes);
+  auto screens = write_new_screens(*screen, day, read.scan.today, call.bytes, *plain);
   if (!screens) return report(io, screens.error());
+  if (!screens->yesterday_not_kept.empty()) io.err.note(screens->yesterday_not_kept);
   // The old screen is closed before the new one takes its name.
   screen->file = platform::file();
 
   tally::refresh(record, today);
   record.shown_callernum = call.shown;
-  if (auto stopped = commit(*tally, screen->where, record, false, screens->in_rename_order()))
+  if (auto stopped = commit(*tally, screen->where, record, false, screens->parts.in_rename_order()))
     return report(io, *stopped);
   closing_sweep(io.con, io.out);
   io.err.summary(day ? new_day_then(day->date, call.said) : call.said);

@@ -6,6 +6,7 @@
 #include "platform/durable.h"
 #include "platform/letters.h"
 #include "run/board.h"
+#include "tally/change_files.h"
 
 namespace quendrix::run {
 
@@ -16,12 +17,14 @@ std::string_view extension_of(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
+// Besides the files a change writes that are always Quendrix's
+// (tally/change_files.h).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> own_extensions{{
     {"QJN", "a screen's journal"},
-    {"YST", "the screen of the day before"},
     {"QRQ", "a runner's request"},
     {"QRS", "a runner's answer"},
     {"QRT", "a runner's answer while it is written"},
+    {"QRW", "a runner's word on what it waits for"},
 }};
 
 }  // namespace
@@ -32,6 +35,8 @@ std::optional<std::string_view> own_file_kind(std::string_view name) {
   const std::string_view extension = extension_of(name);
   for (const auto& [own, kind] : own_extensions)
     if (platform::same_ignoring_case(extension, own)) return kind;
+  for (const tally::change_file_row& row : tally::change_files)
+    if (row.refused_as_screen_name && platform::same_ignoring_case(extension, row.extension)) return row.what;
   return std::nullopt;
 }
 

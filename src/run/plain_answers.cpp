@@ -12,10 +12,22 @@ namespace {
 #ifdef _WIN32
 constexpr std::string_view drive_example = "QUENDRIX_DRIVE_C=D:\\DOSBOX\\C";
 constexpr std::string_view see_also = "See README.TXT, beside quendrix.exe.\n";
+constexpr std::string_view licence_text = "LICENSE.TXT, beside quendrix.exe";
 #else
 constexpr std::string_view drive_example = "QUENDRIX_DRIVE_C=/srv/dos/c";
 constexpr std::string_view see_also = "See quendrix(1).\n";
+constexpr std::string_view licence_text = "/usr/share/doc/quendrix/copyright";
 #endif
+
+// Who may pass it on, in the words a sysop posting it in a file area needs.
+std::string licence_lines() {
+  std::string text = "Copyright (C) 2026 the Quendrix developers\n";
+  text += "MIT licence: anyone may use, copy, change and pass it on, keeping this\n";
+  text += "notice; it comes with no warranty. The licence's text is in\n";
+  text += licence_text;
+  text += ".\n";
+  return text;
+}
 
 std::string help_text() {
   std::string text =
@@ -23,6 +35,7 @@ std::string help_text() {
       "       quendrix SCREEN.ANS RESET            start a new screen and tally\n"
       "       quendrix SCREEN.ANS LOCAL [N [NAME]] add a local logon as user N, NAME\n"
       "       quendrix --watch                     answer a board's *.QRQ requests\n"
+      "       quendrix --check SCREEN.ANS          check the set-up; changes nothing\n"
       "       quendrix --help | -h | /? | --version\n"
       "\n"
       "Keeps the ANSI screen of today's callers that a Telegard 2.7 board shows at\n"
@@ -36,6 +49,13 @@ std::string help_text() {
       "CALLERS.ANS, and answers in NODE1.QRS: the exit code, then what the run\n"
       "printed and its summary. It logs a line per request on standard error.\n"
       "\n"
+      "The check (--check, on Windows also /CHECK) reads what a run of SCREEN.ANS\n"
+      "would read, and changes nothing. For each file and directory it says its DOS\n"
+      "and host paths, whether it is there, whose it is and whether a run may write\n"
+      "it; then the drive letters, the screen, the tally's day, a journal and the\n"
+      "lock, and a verdict. Run it before the first reset and when something looks\n"
+      "wrong.\n"
+      "\n"
       "Environment:\n"
       "  ";
   text += drive_example;
@@ -46,7 +66,8 @@ std::string help_text() {
       "  QUENDRIX_CONSOLE=off          draw nothing on the terminal\n"
       "\n"
       "Exit status: 0 done, 1 a board file could not be read or written (nothing\n"
-      "was changed), 2 a mistake on the command line.\n";
+      "was changed), 2 a mistake on the command line. The check: 0 when a run\n"
+      "would work, 1 when it would not.\n";
   text += see_also;
   return text;
 }
@@ -82,6 +103,7 @@ std::optional<std::string> plain_answer(std::span<const std::string> args) {
     line += " (built ";
     line += build::build_date;
     line += ")\n";
+    line += licence_lines();
     return in_host_lines(line);
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "ansi/fresh.h"
 #include "console/screens.h"
+#include "run/leftovers_step.h"
 #include "run/log_step.h"
 #include "run/messages.h"
 #include "run/runs.h"
@@ -20,6 +21,7 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
   auto where = find_screen(io, paths, screen_name, run_kind::reset);
   if (!where) return report(io, where.error());
   if (auto stopped = finish_pending(io, *tally, *where, run_kind::reset)) return report(io, *stopped);
+  clear_leftovers(io, *tally, *where);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
   // The screen starts from now: the next run reads only what the log gains
@@ -33,20 +35,24 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
 
   auto old = reset_target(*where);
   if (!old) return report(io, old.error());
+  auto plain = find_plain_copy(io, *where, run_kind::reset);
+  if (!plain) return report(io, plain.error());
+  const bool screen_was_there = old->has_value();
   const std::string bbsphone = telegard::strtp2c(systat->bbsphone);
   const std::string bbsname = telegard::strtp2c(systat->bbsname);
   const std::string screen = ansi::fresh_screen(ansi::boardinfo(bbsname, bbsphone));
   // A reset whose screen cannot be made changes nothing: a new tally
   // beside no screen, or beside yesterday's, would only lose the day.
-  auto made = write_new_screen(*where, *old ? &**old : nullptr, {nullptr, screen, screen.size()}, "", run_kind::reset);
-  if (!made) return report(io, made.error());
+  change_parts parts;
+  if (auto stopped = write_new_screen(parts, *where, *old ? &**old : nullptr, {nullptr, screen, screen.size()}, "",
+                                      run_kind::reset, *plain))
+    return report(io, *stopped);
   // The old screen is closed before the new one takes its name.
   old->reset();
 
-  new_part* parts[] = {&*made};
-  if (auto stopped = commit(*tally, *where, fresh, true, parts)) return report(io, *stopped);
+  if (auto stopped = commit(*tally, *where, fresh, true, parts.in_rename_order())) return report(io, *stopped);
   closing_sweep(io.con, io.out);
-  io.err.summary(reset_done(""));
+  io.err.summary(screen_was_there ? reset_done("") : reset_made_the_screen(where->dos_path, where->host_path()));
   return 0;
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "ansi/next_row.h"
+#include "platform/letters.h"
 #include "run/messages.h"
 #include "run/own_names.h"
+#include "tally/change_files.h"
 #include "tally/crc32.h"
 #include "tally/journal.h"
 
@@ -18,7 +20,8 @@ constexpr std::size_t copy_block = 64 * 1024;
 // As many links as a host follows in one path before it gives up.
 constexpr int most_links = 40;
 
-// The offset of the next row in an open screen, from its end alone.
+}  // namespace
+
 platform::result<std::optional<std::int64_t>> find_next_row(const platform::file& f) {
   auto size = platform::size_of(f);
   if (!size) return size.error();
@@ -29,6 +32,8 @@ platform::result<std::optional<std::int64_t>> find_next_row(const platform::file
   if (!at) return std::optional<std::int64_t>();
   return std::optional<std::int64_t>(from + static_cast<std::int64_t>(*at));
 }
+
+namespace {
 
 // Where the next row goes in an open screen; a file that is not a callers
 // screen is refused in the words of `not_ours`.
@@ -133,17 +138,23 @@ step<std::optional<old_screen>> reset_target(const board_file& where) {
   return std::optional<old_screen>(old_screen{where, std::move(*f), *next_row});
 }
 
-step<new_part> keep_as_yesterday(const old_screen& old) {
+step<yesterday_kept> keep_as_yesterday(const old_screen& old) {
   const std::string wanted = tally::yesterday_name_for(old.where.name);
   auto found = locate_in(old.where.dir, split_dos_path(old.where.dos_path).directory, wanted);
   if (!found) return cannot(messages::screen_not_written, "cannot write", found.error());
   const board_file where = std::move(*found);
   // A name that is no plain file could not be renamed over after the
-  // change is decided: refused while nothing has changed.
+  // change is decided. Yesterday's screen is only a copy for a menu to
+  // show, and the new day must not wait for the sysop to clear the name:
+  // it starts without the copy.
   auto kind = where.dir.kind_of(where.name);
   if (!kind) return cannot(messages::screen_not_written, "cannot write", where.failed(kind.error()));
-  if (*kind == platform::entry_kind::directory || *kind == platform::entry_kind::other)
-    return cannot(messages::screen_not_written, "cannot write", where.failed("it is not a plain file"));
+  if (*kind == platform::entry_kind::directory || *kind == platform::entry_kind::other) {
+    const char* what =
+        *kind == platform::entry_kind::directory ? "it is a directory, not a file" : "it is not a plain file";
+    return yesterday_kept{std::nullopt, "cannot keep yesterday's screen as " + where.failed(what).describe() +
+                                            "; the new day starts without it"};
+  }
 
   auto created = platform::durable::new_file::create(where.dir, &old.file);
   if (!created) return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
@@ -167,23 +178,129 @@ step<new_part> keep_as_yesterday(const old_screen& old) {
   if (auto why = kept.file.flush()) return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
   if (auto why = platform::durable::wait_until_replaceable(where.dir, where.name))
     return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
-  return kept;
+  return yesterday_kept{std::move(kept), {}};
 }
 
-step<new_part> write_new_screen(const board_file& where, const old_screen* old, const screen_start& start,
-                                std::string_view rest, run_kind kind) {
-  auto created = platform::durable::new_file::create(where.dir, old != nullptr ? &old->file : nullptr);
+step<std::optional<plain_copy_place>> find_plain_copy(const run_io& io, const board_file& screen, run_kind kind) {
+  using none = std::optional<plain_copy_place>;
+  const std::string wanted = tally::change_file_name(tally::change_file::plain_copy, screen.name);
+  if (platform::same_ignoring_case(wanted, screen.name)) return none();
+  const std::string_view message = messages::screen_not_opened(kind);
+  auto found = locate_in(screen.dir, split_dos_path(screen.dos_path).directory, wanted);
+  if (!found) return cannot(message, "cannot open", found.error());
+  const board_file where = std::move(*found);
+  auto kind_there = where.dir.kind_of(where.name);
+  if (!kind_there) return cannot(message, "cannot open", where.failed(kind_there.error()));
+  const auto left_alone = [&](const std::string& what) {
+    io.err.note(where
+                    .failed(what +
+                            ", so it is left as it is: callers without ANSI are shown it, not the screen's plain copy "
+                            "(rename it, and the next run writes the plain copy there)")
+                    .describe());
+    return none();
+  };
+  switch (*kind_there) {
+    case platform::entry_kind::missing:
+      return none(plain_copy_place{where, false});
+    case platform::entry_kind::link:
+      return left_alone("a link, which Quendrix never makes");
+    case platform::entry_kind::directory:
+    case platform::entry_kind::other:
+      return left_alone("not a plain file");
+    case platform::entry_kind::regular:
+      break;
+  }
+  auto f = where.dir.open_for_reading(where.name, platform::links::refuse);
+  if (!f) return cannot(message, "cannot open", where.failed(f.error()));
+  auto size = platform::size_of(*f);
+  if (!size) return cannot(message, "cannot read", where.failed(size.error()));
+  const auto end_size = static_cast<std::int64_t>(ansi::plain_copy_end_size);
+  const std::int64_t from = std::max<std::int64_t>(0, *size - end_size);
+  auto end = platform::read_at(*f, from, static_cast<std::size_t>(*size - from));
+  if (!end) return cannot(message, "cannot read", where.failed(end.error()));
+  if (!ansi::is_plain_copy_end(*end)) return left_alone("not a plain copy Quendrix wrote (its end is not one's)");
+  return none(plain_copy_place{where, true});
+}
+
+step<plain_copy_writer> plain_copy_writer::start(const plain_copy_place& place, const platform::file* old_screen,
+                                                 run_kind kind) {
+  auto created = platform::durable::new_file::create(place.where.dir, old_screen);
+  if (!created) {
+    if (kind == run_kind::reset) return cannot(messages::no_output, "cannot open", place.where.failed(created.error()));
+    return cannot(messages::screen_not_written, "cannot write", place.where.failed(created.error()));
+  }
+  return plain_copy_writer(new_part{place.where, std::move(*created), place.where.name, 0, 0});
+}
+
+std::optional<stop> plain_copy_writer::write(const std::string& bytes) {
+  if (bytes.empty()) return std::nullopt;
+  if (auto why = part_.file.write(bytes))
+    return cannot(messages::screen_not_written, "cannot write", part_.where.failed(*why));
+  crc_.add(bytes);
+  part_.size += bytes.size();
+  return std::nullopt;
+}
+
+std::optional<stop> plain_copy_writer::add(std::string_view screen_bytes) {
+  out_.clear();
+  copy_.add(screen_bytes, out_);
+  return write(out_);
+}
+
+step<new_part> plain_copy_writer::finish() {
+  out_.clear();
+  copy_.finish(out_);
+  if (auto stopped = write(out_)) return *stopped;
+  // Durable before the journal that names it can be, and free to be
+  // replaced before anything is decided.
+  if (auto why = part_.file.flush())
+    return cannot(messages::screen_not_written, "cannot write", part_.where.failed(*why));
+  if (auto why = platform::durable::wait_until_replaceable(part_.where.dir, part_.where.name))
+    return cannot(messages::screen_not_written, "cannot write", part_.where.failed(*why));
+  part_.crc = crc_.value();
+  return std::move(part_);
+}
+
+step<new_part> plain_copy_of(const old_screen& screen, const plain_copy_place& place) {
+  auto writer = plain_copy_writer::start(place, &screen.file, run_kind::normal);
+  if (!writer) return writer.error();
+  auto size = platform::size_of(screen.file);
+  if (!size) return cannot(messages::no_screen, "cannot read", screen.where.failed(size.error()));
+  for (std::int64_t at = 0; at < *size;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(copy_block, *size - at));
+    auto block = platform::read_at(screen.file, at, n);
+    if (!block) return cannot(messages::no_screen, "cannot read", screen.where.failed(block.error()));
+    if (block->size() != n)
+      return cannot(messages::no_screen, "cannot read", screen.where.failed("it became shorter during the run"));
+    if (auto stopped = writer->add(*block)) return *stopped;
+    at += static_cast<std::int64_t>(n);
+  }
+  return writer->finish();
+}
+
+std::optional<stop> write_new_screen(change_parts& into, const board_file& where, const old_screen* old,
+                                     const screen_start& start, std::string_view rest, run_kind kind,
+                                     const std::optional<plain_copy_place>& plain) {
+  const platform::file* old_file = old != nullptr ? &old->file : nullptr;
+  auto created = platform::durable::new_file::create(where.dir, old_file);
   if (!created) {
     if (kind == run_kind::reset) return cannot(messages::no_output, "cannot open", where.failed(created.error()));
     return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
   }
   new_part made{where, std::move(*created), where.name, 0, 0};
+  std::optional<plain_copy_writer> copy;
+  if (plain) {
+    auto started = plain_copy_writer::start(*plain, old_file, kind);
+    if (!started) return started.error();
+    copy.emplace(std::move(*started));
+  }
   tally::crc32 crc;
   const auto write = [&](std::string_view bytes) -> std::optional<stop> {
     if (auto why = made.file.write(bytes))
       return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
     crc.add(bytes);
     made.size += bytes.size();
+    if (copy) return copy->add(bytes);
     return std::nullopt;
   };
 
@@ -207,7 +324,13 @@ step<new_part> write_new_screen(const board_file& where, const old_screen* old, 
   if (auto why = platform::durable::wait_until_replaceable(where.dir, where.name))
     return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
   made.crc = crc.value();
-  return made;
+  into.add(tally::change_file::screen, std::move(made));
+  if (copy) {
+    auto finished = copy->finish();
+    if (!finished) return finished.error();
+    into.add(tally::change_file::plain_copy, std::move(*finished));
+  }
+  return std::nullopt;
 }
 
 }  // namespace quendrix::run

@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "ansi/plain_copy.h"
 #include "platform/files.h"
 #include "run/board.h"
 #include "run/messages.h"
 #include "run/run_io.h"
 #include "run/stop.h"
 #include "run/tally_step.h"
+#include "tally/crc32.h"
 
 namespace quendrix::run {
 
@@ -26,6 +28,10 @@ namespace quendrix::run {
 // there. A name of Quendrix's own files, a name that is a directory or
 // leads nowhere, is refused. The file itself may not exist yet.
 step<board_file> find_screen(const run_io& io, const board_paths& paths, const std::string& name, run_kind kind);
+
+// The offset of the next row in an open screen, from its end alone;
+// nothing when its end is not a callers screen's.
+platform::result<std::optional<std::int64_t>> find_next_row(const platform::file& f);
 
 struct old_screen {
   board_file where;
@@ -44,8 +50,57 @@ step<std::optional<old_screen>> reset_target(const board_file& where);
 
 // On a new day, the screen of the day that ended, whole, to be kept beside
 // the new one as NAME.YST by the same change: a sysop can show it from a
-// menu as yesterday's callers.
-step<new_part> keep_as_yesterday(const old_screen& old);
+// menu as yesterday's callers. Where NAME.YST is something no file can be
+// renamed over (a directory, a FIFO), yesterday's screen is not kept and
+// the new day goes on all the same: `not_kept` says why, for standard
+// error.
+struct yesterday_kept {
+  std::optional<new_part> part;
+  std::string not_kept;
+};
+step<yesterday_kept> keep_as_yesterday(const old_screen& old);
+
+// Where the screen's plain copy goes: NAME.MSG beside the screen in the
+// directory the screen really lies in, named after it there (as NAME.YST
+// is).
+struct plain_copy_place {
+  board_file where;
+  bool there = false;  // Quendrix's plain copy is there now
+};
+
+// The plain copy the run keeps of `screen`. Nothing when it keeps none:
+// the screen is itself named NAME.MSG, or what stands at NAME.MSG is no
+// plain copy Quendrix wrote (the sysop's own file for callers without
+// ANSI, a link, a directory), which is left alone and said on standard
+// error.
+step<std::optional<plain_copy_place>> find_plain_copy(const run_io& io, const board_file& screen, run_kind kind);
+
+// The plain copy written beside a new screen from the new screen's bytes,
+// as they are written. It is the screen's in other words, and takes the old
+// screen's permission bits, owner and group, as the new screen does: so
+// whoever may write the screen may write its plain copy.
+class plain_copy_writer {
+ public:
+  static step<plain_copy_writer> start(const plain_copy_place& place, const platform::file* old_screen, run_kind kind);
+  // More of the new screen's bytes.
+  std::optional<stop> add(std::string_view screen_bytes);
+  // The plain copy whole and flushed, to be put in place by the change.
+  step<new_part> finish();
+
+ private:
+  explicit plain_copy_writer(new_part part) : part_(std::move(part)) {}
+  std::optional<stop> write(const std::string& bytes);
+
+  ansi::plain_copy copy_;
+  new_part part_;
+  tally::crc32 crc_;
+  std::string out_;
+};
+
+// The plain copy of a screen that stays as it is, when its plain copy is
+// missing: the first run on a screen an older version made, or after the
+// plain copy was deleted.
+step<new_part> plain_copy_of(const old_screen& screen, const plain_copy_place& place);
 
 // What the new screen starts with, up to where the new row goes: the old
 // screen's first bytes, or a whole fresh screen's.
@@ -55,9 +110,12 @@ struct screen_start {
   std::size_t fresh_length = 0;
 };
 
-// The new screen beside `where`, flushed: the start, then `rest`. It takes
-// the old screen's permission bits, owner and group when there is one.
-step<new_part> write_new_screen(const board_file& where, const old_screen* old, const screen_start& start,
-                                std::string_view rest, run_kind kind);
+// The new screen beside `where`, flushed: the start, then `rest`; and with
+// `plain`, the plain copy made from its bytes as they are written. Both go
+// into the change's parts. The screen takes the old screen's permission
+// bits, owner and group when there is one.
+std::optional<stop> write_new_screen(change_parts& into, const board_file& where, const old_screen* old,
+                                     const screen_start& start, std::string_view rest, run_kind kind,
+                                     const std::optional<plain_copy_place>& plain);
 
 }  // namespace quendrix::run

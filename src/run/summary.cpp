@@ -32,6 +32,11 @@ std::string reset_done(std::string_view date) {
   return "reset " + ansi::printable(date) + ": started a new screen";
 }
 
+std::string reset_made_the_screen(std::string_view dos_path, std::string_view host_path) {
+  return "reset: started a new screen where there was none: " + ansi::printable(dos_path) + " (host path " +
+         ansi::printable(host_path) + ")";
+}
+
 std::string new_day_then(std::string_view date, std::string_view what) {
   return "new day " + ansi::printable(date) + ": started a new screen; " + std::string(what);
 }

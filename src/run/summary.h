@@ -35,6 +35,12 @@ std::string no_logon();
 // "reset 12/23/26: started a new screen"
 std::string reset_done(std::string_view date);
 
+// A reset that made the screen where there was none says where, so that a
+// mistyped name is noticed: "reset: started a new screen where there was
+// none: AFILES\CALLERS.ANS (host path afiles/CALLERS.ANS)", the host path
+// as the run's other messages give it.
+std::string reset_made_the_screen(std::string_view dos_path, std::string_view host_path);
+
 // "new day 12/23/26: started a new screen; " in front of what the run did.
 std::string new_day_then(std::string_view date, std::string_view what);
 

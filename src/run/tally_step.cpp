@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "run/messages.h"
+#include "run/status_step.h"
 
 namespace quendrix::run {
 
@@ -18,14 +19,33 @@ board_file journal_of(const board_file& screen) {
 
 }  // namespace
 
+void change_parts::add(tally::change_file which, new_part part) {
+  for (std::size_t i = 0; i < tally::change_files.size(); ++i)
+    if (tally::change_files[i].which == which) parts_[i].emplace(std::move(part));
+}
+
+bool change_parts::empty() const {
+  for (const auto& p : parts_)
+    if (p) return false;
+  return true;
+}
+
+std::vector<new_part*> change_parts::in_rename_order() {
+  std::vector<new_part*> in_order;
+  for (auto& p : parts_)
+    if (p) in_order.push_back(&*p);
+  return in_order;
+}
+
+std::string tally_identity(const board_file& tally) { return tally.dir.real_path() + "/" + tally.name; }
+
 step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind) {
   auto where = locate(io.board(), paths.gfilepath, tally_name, io.env);
   if (!where) return cannot(messages::no_tally, "cannot open", where.error());
   auto opened = kind == run_kind::reset ? tally::tally_file::open_or_create(where->dir, where->name)
                                         : tally::tally_file::open_existing(where->dir, where->name);
   if (!opened) return cannot(messages::no_tally, "cannot open", where->failed(opened.error()));
-  const std::string identity = where->dir.real_path() + "/" + where->name;
-  held_tally held{*where, std::move(*opened), identity};
+  held_tally held{*where, std::move(*opened), tally_identity(*where)};
 
   if (auto why = held.file.lock()) return cannot(messages::tally_busy, "cannot lock", held.where.failed(*why));
   return held;
@@ -43,23 +63,9 @@ std::optional<stop> check_reset_done(const held_tally& tally) {
 
 step<telegard::systatrec> read_status(const run_io& io) {
   if (!io.board_dir) return cannot(messages::no_status, "cannot open", io.board_dir.error());
-  auto where = locate_in(io.board(), "", status_name);
-  if (!where) return cannot(messages::no_status, "cannot open", where.error());
-  const auto read_record = [&]() -> step<std::string> {
-    auto status = where->dir.open_for_reading(where->name, platform::links::follow);
-    if (!status) return cannot(messages::no_status, "cannot open", where->failed(status.error()));
-    auto bytes = platform::read_at(*status, 0, sizeof(telegard::systatrec));
-    if (!bytes) return cannot(messages::no_status, "cannot read", where->failed(bytes.error()));
-    return std::move(*bytes);
-  };
-  reread_count count;
-  auto bytes = read_until_whole(read_record, sizeof(telegard::systatrec), io.half_written, count);
-  if (!bytes) return bytes.error();
-  if (bytes->size() < sizeof(telegard::systatrec)) {
-    return cannot(messages::no_status, "cannot use",
-                  where->failed(stayed_short(bytes->size(), sizeof(telegard::systatrec), "its record", count)));
-  }
-  return le::record_from<telegard::systatrec>(*bytes);
+  auto status = read_board_status(io.board(), io.half_written);
+  if (!status) return status.error();
+  return status->record;
 }
 
 std::optional<stop> finish_pending(const run_io& io, held_tally& tally, const board_file& screen, run_kind kind) {

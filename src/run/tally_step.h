@@ -3,10 +3,12 @@
 // change a stopped run left in the screen's journal is finished.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/durable.h"
 #include "run/board.h"
@@ -14,6 +16,7 @@
 #include "run/messages.h"
 #include "run/run_io.h"
 #include "run/stop.h"
+#include "tally/change_files.h"
 #include "tally/commit.h"
 #include "tally/quendrixdat.h"
 #include "tally/store.h"
@@ -29,6 +32,9 @@ struct held_tally {
   std::string identity;
 };
 
+// The tally's identity, as a journal records it.
+std::string tally_identity(const board_file& tally);
+
 // Normal runs need the tally a reset left; a reset makes it when it is not
 // there yet.
 step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths, run_kind kind);
@@ -38,10 +44,10 @@ step<held_tally> open_and_lock_tally(const run_io& io, const board_paths& paths,
 // stopped reset left pending is finished, which fills it.
 std::optional<stop> check_reset_done(const held_tally& tally);
 
-// STATUS.DAT from the board's directory. Read once more under the lock, so
-// that the statistics a run stores are never older than those of the run
-// before it. A STATUS.DAT shorter than its record is read again
-// (run/half_written.h), then is as good as none.
+// STATUS.DAT from the board's directory (run/status_step.h). Read once more
+// under the lock, so that the statistics a run stores are never older than
+// those of the run before it. A STATUS.DAT shorter than its record is read
+// again (run/half_written.h), then is as good as none.
 step<telegard::systatrec> read_status(const run_io& io);
 
 // Finishes the change a stopped run left in the screen's journal; says on
@@ -56,6 +62,18 @@ struct new_part {
   std::string to;
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
+};
+
+// The new files of one change, at most one of each kind the table of what a
+// change writes names (tally/change_files.h), renamed in the table's order.
+class change_parts {
+ public:
+  void add(tally::change_file which, new_part part);
+  [[nodiscard]] bool empty() const;
+  std::vector<new_part*> in_rename_order();
+
+ private:
+  std::array<std::optional<new_part>, tally::change_files.size()> parts_;
 };
 
 // The tally's new record and the change's new files beside `screen` (none:

@@ -13,13 +13,20 @@ bool has_8_3_base_and_extension(std::string_view name, std::string_view ext) {
   if (name.size() < ext.size() + 2 || name.size() > ext.size() + 9) return false;
   const std::string_view base = name.substr(0, name.size() - ext.size() - 1);
   if (name[base.size()] != '.') return false;
-  if (base.find_first_of(". \t/\\") != std::string_view::npos) return false;
+  for (const char c : base)
+    if (c == '.' || !is_dos_name_character(c)) return false;
   for (std::size_t i = 0; i < ext.size(); ++i)
     if (platform::in_capital(name[base.size() + 1 + i]) != ext[i]) return false;
   return true;
 }
 
 }  // namespace
+
+bool is_dos_name_character(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 32 || byte == 127) return false;
+  return std::string_view(" \"*+,/:;<=>?[\\]|").find(c) == std::string_view::npos;
+}
 
 bool is_request_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRQ"); }
 
@@ -44,5 +51,13 @@ std::string outcome_temp_name(std::string_view request_name) {
 }
 
 bool is_outcome_temp_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRT"); }
+
+std::string waiting_note_name(std::string_view request_name) {
+  std::string name(request_name);
+  name.back() = name.back() == 'q' ? 'w' : 'W';
+  return name;
+}
+
+bool is_waiting_note_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRW"); }
 
 }  // namespace quendrix::runner

@@ -1,5 +1,7 @@
 #include "runner/request_text.h"
+
 #include "platform/letters.h"
+#include "runner/request_name.h"
 
 #include <optional>
 
@@ -56,8 +58,20 @@ std::string_view without_trailing_blanks(std::string_view text) {
   return text;
 }
 
+// DOS's devices: a file of such a name, whatever its extension, is the
+// device itself to a DOS program, so no DOS program wrote a request for it.
+bool is_dos_device(std::string_view base) {
+  const std::string name = platform::in_capitals(base);
+  for (const std::string_view device :
+       {"CON", "NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"})
+    if (name == device) return true;
+  return false;
+}
+
 // The screen is named inside Telegard's ANSI-file directory; a request may
-// not reach outside it, nor name a file DOS could not have.
+// not reach outside it, nor name a file DOS could not have: the request
+// comes from a DOS program, and a name no DOS program can write is a
+// mistake in the batch file or a request that is not the board's.
 std::optional<std::string> screen_name_problem(const std::string& name) {
   if (name.empty()) return "the screen's name is empty";
   if (name.find(':') != std::string::npos) return "the screen's name " + name + " names a drive";
@@ -66,6 +80,20 @@ std::optional<std::string> screen_name_problem(const std::string& name) {
     return "the screen's name " + name + " is not a plain file name";
   if (name.find_first_of("*?<>|\"") != std::string::npos)
     return "the screen's name " + name + " holds a character DOS file names cannot have";
+  if (name.find_first_of(" \t") != std::string::npos)
+    return "the screen's name " + name + " holds a blank or a tab, which DOS file names cannot have";
+  const std::size_t dot = name.find('.');
+  const std::string_view base = std::string_view(name).substr(0, dot);
+  const std::string_view extension =
+      dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string_view::npos ||
+      (dot != std::string::npos && extension.empty()))
+    return "the screen's name " + name +
+           " is no DOS name (at most eight characters, then a dot and at most three, and no dot at the end)";
+  for (const char c : name)
+    if (c != '.' && !is_dos_name_character(c))
+      return "the screen's name " + name + " holds a character DOS file names cannot have";
+  if (is_dos_device(base)) return "the screen's name " + name + " is DOS's device " + platform::in_capitals(base);
   return std::nullopt;
 }
 

@@ -22,7 +22,10 @@ struct request_text {
 // one argument, as on the command line. A local run's logon name is the rest
 // of the line after the user number, so "The SysOp" needs no quotes there.
 // Refused: nothing but blanks, more than one line, bytes that are not text,
-// more than four arguments, and a screen name that is not a plain file name.
+// more than four arguments, and a screen name that is not a plain file name
+// or that no DOS program could have written (more than 8.3, a blank, a dot
+// at its end, a device such as CON.ANS). The command line is not held to
+// DOS's names: this is for requests alone.
 request_text parse_request(std::string_view bytes);
 
 // True once the request can be taken as whole without waiting for more:

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ansi/next_row.h"
+#include "platform/durable.h"
 #include "platform/files.h"
 #include "platform/privileges.h"
 #include "run/board.h"
-#include "run/board_owner.h"
 #include "run/own_names.h"
-#include "telegard/le.h"
-#include "telegard/systatrec.h"
+#include "run/status_step.h"
+#include "runner/request_name.h"
 
 namespace quendrix::runner {
 
@@ -28,12 +28,17 @@ struct board_directory {
   std::string dos;   // as STATUS.DAT names it
 };
 
-platform::result<telegard::systatrec> status_of(const platform::directory& board) {
-  auto f = board.open_for_reading(std::string(run::status_name), platform::links::follow);
-  if (!f) return f.error();
-  auto bytes = platform::read_at(*f, 0, sizeof(telegard::systatrec));
-  if (!bytes) return bytes.error();
-  return le::record_from<telegard::systatrec>(*bytes);
+// Where the sysop gives the runner its drive mappings, as each host starts
+// it: the service's environment file on Linux, the scheduled task's batch
+// file on Windows (README.TXT's RUNNER.BAT).
+std::string where_the_runner_is_set([[maybe_unused]] const std::string& board_path) {
+#ifdef _WIN32
+  return "for the scheduled task: SET it in the task's batch file, RUNNER.BAT in README.TXT, then end the task and "
+         "run it again";
+#else
+  return "for the service, in /etc/quendrix/" + systemd_path_name(board_path) +
+         ".env, then systemctl restart the service";
+#endif
 }
 
 std::string dos_or_current(const std::string& dos) { return dos.empty() ? std::string("(the board's own)") : dos; }
@@ -107,6 +112,41 @@ std::vector<std::string> what_cannot_be_written(const platform::directory& board
   return problems;
 }
 
+// While the runner waits for a directory, each node that asks is told what
+// for: the node's window would otherwise say only that it waits for the
+// runner, which is running. Each request gets its note once; the batch
+// file shows it and removes it, and those still there when the wait ends
+// are removed, being no longer true.
+class waiting_notes {
+ public:
+  explicit waiting_notes(const platform::directory& board) : board_(board) {}
+  waiting_notes(const waiting_notes&) = delete;
+  waiting_notes& operator=(const waiting_notes&) = delete;
+  ~waiting_notes() {
+    for (const std::string& request : noted_)
+      static_cast<void>(
+          platform::durable::remove(board_, waiting_note_name(request), platform::durable::then_flush::no));
+  }
+
+  void tell(const std::string& what_for) {
+    auto names = board_.names();
+    if (!names) return;
+    for (const std::string& name : *names) {
+      if (!is_request_name(name) || noted_.count(name) != 0) continue;
+      const std::string note = "quendrix --watch on the host waits for " + what_for +
+                               ", which is not there yet; it answers " + name + " once it is\r\n";
+      // Written whole beside it first, as an outcome is; tried again at the
+      // next look when it cannot be.
+      if (!platform::durable::replace_whole(board_, waiting_note_name(name), outcome_temp_name(name), note))
+        noted_.insert(name);
+    }
+  }
+
+ private:
+  const platform::directory& board_;
+  std::set<std::string> noted_;
+};
+
 }  // namespace
 
 std::string systemd_path_name(const std::string& path) {
@@ -141,40 +181,54 @@ std::string systemd_path_name(const std::string& path) {
 std::optional<int> prepare_to_answer(const platform::directory& board, const std::string& board_path,
                                      const platform::environment& env, const platform::stop_signal& stop,
                                      const log_line& log) {
-  // Before any request, and before STATUS.DAT is read: it may lead
-  // anywhere.
-  const run::board_owner owner = run::take_on_the_boards_owner(board);
-  if (!owner.problem.empty()) {
-    log(owner.problem);
-    return 1;
-  }
-  if (owner.taken_on) log("running as " + owner.who.described() + ", the owner of STATUS.DAT");
-
-  auto systat = status_of(board);
+  // Read as a run reads it, which gives root up before any request, and
+  // before a byte of STATUS.DAT is read: it may lead anywhere.
+  auto systat = run::read_board_status(board, {});
   if (!systat) {
-    log("cannot read STATUS.DAT in " + board_path + ": " + systat.error().reason);
+    log("not started in " + board_path + ": " + systat.error().detail);
     return 1;
   }
-  const run::board_paths paths = run::paths_of(*systat);
+  if (const auto& became = systat->became) {
+    log("running as " + became->who.described() +
+        (became->made_the_link ? ", who made the link STATUS.DAT" : ", the owner of STATUS.DAT"));
+    if (became->groups == platform::groups_given::that_group_alone)
+      log("uid " + std::to_string(became->who.uid) + " has no entry in /etc/passwd: the runner has gid " +
+          std::to_string(became->who.gid) + " alone, and no other groups");
+  }
+  const run::board_paths paths = run::paths_of(systat->record);
   const std::array<board_directory, 3> wanted{{{"the data directory", paths.gfilepath},
                                                {"the ANSI directory", paths.afilepath},
                                                {"the log directory", paths.trappath}}};
   // Every drive letter mapped: a request would otherwise fail for good.
+  // A mapping to a folder that does not exist is no mount still to come:
+  // nothing is waited for, and each request is answered at once, its run
+  // saying why it fails, so that no node waits without being told.
   std::vector<std::string> hosts;
+  bool answer_at_once = false;
   for (const board_directory& d : wanted) {
     auto host = platform::host_path(d.dos, env);
     if (!host) {
-      log("cannot use " + std::string(d.what) + " " + dos_or_current(d.dos) +
-          " that STATUS.DAT names: " + host.error().reason + " (for the service, in /etc/quendrix/" +
-          systemd_path_name(board_path) + ".env, then systemctl restart the service)");
+      const std::string cannot = "cannot use " + std::string(d.what) + " " + dos_or_current(d.dos) +
+                                 " that STATUS.DAT names: " + host.error().reason;
+      if (platform::missing_mapped_folder(d.dos, env)) {
+        // Said once for all the directories it leaves out.
+        if (!answer_at_once)
+          log(cannot + "; each request is answered at once with that reason until the folder is there (" +
+              where_the_runner_is_set(board_path) + ")");
+        answer_at_once = true;
+        continue;
+      }
+      log(cannot + " (" + where_the_runner_is_set(board_path) + ")");
       return 1;
     }
     hosts.push_back(*host);
   }
+  if (answer_at_once) return std::nullopt;
 
   // Each directory once it is there; a mount not up yet is waited for.
   std::vector<platform::directory> opened;
   std::set<std::size_t> said;
+  waiting_notes notes(board);
   for (std::size_t i = 0; i < wanted.size();) {
     // Found again at each look, whatever the case of the name it comes
     // back with, as a run finds it.
@@ -190,9 +244,10 @@ std::optional<int> prepare_to_answer(const platform::directory& board, const std
           hosts[i] + "): " + dir.error().reason);
       return 1;
     }
-    if (said.insert(i).second)
-      log("waiting for " + std::string(wanted[i].what) + " " + dos_or_current(wanted[i].dos) + " (host path " +
-          hosts[i] + "), which is not there yet");
+    const std::string what_for =
+        std::string(wanted[i].what) + " " + dos_or_current(wanted[i].dos) + " (host path " + hosts[i] + ")";
+    if (said.insert(i).second) log("waiting for " + what_for + ", which is not there yet");
+    notes.tell(what_for);
     if (stop.wait(look_again)) return 0;
   }
   if (!said.empty()) log("the board's directories are all there");

@@ -11,9 +11,10 @@
 #include "platform/directory_watch.h"
 #include "platform/dospath.h"
 #include "platform/durable.h"
+#include "platform/privileges.h"
 #include "platform/standard_descriptors.h"
 #include "platform/stop_signal.h"
-#include "run/board.h"
+#include "run/status_step.h"
 #include "runner/answer.h"
 #include "runner/request_name.h"
 #include "runner/request_queue.h"
@@ -67,10 +68,28 @@ void remove_leftovers(const platform::directory& board, runner_log& log) {
   auto names = board.names();
   if (!names) return;
   for (const std::string& name : *names) {
+    if (is_waiting_note_name(name)) {
+      // A runner stopped while it waited for a directory: its word is no
+      // longer true.
+      static_cast<void>(platform::durable::remove(board, name, platform::durable::then_flush::no));
+      continue;
+    }
     if (!is_outcome_temp_name(name)) continue;
     if (!platform::durable::remove(board, name, platform::durable::then_flush::no))
       log.line("removed " + shown_name(name) + ", left by a runner that was stopped while writing an outcome");
   }
+}
+
+// A runner still root serves a board root owns (its STATUS.DAT is root's):
+// a directory another user put at its path is no board it looked at, and
+// answering there as root would make root's files in it. Whose it is, when
+// the runner is root and the directory is not root's.
+std::optional<std::string> not_roots_to_serve(const platform::directory& dir) {
+  if (!platform::running_as_root()) return std::nullopt;
+  auto owner = platform::owner_of_entry(dir, ".");
+  if (!owner) return "an owner that cannot be told (" + owner.error().reason + ")";
+  if (owner->uid == 0) return std::nullopt;
+  return owner->described();
 }
 
 // What became of the board's directory when the watch lost it.
@@ -87,9 +106,18 @@ class runner {
     for (;;) {
       if (stop_.requested()) return 0;
       while (auto odd = queue_.take_odd_name())
-        log_.line(shown_name(*odd) + ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+        log_.line(shown_name(*odd) +
+                  ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters, without a control "
+                  "byte, a blank, a colon or a wildcard)");
       write_outcomes_due();
       if (auto next = queue_.next()) {
+        // The board is served at its path: a folder above it renamed takes
+        // the directory away from the path as surely as its own move, and
+        // no event of the watch tells of it.
+        if (!board_.dir.is_at(path_)) {
+          if (const auto code = follow_the_path()) return *code;
+          continue;
+        }
         answer(*next);
         continue;
       }
@@ -225,6 +253,12 @@ class runner {
         if (watch && !not_there) {
           auto current = platform::directory::open(".");
           if (current && current->is_at(path_)) {
+            if (const auto theirs = not_roots_to_serve(*current)) {
+              log_.line("the directory now at " + path_ + " belongs to " + *theirs +
+                        ", and a runner that is root serves root's board alone; started again, it takes on the owner "
+                        "of its STATUS.DAT");
+              return 1;
+            }
             board_ = served_board{*current, std::move(*watch)};
             queue_ = request_queue(board_.dir);
             remove_leftovers(board_.dir, log_);
@@ -259,8 +293,11 @@ int watch_command(std::span<const std::string> args) {
   const std::string path = here();
 
   auto board = platform::directory::open(".");
+  // Found as every run finds it, in any case.
   const auto has_status = [&board] {
-    auto kind = board->kind_of(std::string(run::status_name));
+    auto status = run::find_status(*board);
+    if (!status) return false;
+    auto kind = status->dir.kind_of(status->name);
     return kind && *kind != platform::entry_kind::missing && *kind != platform::entry_kind::directory;
   };
   // Every run reads STATUS.DAT from here; a runner anywhere else would

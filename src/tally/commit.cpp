@@ -5,6 +5,7 @@
 #include "platform/letters.h"
 #include "platform/privileges.h"
 #include "platform/signals_held.h"
+#include "tally/change_files.h"
 #include "tally/crc32.h"
 
 namespace quendrix::tally {
@@ -19,15 +20,25 @@ constexpr std::size_t check_block = 64 * 1024;
 // DOS names are one name in any case.
 bool same_name(std::string_view a, std::string_view b) { return platform::same_ignoring_case(a, b); }
 
-// The renames still to do, then the tally, then the journal let go. Each
-// rename is flushed on its own: the tally's rewrite must not reach the disk
-// before the screen it counts.
+// The renames still to do, then the tally, then the journal let go. The
+// renames, all in the one directory, are flushed together: the tally's
+// rewrite must not reach the disk before the files it counts, and the
+// journal's removal not before either; among themselves they may reach it
+// in any order, as the journal finishes any of them that a crash undoes.
 std::optional<commit_failure> apply(tally_file& tally, const screen_place& at, const std::string& journal,
                                     const change& c, const std::vector<bool>& to_rename, bool write_tally) {
+  std::optional<std::size_t> renamed;
   for (std::size_t i = 0; i < c.files.size(); ++i) {
     if (!to_rename[i]) continue;
-    if (auto why = durable::rename(at.dir, c.files[i].from, c.files[i].to, durable::then_flush::yes))
+    if (auto why = durable::rename(at.dir, c.files[i].from, c.files[i].to, durable::then_flush::no))
       return commit_failure{*why, change_part::screen, i, true};
+    renamed = i;
+  }
+  if (renamed) {
+    if (auto why = durable::flush(at.dir)) {
+      const std::string shown = at.dir.path_of(c.files[*renamed].to);
+      return commit_failure{failure{shown, shown, why->reason}, change_part::screen, *renamed, true};
+    }
   }
   if (write_tally) {
     if (auto why = tally.overwrite(c.tally, c.exact_size)) return commit_failure{*why, change_part::tally, 0, true};
@@ -79,14 +90,30 @@ pending_failure refused(const platform::directory& dir, const std::string& journ
   return pending_failure{failure{shown, shown, std::move(reason)}, change_part::journal, true};
 }
 
-// The tally record a journal may hold for the tally after its change: the
-// whole record this version writes. (Whatever first bytes the tally had
-// before it, at most a whole record's, may stand as the record before.)
-bool whole_tally_record(std::size_t size) { return size == quendrixdat_size; }
+// The row of the table (tally/change_files.h) whose name beside the screen
+// is `name`.
+const change_file_row* row_named(std::string_view name, const std::string& screen, std::uint8_t version) {
+  for (const change_file_row& row : change_files)
+    if (row.since_journal <= version && same_name(name, change_file_name(row, screen))) return &row;
+  return nullptr;
+}
+
+// The names a change of the screen may give its files, the screen's first:
+// "neither A nor B", "none of A, B or C".
+std::string names_for(const std::string& screen, std::uint8_t version) {
+  std::vector<std::string> names{screen};
+  for (const change_file_row& row : change_files)
+    if (!row.is_the_change && row.since_journal <= version) names.push_back(change_file_name(row, screen));
+  if (names.size() == 2) return "neither " + names[0] + " nor " + names[1];
+  std::string listed = "none of " + names[0];
+  for (std::size_t i = 1; i < names.size(); ++i) listed += (i + 1 == names.size() ? " or " : ", ") + names[i];
+  return listed;
+}
 
 // What the journal names, checked against what its run may change: only
-// new files of its own shape, renamed to the screen it is named after or to
-// that screen's yesterday, for this board's tally, with whole records.
+// new files of its own shape, renamed to the names the table gives the
+// files of a change of the screen it is named after, for this board's
+// tally, with whole records.
 std::optional<std::string> what_it_may_not_do(const change& c, const screen_place& at,
                                               const std::string& tally_identity, const std::string& tally_now) {
   // A board moved or copied whole to another place has its tally under
@@ -97,23 +124,22 @@ std::optional<std::string> what_it_may_not_do(const change& c, const screen_plac
            ", which it did not change: it is another board's, whose screen has this one's name (give each board a "
            "screen of its own name), or the board was moved after it and has had runs since (delete it; the "
            "last caller may then be missing from the screen)";
-  if (!whole_tally_record(c.tally.size()) || c.tally_before.size() > quendrixdat_size)
+  const std::size_t record = record_size_in(c.version);
+  if (c.tally.size() != record || c.tally_before.size() > record)
     return std::string("its tally records are not Quendrix's");
-  const std::string yesterday = yesterday_name_for(at.screen);
-  bool screen_named = false;
+  bool changes_enough = false;
   for (std::size_t i = 0; i < c.files.size(); ++i) {
     const renamed_file& f = c.files[i];
     if (!durable::is_new_file_name(f.from))
       return "it names " + f.from + " as a new file, which is no file of Quendrix's";
-    const bool is_screen = same_name(f.to, at.screen);
-    if (!is_screen && !same_name(f.to, yesterday))
-      return "it renames a file to " + f.to + ", which is neither " + at.screen + " nor " + yesterday;
+    const change_file_row* row = row_named(f.to, at.screen, c.version);
+    if (row == nullptr) return "it renames a file to " + f.to + ", which is " + names_for(at.screen, c.version);
     for (std::size_t j = 0; j < i; ++j)
       if (same_name(c.files[j].from, f.from) || same_name(c.files[j].to, f.to))
         return "it names " + f.from + " or " + f.to + " twice";
-    screen_named = screen_named || is_screen;
+    changes_enough = changes_enough || row->may_change_alone;
   }
-  if (!screen_named) return "it does not change " + at.screen;
+  if (!changes_enough) return "it does not change " + at.screen;
   return std::nullopt;
 }
 
@@ -127,23 +153,35 @@ std::optional<commit_failure> commit_change(tally_file& tally, const screen_plac
       return commit_failure{*why, change_part::tally, 0, false};
     return std::nullopt;
   }
-  // Five flushes, each keeping a power cut from leaving the tally and the
-  // screen half old and half new:
+  // The flushes, each keeping a power cut from leaving the tally, the screen
+  // and its plain copy part old and part new:
   //   1. the new files' bytes before the journal that names them can be on
   //      disk; their writer has flushed them (commit.h), so not again here;
   //   2. the journal's bytes before its name, so that a journal on disk is
   //      always whole;
-  //   3. its directory after the rename: the decision, on disk before
-  //      either file is changed;
-  //   4. the directory after each new file's rename, and
+  //   3. its directory after the rename: the decision, on disk before any
+  //      file is changed;
+  //   4. the directory after the new files' renames, and
   //   5. the tally after its write, both on disk before the journal's
   //      removal can be (it is not flushed; see apply).
   // Not one may go: the disk may write what it was given in any order
   // between two flushes.
   const std::string journal = at.journal();
+  // A journal the next run could not read would keep the change from ever
+  // being finished: refused while nothing has changed.
+  const std::optional<std::string> bytes = journal_bytes(c);
+  if (!bytes) {
+    const std::string shown = at.dir.path_of(journal);
+    return commit_failure{
+        failure{shown, shown,
+                "its journal would be longer than the " + std::to_string(longest_journal) +
+                    " bytes a journal may hold, as the tally's path is " + std::to_string(c.tally_identity.size()) +
+                    " bytes long; give the board a shorter path"},
+        change_part::journal, 0, false};
+  }
   auto written = durable::new_file::create(at.dir, nullptr);
   if (!written) return commit_failure{written.error(), change_part::journal, 0, false};
-  if (auto why = written->write(journal_bytes(c))) return commit_failure{*why, change_part::journal, 0, false};
+  if (auto why = written->write(*bytes)) return commit_failure{*why, change_part::journal, 0, false};
   if (auto why = written->flush()) return commit_failure{*why, change_part::journal, 0, false};
 
   const platform::signals_held whole_change;
@@ -221,7 +259,8 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
       if (!whole) return pending_failure{whole.error(), change_part::journal, true};
       done = *whole == new_file_state::whole;
     }
-    if (!done && same_name(file.to, at.screen)) happened = false;
+    const change_file_row* row = row_named(file.to, at.screen, c->version);
+    if (!done && row != nullptr && row->is_the_change) happened = false;
   }
 
   const platform::signals_held whole_change;

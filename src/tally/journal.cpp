@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tally/change_files.h"
 #include "tally/crc32.h"
 
 namespace quendrix::tally {
@@ -9,9 +10,7 @@ namespace quendrix::tally {
 namespace {
 
 constexpr std::string_view mark = "QJNL";
-constexpr std::uint8_t version = 2;
 constexpr std::uint8_t exact_size_flag = 1;
-constexpr std::size_t most_files = 2;
 
 template <typename Record>
 void put(std::string& out, const Record& r) {
@@ -54,21 +53,18 @@ class reader {
   std::string_view rest_;
 };
 
-std::string with_extension(std::string_view screen_name, std::string_view extension) {
-  const auto dot = screen_name.rfind('.');
-  return std::string(screen_name.substr(0, dot)) + "." + std::string(extension);
-}
-
 }  // namespace
 
 std::string journal_name_for(std::string_view screen_name) { return with_extension(screen_name, "QJN"); }
 
-std::string yesterday_name_for(std::string_view screen_name) { return with_extension(screen_name, "YST"); }
+std::string yesterday_name_for(std::string_view screen_name) {
+  return change_file_name(change_file::yesterday, screen_name);
+}
 
-std::string journal_bytes(const change& c) {
+std::optional<std::string> journal_bytes(const change& c) {
   journal_head head{};
   std::memcpy(head.mark.data(), mark.data(), mark.size());
-  head.version = version;
+  head.version = journal_version;
   head.flags = c.exact_size ? exact_size_flag : 0;
   head.files = static_cast<std::uint8_t>(c.files.size());
   std::string out;
@@ -80,6 +76,7 @@ std::string journal_bytes(const change& c) {
     put_text(out, f.to);
   }
   put(out, le::u32(crc32_of(out)));
+  if (out.size() > longest_journal) return std::nullopt;
   return out;
 }
 
@@ -90,10 +87,12 @@ std::optional<change> change_from_journal(std::string_view bytes) {
 
   reader r(body);
   const auto head = r.take_record<journal_head>();
-  if (!head || std::memcmp(head->mark.data(), mark.data(), mark.size()) != 0 || head->version != version ||
-      head->files == 0 || head->files > most_files || head->reserved != 0 || (head->flags & ~exact_size_flag) != 0)
+  if (!head || std::memcmp(head->mark.data(), mark.data(), mark.size()) != 0 ||
+      head->version < oldest_journal_version || head->version > journal_version || head->files == 0 ||
+      head->files > most_change_files(head->version) || head->reserved != 0 || (head->flags & ~exact_size_flag) != 0)
     return std::nullopt;
   change c;
+  c.version = head->version;
   c.exact_size = (head->flags & exact_size_flag) != 0;
   for (std::string* text : {&c.tally_identity, &c.tally_before, &c.tally}) {
     auto t = r.take_text();

@@ -15,12 +15,14 @@
 // taken only as far as it names what its run may change.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tally/quendrixdat.h"
 #include "telegard/le.h"
 
 namespace quendrix::tally {
@@ -43,7 +45,24 @@ struct renamed_file {
   friend bool operator==(const renamed_file&, const renamed_file&) = default;
 };
 
+// The journal's version: 3 names up to three files (tally/change_files.h)
+// and carries the tally's record as this version keeps it. Version 2, the
+// one before, named two and carried the record as it stood then; a run
+// finishes such a journal, which a board upgraded in the middle of a
+// change leaves, as the run that wrote it would have.
+inline constexpr std::uint8_t journal_version = 3;
+inline constexpr std::uint8_t oldest_journal_version = 2;
+
+// The size of the tally's record in a journal of that version: version 2's
+// ended with the day's date, where the record then ended.
+constexpr std::size_t record_size_in(std::uint8_t version) {
+  return version >= 3 ? quendrixdat_size : offsetof(quendrixdat, date) + sizeof(quendrixdat::date);
+}
+
 struct change {
+  // As a journal was read; a journal is always written in this program's
+  // own version.
+  std::uint8_t version = journal_version;
   std::string tally_identity;  // the tally's host path, as the run that decided it knew it
   std::string tally_before;    // the tally's first bytes before the change
   std::string tally;           // its new record
@@ -62,7 +81,7 @@ struct journal_head {
   le::bytes<4> mark;      // 0  "QJNL"
   std::uint8_t version;   // 4
   std::uint8_t flags;     // 5  bit 0: exact size
-  std::uint8_t files;     // 6  files renamed: 1 or 2
+  std::uint8_t files;     // 6  files renamed: 1 to most_change_files(version)
   std::uint8_t reserved;  // 7  0
 };
 static_assert(sizeof(journal_head) == 8 && alignof(journal_head) == 1);
@@ -75,10 +94,22 @@ struct journal_file {
 static_assert(sizeof(journal_file) == 12 && alignof(journal_file) == 1);
 static_assert(offsetof(journal_file, crc) == 8);
 
-// A journal is small: a few names and two records.
-inline constexpr std::size_t longest_journal = 4096;
+// The longest journal, for the run that writes one and the run that
+// finishes it alike. Its texts are the tally's host path, two records and
+// each file's two names: a new file's 12 bytes and a name in the screen's
+// directory. The host path is what the host gives as the data directory's
+// real path, on Linux at most PATH_MAX (4096 bytes), with names of at most
+// NAME_MAX (255 bytes): every journal a Linux host can give fits in 6 KiB.
+// Windows allows paths of 32,767 UTF-16 units, up to three bytes each in
+// UTF-8; no journal may be longer than this, so that each text's 16-bit
+// length holds it too, and the writer refuses a longer one before anything
+// is decided.
+inline constexpr std::size_t longest_journal = 64 * 1024;
+static_assert(longest_journal <= 65535 + sizeof(journal_head) + 2, "a text of any journal fits its 16-bit length");
 
-std::string journal_bytes(const change& c);
+// The journal's bytes, in this program's version; nothing when they would
+// be longer than longest_journal.
+std::optional<std::string> journal_bytes(const change& c);
 
 // The change a journal holds; nothing when the bytes are not a whole
 // journal of this program (cut short, damaged, or another file).

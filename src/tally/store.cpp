@@ -35,6 +35,13 @@ platform::result<tally_file> tally_file::open_existing(const platform::directory
   return tally_file(dir, name, std::move(*f), {});
 }
 
+platform::result<tally_file> tally_file::open_to_look(const platform::directory& dir, const std::string& name) {
+  auto f = dir.open_for_reading(name, platform::links::refuse);
+  if (!f) return f.error();
+  if (auto why = one_name_only(*f)) return *why;
+  return tally_file(dir, name, std::move(*f), {});
+}
+
 platform::result<tally_file> tally_file::open_or_create(const platform::directory& dir, const std::string& name) {
   auto created = durable::create(dir, name, durable::openers::owner_and_group);
   if (!created) return created.error();
@@ -46,6 +53,8 @@ tally_file::tally_file(platform::directory dir, std::string name, platform::file
     : dir_(std::move(dir)), name_(std::move(name)), file_(std::move(f)), made_(std::move(made)) {}
 
 std::optional<failure> tally_file::lock() { return platform::lock_exclusively(dir_, name_, file_, lock_patience); }
+
+platform::result<bool> tally_file::locked_by_another_run() const { return platform::locked_elsewhere(file_); }
 
 platform::result<platform::owner> tally_file::owner() const { return platform::owner_of(file_); }
 

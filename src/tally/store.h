@@ -31,9 +31,15 @@ class tally_file {
   // a created file is removed again unless the reset's change was decided
   // (keep()).
   static platform::result<tally_file> open_or_create(const platform::directory& dir, const std::string& name);
+  // A look at it that changes nothing: the existing file for reading only,
+  // refused for what a run refuses (a link, a second name), its
+  // permissions left as they are. Its lock is only looked at.
+  static platform::result<tally_file> open_to_look(const platform::directory& dir, const std::string& name);
 
   // Waits for any other run on this board; held until the run ends.
   std::optional<platform::failure> lock();
+  // Whether another run holds that lock now; nothing is waited for or taken.
+  [[nodiscard]] platform::result<bool> locked_by_another_run() const;
 
   // An empty file is a first reset that never got as far as its change:
   // to every later run the same as no tally at all.

@@ -250,6 +250,8 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   EXPECT_EQ(help.err, "");
   // The runner's files and the variables, each in a line of its own.
   for (const std::string line : {"       quendrix --watch                     answer a board's *.QRQ requests",
+                                 "       quendrix --check SCREEN.ANS          check the set-up; changes nothing",
+                                 "The check (--check, on Windows also /CHECK) reads what a run of SCREEN.ANS",
                                  "       quendrix --help | -h | /? | --version",
                                  "NODE1.QRQ (any 8.3 name ending in .QRQ), a line of arguments such as",
                                  "  QUENDRIX_CONSOLE=off          draw nothing on the terminal"})
@@ -278,7 +280,15 @@ TEST(PlainAnswers, HelpAndVersionNeedNoBoard) {
   }
   const run_result version = run_program(quendrix_binary(), {"--version"}, o);
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(build::build_date) + ")" + line_end);
+  // And the licence under which a sysop may pass it on, with where its
+  // whole text lies.
+  const std::string licence_file =
+      testing_windows_program() ? "LICENSE.TXT, beside quendrix.exe." : "/usr/share/doc/quendrix/copyright.";
+  EXPECT_EQ(version.out, "quendrix 1.0 (built " + std::string(build::build_date) + ")" + line_end +
+                             "Copyright (C) 2026 the Quendrix developers" + line_end +
+                             "MIT licence: anyone may use, copy, change and pass it on, keeping this" + line_end +
+                             "notice; it comes with no warranty. The licence's text is in" + line_end + licence_file +
+                             line_end);
   EXPECT_TRUE(std::filesystem::is_empty(nowhere.path()));
   for (const std::vector<std::string>& more : {std::vector<std::string>{"--help", "RESET"}, {"/?", "RESET"}}) {
     const run_result r = run_program(quendrix_binary(), more, o);
@@ -305,11 +315,110 @@ TEST(ArgumentErrors, SayOnStandardErrorWhatWasGiven) {
   }
 }
 
-TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForAndWhy) {
+// The board's directory as the program under test names it: under wine,
+// the host's root is drive Z:.
+std::string as_the_program_names(const std::string& host) {
+  const std::string real = std::filesystem::canonical(host).string();
+  if (!testing_windows_program()) return real;
+  std::string path = "Z:" + real;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// Not found, STATUS.DAT is named with the folder it was looked for in: the
+// run was started in the wrong directory, and says which.
+TEST(OpenFailures, SayOnStandardErrorWhatWasLookedForWhereAndWhy) {
   board b;
   std::filesystem::remove(b.status_path());
   const run_result r = b.run({"LOGON1.ANS"});
-  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT: No such file or directory"));
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                       "): No such file or directory"));
+}
+
+// Standard output and standard error sent to one file (2>&1): a message on
+// standard error never runs on from standard output's last line, whose
+// bytes stay as they are; standard error's lines end as the host's do.
+TEST(OneFileForOutputAndError, EachMessageOfStandardErrorStartsALineOfItsOwn) {
+  // Wine gives a program whose output the host redirected standard handles
+  // that GetFileInformationByHandle refuses (ERROR_INVALID_HANDLE), so the
+  // two cannot be told to be one file there.
+  if (testing_windows_program())
+    GTEST_SKIP() << needs_posix_program << "wine's standard handles of a host file have no identity to compare";
+  board b;
+  temp_dir out;
+  run_options o;
+  o.stdout_file = out / "both.txt";
+  o.error_with_output = true;
+  const std::string end = expected::error_line_end();
+  // A reset's standard output ends with its line breaks: nothing is added.
+  ASSERT_EQ(b.run({"LOGON1.ANS", "RESET"}, o).exit_code, 0);
+  EXPECT_EQ(read_bytes(out / "both.txt"),
+            expected::sweep() + expected::said_line(expected::reset_made("AFILES\\LOGON1.ANS", "AFILES/LOGON1.ANS")));
+  // A failure's message has no line end of its own: standard error's line
+  // starts on the next.
+  std::filesystem::remove(b.tally_path());
+  EXPECT_EQ(b.run({"LOGON1.ANS"}, o).exit_code, 1);
+  const std::string said = read_bytes(out / "both.txt");
+  EXPECT_EQ(said.substr(0, expected::could_not_open_tally().size() + end.size() + 10),
+            expected::could_not_open_tally() + end + "quendrix: ");
+  EXPECT_EQ(said.substr(said.size() - end.size()), end);
+  EXPECT_EQ(said.find("QUENDRIX.DATquendrix"), std::string::npos) << said;
+}
+
+// Only then: sent apart, standard error is its lines alone.
+TEST(OneFileForOutputAndError, ApartStandardErrorIsItsLinesAlone) {
+  board b;
+  std::filesystem::remove(b.tally_path());
+  const run_result r = b.run({"LOGON1.ANS"});
+  EXPECT_EQ(r.out, expected::could_not_open_tally());
+  EXPECT_EQ(r.err.rfind("quendrix: cannot open ", 0), 0U) << r.err;
+}
+
+// cmd keeps the quotes of set QUENDRIX_DRIVE_C="D:\DOSBOX\C" in the value:
+// a value wholly in quotes is the folder inside them; a quote at one end
+// only stops the run, saying how to set it.
+TEST(DosDrives, AQuotedMappingIsTheFolderInsideItsQuotes) {
+  board b;
+  std::filesystem::create_directories(b.path("drive/tg"));
+  std::filesystem::rename(b.gfiles(), b.path("drive/tg/gfiles"));
+  b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
+  b.save_status();
+  const std::string drive = as_the_program_names(b.path("drive"));
+  for (const std::string& value : {"\"" + drive + "\"", " \"" + drive + "\" ", "\" " + drive + " \""}) {
+    run_options o;
+    o.env["QUENDRIX_DRIVE_C"] = value;
+    const run_result r = b.run({"LOGON1.ANS", "RESET"}, o);
+    EXPECT_EQ(r.exit_code, 0) << value << ": " << r.err;
+    EXPECT_TRUE(tally_is(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({}), "")) << value;
+  }
+  for (const std::string& value : {"\"" + drive, drive + "\""}) {
+    run_options o;
+    o.env["QUENDRIX_DRIVE_C"] = value;
+    const run_result r = b.run({"LOGON1.ANS", "RESET"}, o);
+    EXPECT_EQ(r.exit_code, 1) << value;
+    EXPECT_EQ(r.out, expected::could_not_open_tally()) << value;
+    EXPECT_EQ(r.err, expected::said_line("cannot open C:\\TG\\GFILES\\QUENDRIX.DAT: QUENDRIX_DRIVE_C is " + value +
+                                         ", with a double quote that does not close; set it without quotes, "
+                                         "QUENDRIX_DRIVE_C=" +
+                                         drive))
+        << value;
+  }
+}
+
+// A reset that makes a screen where there was none says which and where,
+// so that a mistyped name is noticed; one over a callers screen says only
+// that it started a new one.
+TEST(ResetSummary, NamesTheScreenItMadeWhereThereWasNone) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  const std::string host = testing_windows_program() ? "AFILES\\LOGIN1.ANS" : "AFILES/LOGIN1.ANS";
+  const run_result typo = b.run({"LOGIN1.ANS", "RESET"});
+  EXPECT_EQ(typo.exit_code, 0);
+  EXPECT_EQ(typo.err, expected::said_line(expected::reset_made("AFILES\\LOGIN1.ANS", host)));
+  const run_result again = b.reset();
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_EQ(again.err, expected::said_line(expected::reset_done));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "support/board.h"
 #include "support/case_name.h"
@@ -93,14 +94,16 @@ void replace_log(board& b, const std::string& bytes) { write_bytes(b.log_path(),
 // error names the file (`named`) and says what it held; nothing changes.
 std::string stayed_short(const std::string& named, std::size_t size, const std::string& record) {
   return "quendrix: cannot use " + named + ": it holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
-         ", less than the " + record + ", after 6 reads over 1.55 seconds (is Telegard writing it?)\n";
+         ", less than the " + record + ", after 6 reads over 1.55 seconds (is Telegard writing it?)" +
+         expected::error_line_end();
 }
 
 std::function<void(const board&, const run_result&)> expect_short_status(std::size_t size) {
   return [size](const board& b, const run_result& r) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, expected::could_not_open_status());
-    EXPECT_EQ(r.err, stayed_short("STATUS.DAT", size, "5666 of its record"));
+    // Named with the board's directory it was looked for in.
+    EXPECT_EQ(r.err, stayed_short("STATUS.DAT (host path " + b.status_named() + ")", size, "5666 of its record"));
     EXPECT_FALSE(file_exists(b.tally_path()));
     EXPECT_FALSE(file_exists(b.screen_path()));
   };
@@ -275,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
                     const std::string note = ": " + std::to_string(b.log_end()) +
                                              " bytes, shorter than where the last run stopped (byte 1000000): a new "
-                                             "log, scanned from its start\n";
+                                             "log, scanned from its start" +
+                                             expected::error_line_end();
                     EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
                   }},
         bad_input{"a negative resume position", [](board& b) { b.set_tally({.loc = -5}); }, normal_args,
@@ -406,6 +410,38 @@ TEST(DosPaths, AreResolvedAsDosResolvesThemOnTheBoardsDrive) {
   EXPECT_EQ(unmapped.out, expected::could_not_open_tally());
 }
 
+// A hand-edited STATUS.DAT whose paths lack their last backslash, as
+// Telegard's own editor never leaves them: each names its directory all the
+// same, the ANSI directory as the data and the log directories, and a
+// directory that is not there is named in the message as it was looked for.
+TEST(DosPaths, WithoutTheirLastBackslashAreTheDirectoriesTheyName) {
+  board b;
+  b.status.gfilepath = pascal("GFILES", 80);
+  b.status.afilepath = pascal("AFILES", 80);
+  b.status.trappath = pascal("LOGS", 80);
+  b.save_status();
+  const run_result reset = b.run(reset_args);
+  ASSERT_EQ(reset.exit_code, 0) << reset.err;
+  EXPECT_EQ(b.screen(), expected::fresh());
+  EXPECT_FALSE(file_exists(b.path("AFILESLOGON1.ANS")));
+  b.logon("Dark Rider", 17);
+  const run_result r = b.run(normal_args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
+  EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end()}, b.sysop_log()));
+
+  b.status.gfilepath = pascal("GF", 80);
+  b.save_status();
+  const run_result missing = b.run(normal_args);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.out, expected::could_not_open_tally());
+  // On Windows the host path is the board's own, and is not said twice.
+  const std::string host_path = testing_windows_program() ? "" : " (host path GF/QUENDRIX.DAT)";
+  EXPECT_EQ(missing.err,
+            expected::said_line("cannot open GF\\QUENDRIX.DAT" + host_path + ": No such file or directory"));
+}
+
 // The longest name the host allows: the new screen is written beside it
 // under a short name of its own, so the name itself never grows.
 TEST(LongNames, AnAnsiFileNameOf255BytesWorks) {
@@ -419,9 +455,10 @@ TEST(LongNames, AnAnsiFileNameOf255BytesWorks) {
   const run_result r = b.run({name});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(b.screen(name), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
-  std::size_t in_afiles = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.afiles())) ++in_afiles;
-  EXPECT_EQ(in_afiles, 1U);
+  // The screen and its plain copy, and nothing else.
+  std::set<std::string> in_afiles;
+  for (const auto& e : fs::directory_iterator(b.afiles())) in_afiles.insert(e.path().filename().string());
+  EXPECT_EQ(in_afiles, (std::set<std::string>{name, std::string(251, 'L') + ".MSG"}));
   // One byte more is a name the host cannot hold.
   const run_result longer = b.run({name + "X", "RESET"});
   EXPECT_EQ(longer.exit_code, 1);

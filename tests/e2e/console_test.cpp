@@ -44,6 +44,18 @@ static_assert(build::banner_line_3.size() <= 80);
 const std::string line_1 = std::string(build::banner_line_1);
 const std::string line_3 = std::string(build::banner_line_3);
 
+// A first reset's summary names the screen it made.
+const std::string first_reset = expected::reset_made("AFILES\\LOGON1.ANS", "AFILES/LOGON1.ANS");
+
+// A line as an 80-column terminal shows it: its rows, the last filled out
+// with blanks.
+std::vector<std::string> terminal_rows(const std::string& line) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < line.size() || rows.empty(); at += 80) rows.push_back(line.substr(at, 80));
+  rows.back().resize(80, ' ');
+  return rows;
+}
+
 class Console : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,11 +96,12 @@ class Console : public ::testing::Test {
     EXPECT_TRUE(term.cursor_visible());
   }
 
-  // What the run did, said on the fresh line below everything drawn, and the
-  // cursor on the line after it for the shell's prompt.
+  // What the run did, said on the fresh line below everything drawn (the
+  // terminal wrapping a long one onto the rows below), and the cursor on
+  // the line after it for the shell's prompt.
   void expect_said_below(int row, const std::string& said) {
-    EXPECT_EQ(term.text(row), said + std::string(80 - said.size(), ' ')) << term.dump();
-    expect_cursor(1, row + 1);
+    for (const std::string& part : terminal_rows(said)) EXPECT_EQ(term.text(row++), part) << term.dump();
+    expect_cursor(1, row);
   }
 
   // A run on a terminal of another size, as that terminal shows it.
@@ -167,7 +180,8 @@ TEST_F(Console, AResetRun) {
   expect_banner();
   expect_sweep("Resetting", yellow);
   expect_blank(15);
-  expect_said_below(7, expected::said(expected::reset_done));  // below the sweep's two line breaks
+  // Below the sweep's two line breaks, naming the screen it made.
+  expect_said_below(7, expected::said(first_reset));
   EXPECT_EQ(term.bells(), 0);
 }
 
@@ -335,7 +349,10 @@ TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
   o.directory = b.root();
   o.env["QUENDRIX_CONSOLE"] = c.setting;
   const terminal_run r = run_on_terminal(quendrix_binary(), {"LOGON1.ANS", "RESET"}, o);
-  EXPECT_EQ(r.received, through_the_terminal(c.received));
+  std::string received = c.received;
+  if (const auto at = received.find("{board}"); at != std::string::npos)
+    received.replace(at, 7, std::filesystem::canonical(b.root()).string());
+  EXPECT_EQ(r.received, through_the_terminal(received));
   EXPECT_EQ(r.received.find('\x1b'), std::string::npos) << "something was drawn";
 }
 
@@ -343,12 +360,15 @@ TEST_P(ConsoleOff, KeepsTheConsoleOffTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, ConsoleOff,
     ::testing::Values(console_off{"a reset", "off", false,
-                                  expected::sweep() + expected::said_line(expected::reset_done)},
+                                  expected::sweep() + expected::said_line(first_reset)},
                       console_off{"a reset with the setting in capitals", "OFF", false,
-                                  expected::sweep() + expected::said_line(expected::reset_done)},
+                                  expected::sweep() + expected::said_line(first_reset)},
+                      // Standard output and error are one terminal: the error's
+                      // line starts on a line of its own.
                       console_off{"a failing run", "off", true,
-                                  expected::could_not_open_status() +
-                                      expected::said_line("cannot open STATUS.DAT: No such file or directory")}),
+                                  expected::could_not_open_status() + "\n" +
+                                      expected::said_line("cannot open STATUS.DAT (host path {board}/STATUS.DAT): "
+                                                          "No such file or directory")}),
     testing::case_name());
 // clang-format on
 
@@ -391,7 +411,9 @@ TEST_P(PromptLine, IsClearAndBelowEverythingDrawn) {
   EXPECT_EQ(term.cursor_row(), c.row) << term.dump();
   EXPECT_TRUE(term.cursor_visible());
   if (!c.said.empty()) {
-    EXPECT_EQ(term.text(c.row - 1), c.said + std::string(80 - c.said.size(), ' '));
+    const std::vector<std::string> rows = terminal_rows(c.said);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(term.text(c.row - static_cast<int>(rows.size() - i)), rows[i]);
   }
   for (int row = c.row; row <= 25; ++row) EXPECT_EQ(term.text(row), std::string(80, ' ')) << "row " << row;
   term.feed("sysop@board:~$ ");
@@ -420,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"LOGON1.ANS"}, 17, expected::said(expected::added_caller(5, "Dropped", "call 1, hung up")), 15,
                     std::string(expected::hung_up_text), 4},
-        prompt_case{"a reset", [](board&) {}, {"LOGON1.ANS", "RESET"}, 8, expected::said(expected::reset_done), 5,
+        prompt_case{"a reset", [](board&) {}, {"LOGON1.ANS", "RESET"}, 9, expected::said(first_reset), 5,
                     std::string(expected::fast_text), 25},
         prompt_case{"the usage box", [](board&) {}, {}, 11, "", 7,
                     "ex. Quendrix LOGON1.ANS [<reset>,<local>] [<#>] [logon name]", 7},

@@ -23,6 +23,7 @@
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "support/x_display.h"
 
 extern char** environ;
 
@@ -78,17 +79,23 @@ std::optional<std::string> dosbox_program() {
 // written.
 class dosbox {
  public:
-  dosbox(const std::string& program, const std::string& settings) {
+  // With `display`, a real window on that X display instead of none.
+  dosbox(const std::string& program, const std::string& settings, const std::string& display = "") {
     const std::string conf = home_ / "quendrix-test.conf";
     write_bytes(conf, settings);
     std::vector<std::string> env_strings;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
-      if (name != "HOME" && name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER") env_strings.push_back(entry);
+      if (name != "HOME" && name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER" && name != "DISPLAY")
+        env_strings.push_back(entry);
     }
     env_strings.push_back("HOME=" + home_.path());
-    env_strings.push_back("SDL_VIDEODRIVER=dummy");
+    if (display.empty()) {
+      env_strings.push_back("SDL_VIDEODRIVER=dummy");
+    } else {
+      env_strings.push_back("DISPLAY=" + display);
+    }
     env_strings.push_back("SDL_AUDIODRIVER=dummy");
     std::vector<char*> envp;
     for (auto& e : env_strings) envp.push_back(e.data());
@@ -419,6 +426,142 @@ TEST(Emulator, TheShippedSettingsForOneCallEndWithTheCall) {
   EXPECT_EQ(read_bytes(node.path("AFILES/CALLERS.ANS")),
             expected::fresh("The Test Board 555-555-0100").substr(0, 772) +
                 expected::row({17, "Dark Rider", 1, '*', 2, 0, 0, 3, 420}) + expected::tail({0, 1, 2, 0, 0, 3, 420}));
+}
+
+// The node's window itself, as the sysop looks at it: DOSBox 0.74 in a
+// real window on an X server of the test's own, read from pictures of the
+// window. Nothing is read from inside DOS.
+class EmulatorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = dosbox_program();
+    if (!program) GTEST_SKIP() << "dosbox is not installed; bash tools/install-deps.sh test installs it";
+    if (auto missing = x_display_missing()) GTEST_SKIP() << *missing;
+    display.emplace();
+    ASSERT_EQ(watched.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+    write_bytes(node().path("QUENDRIX.BAT"), read_bytes(shipped_batch));
+  }
+  board& node() { return watched.b; }
+  void start_the_node() {
+    emulator.emplace(*program, shipped_settings("dosbox-node.conf", watched.root()), display->name());
+    ASSERT_TRUE(eventually([&] { return (window = display->window("DOSBox")).has_value(); }, 15s))
+        << "no DOSBox window\n"
+        << emulator->output();
+  }
+  // Whether the window comes to show `line` as a row of its own, looking
+  // for at most `limit`; the window's last text is kept for the message.
+  bool shows_row(const std::string& line, std::chrono::milliseconds limit = 15s) {
+    return eventually(
+        [&] {
+          shown = display->text_of(*window);
+          return std::find(shown.begin(), shown.end(), line) != shown.end();
+        },
+        limit);
+  }
+  // Whether the window comes to show `text`, its lines wrapped at the
+  // window's 80 columns as DOS wraps them.
+  bool shows_text(const std::string& text, std::chrono::milliseconds limit = 15s) {
+    const auto without_blanks = [](std::string t) {
+      t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+      return t;
+    };
+    return eventually(
+        [&] {
+          shown = display->text_of(*window);
+          std::string all;
+          for (const std::string& row : shown) all += row;
+          return without_blanks(all).find(without_blanks(text)) != std::string::npos;
+        },
+        limit);
+  }
+  [[nodiscard]] std::string what_it_shows() const { return joined(shown); }
+
+  std::optional<std::string> program;
+  std::optional<x_display> display;
+  drive_c watched;
+  std::optional<dosbox> emulator;
+  std::optional<std::string> window;
+  std::vector<std::string> shown;
+};
+
+const std::string waiting_line = "Waiting for quendrix --watch on the host to answer NODE1.QRQ...";
+
+// With no runner, the node waits: its window shows the line that says so,
+// and Ctrl-F9, DOSBox's key to end itself, ends it meanwhile. A bare
+// IF EXIST ... GOTO loop never lets DOSBox draw or read its keys: the
+// window kept its old picture and the key went unheard.
+TEST_F(EmulatorWindow, ShowsTheWaitAndTakesCtrlF9WhileNoRunnerAnswers) {
+  write_bytes(node().path("BBS.BAT"), dos_text({"@ECHO OFF", "ECHO %1>INCALL.FLG"}));
+  start_the_node();
+  EXPECT_TRUE(shows_row(waiting_line)) << what_it_shows();
+  EXPECT_TRUE(file_exists(node().path("NODE1.QRQ")));
+  display->press(*window, "ctrl+F9");
+  EXPECT_NE(emulator->wait(15s), -1) << "Ctrl-F9 did not end DOSBox\n" << what_it_shows();
+}
+
+// A runner that waits for a directory (a file system still to be mounted)
+// says so in the node's window, below the waiting line; once the directory
+// is there it answers, and the window shows the answer.
+TEST_F(EmulatorWindow, SaysWhatTheRunnerWaitsForAndThenItsAnswer) {
+  // The first call ends at once; the second waits for the test.
+  write_bytes(node().path("BBS.BAT"),
+              dos_text({"@ECHO OFF", "IF EXIST CALL1.FLG GOTO SECOND", "ECHO.>CALL1.FLG", "GOTO END", ":SECOND",
+                        "RESCAN >NUL", "IF NOT EXIST CALLEND.FLG GOTO SECOND", ":END"}));
+  fs::rename(node().afiles(), node().path("AFILES.LATER"));
+  runner_process runner(node().root(), watched.env());
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  start_the_node();
+  EXPECT_TRUE(shows_row(waiting_line)) << what_it_shows();
+  const std::string afiles = fs::canonical(node().root()).string() + "/AFILES/";
+  EXPECT_TRUE(shows_text("quendrix --watch on the host waits for the ANSI directory C:\\TG\\AFILES\\"))
+      << what_it_shows() << runner.log();
+  EXPECT_TRUE(file_exists(node().path("NODE1.QRQ")));
+
+  fs::rename(node().path("AFILES.LATER"), node().afiles());
+  EXPECT_TRUE(shows_row("quendrix: " + std::string(expected::no_logon))) << what_it_shows() << runner.log();
+  EXPECT_TRUE(file_exists(node().path("CALL1.FLG")));
+  write_bytes(node().path("NODE1.END"), "");
+  write_bytes(node().path("CALLEND.FLG"), "");
+  EXPECT_EQ(emulator->wait(15s), 0) << emulator->output();
+}
+
+// The pictures are read as the text they show: a known window, made here
+// pixel by pixel from the font itself, reads back as its text.
+TEST(WindowText, ReadsTheCellsOfAPictureAsTheirCharacters) {
+  if (auto missing = x_display_missing()) GTEST_SKIP() << *missing;
+  // An xwd picture of two rows of 3 cells: "A-" in grey on black, then a
+  // blank row; 32 bits a pixel, least significant byte first.
+  const int width = 24;
+  const int height = 32;
+  std::string xwd(100, '\0');
+  const auto put = [&xwd](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) xwd[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put(0, 100);  // header size
+  put(4, 7);    // version
+  put(8, 2);    // ZPixmap
+  put(12, 24);  // depth
+  put(16, width);
+  put(20, height);
+  put(28, 0);          // least significant byte first
+  put(44, 32);         // bits a pixel
+  put(48, width * 4);  // bytes a line
+  put(76, 0);          // no colour map
+  // The VGA font's A and hyphen, written out from the font's own rows.
+  const std::array<std::uint8_t, 16> a{0, 0, 0x10, 0x38, 0x6c, 0xc6, 0xc6, 0xfe, 0xc6, 0xc6, 0xc6, 0xc6, 0, 0, 0, 0};
+  const std::array<std::uint8_t, 16> dash{0, 0, 0, 0, 0, 0, 0, 0xfe, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::string pixels(static_cast<std::size_t>(width * height * 4), '\0');
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      for (int cell = 0; cell < 2; ++cell) {
+        const auto& g = cell == 0 ? a : dash;
+        if (((g[static_cast<std::size_t>(y)] >> (7 - x)) & 1) == 0) continue;
+        const std::size_t at = static_cast<std::size_t>((y * width + cell * 8 + x) * 4);
+        pixels[at] = pixels[at + 1] = pixels[at + 2] = static_cast<char>(0xAA);
+      }
+    }
+  }
+  EXPECT_EQ(text_of_picture(xwd + pixels), (std::vector<std::string>{"A-", ""}));
 }
 
 }  // namespace

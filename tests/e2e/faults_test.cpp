@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
+#include "support/expected_plain.h"
 #include "support/expected_screen.h"
 #include "support/expected_tally.h"
 #include "support/files.h"
@@ -175,6 +177,32 @@ INSTANTIATE_TEST_SUITE_P(
                        {"LOGON1.ANS", "RESET"}, expected::cannot_open_output()}),
     case_name());
 // clang-format on
+
+// A read-only plain copy: on Windows no rename replaces it, so the run
+// stops before anything is decided, as for a read-only screen, and
+// ATTRIB -R mends it; a POSIX host's rename replaces it, and the new one
+// takes the screen's permission bits.
+TEST_F(Faults, AReadOnlyPlainCopy) {
+  if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
+  let_nobody_in(b);
+  if (::geteuid() == 0) {
+    for (const std::string& p : {b.screen_path(), b.screen_path("LOGON1.MSG")})
+      ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+  }
+  ::chmod(b.screen_path("LOGON1.MSG").c_str(), 0444);
+  const auto before = snapshot(b);
+  const run_result r = run_as_nobody(b, {"LOGON1.ANS"});
+  if (testing_windows_program()) {
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, expected::could_not_write_screen());
+    EXPECT_NE(r.err.find("AFILES\\LOGON1.MSG"), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(b), before);
+  } else {
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_bytes(b.screen_path("LOGON1.MSG")),
+              expected::plain::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  }
+}
 
 TEST_F(Faults, AReadOnlyDataDirectory) {
   if (wine_as_root()) GTEST_SKIP() << wine_ignores_read_only;
@@ -495,7 +523,10 @@ TEST_P(ReadError, FailsTheRunAndChangesNothing) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
+  // STATUS.DAT is named with the board's directory it was looked for in.
+  std::string err = c.err;
+  if (const auto at = err.find("{board}/STATUS.DAT"); at != std::string::npos) err.replace(at, 18, b.status_named());
+  EXPECT_EQ(r.err, err);
   EXPECT_EQ(snapshot(b), before);
 }
 
@@ -510,9 +541,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ReadError,
     ::testing::Values(
         read_error{"STATUS.DAT in a normal run", "STATUS.DAT", "pread64", 1, normal_args, as_it_is,
-                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT")},
+                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT (host path {board}/STATUS.DAT)")},
         read_error{"STATUS.DAT in a reset", "STATUS.DAT", "pread64", 1, {"LOGON1.ANS", "RESET"}, as_it_is,
-                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT")},
+                   expected::could_not_open_status(), io_error("cannot read STATUS.DAT (host path {board}/STATUS.DAT)")},
         read_error{"QUENDRIX.DAT", "GFILES/QUENDRIX.DAT", "pread64", 1, normal_args, as_it_is,
                    expected::could_not_open_tally(),
                    io_error("cannot read GFILES\\QUENDRIX.DAT (host path GFILES/QUENDRIX.DAT)")},
@@ -647,8 +678,10 @@ TEST_P(NotARegularFile, IsRefusedAtOnce) {
   EXPECT_EQ(r.exit_code, 1) << "124 means it blocked";
   EXPECT_EQ(r.out, c.file.out);
   const bool a_link = c.kind.link_to != nullptr;
-  const std::string host =
-      a_link && c.file.links == takes_links::followed_and_named ? c.kind.link_to : std::string(c.file.file);
+  // STATUS.DAT is named with the board's directory it was looked for in.
+  const std::string in_the_board =
+      std::string(c.file.file) == "STATUS.DAT" ? b.status_named() : std::string(c.file.file);
+  const std::string host = a_link && c.file.links == takes_links::followed_and_named ? c.kind.link_to : in_the_board;
   const std::string dos = c.file.dos_name;
   const std::string named = dos == host ? dos : dos + " (host path " + host + ")";
   const std::string reason =
@@ -683,9 +716,9 @@ TEST_F(Faults, AHugeScreenNeedsNoMoreMemoryThanASmallOne) {
   EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err;
   EXPECT_EQ(b.tally(), tally_before);
   EXPECT_EQ(fs::file_size(screen), 3ULL << 30);
-  std::size_t in_afiles = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.afiles())) ++in_afiles;
-  EXPECT_EQ(in_afiles, 1U) << "a temporary file was left behind";
+  std::set<std::string> in_afiles;
+  for (const auto& e : fs::directory_iterator(b.afiles())) in_afiles.insert(e.path().filename().string());
+  EXPECT_EQ(in_afiles, (std::set<std::string>{"LOGON1.ANS", "LOGON1.MSG"})) << "a temporary file was left behind";
 }
 
 // A run by another user than the screen's owner: the new screen would be

@@ -1,10 +1,10 @@
 // What a run makes durable, and in which order: every flush, with the
 // renames, in-place writes and removals between them, as the system calls
 // of the real binary show them. A disk may write what it was given in any
-// order between two flushes, so after a power cut the tally and the screen
-// are both old, both new, or the journal finishes them only when each flush
-// stands where these tables put it; and a call pays for no flush it does
-// not need.
+// order between two flushes, so after a power cut the tally, the screen and
+// its plain copy are all old, all new, or the journal finishes them only
+// when each flush stands where these tables put it; and a call pays for no
+// flush it does not need.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,14 +113,17 @@ std::vector<std::string> traced_run(const board& b, const std::vector<std::strin
 }
 
 // A change with a journal: decided once the journal's name is on the disk,
-// done once the screen's name and the tally's bytes are, and only then the
-// journal let go.
+// done once the names of the screen and its plain copy (in one directory,
+// flushed once) and the tally's bytes are, and only then the journal let
+// go.
 const std::vector<std::string> journalled = {
     "fdatasync the new AFILES/LOGON1.ANS",
+    "fdatasync the new AFILES/LOGON1.MSG",
     "fdatasync the new AFILES/LOGON1.QJN",
     "rename to AFILES/LOGON1.QJN",
     "fsync directory AFILES",
     "rename to AFILES/LOGON1.ANS",
+    "rename to AFILES/LOGON1.MSG",
     "fsync directory AFILES",
     "write GFILES/QUENDRIX.DAT in place",
     "fdatasync GFILES/QUENDRIX.DAT",
@@ -130,8 +133,8 @@ const std::vector<std::string> journalled = {
 // What a stopped run's journal leaves to do: the screen's rename on, each
 // step durable before the journal goes.
 const std::vector<std::string> finishing = {
-    "rename to AFILES/LOGON1.ANS",   "fsync directory AFILES",   "write GFILES/QUENDRIX.DAT in place",
-    "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/LOGON1.QJN",
+    "rename to AFILES/LOGON1.ANS",        "rename to AFILES/LOGON1.MSG",   "fsync directory AFILES",
+    "write GFILES/QUENDRIX.DAT in place", "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/LOGON1.QJN",
 };
 
 std::vector<std::string> then(std::vector<std::string> first, const std::vector<std::string>& second) {
@@ -172,6 +175,18 @@ const std::vector<flush_case> cases = {
      },
      {"LOGON1.ANS"},
      {"write GFILES/QUENDRIX.DAT in place", "fdatasync GFILES/QUENDRIX.DAT"}},
+    // A screen whose plain copy is missing (one an older version made) gets
+    // it from the run, in the change that moves the tally on.
+    {"a call without a logon on a screen without its plain copy",
+     [](board& b) {
+       b.reset();
+       fs::remove(b.screen_path("LOGON1.MSG"));
+       b.log("   Logon failed\r\n");
+     },
+     {"LOGON1.ANS"},
+     {"fdatasync the new AFILES/LOGON1.MSG", "fdatasync the new AFILES/LOGON1.QJN", "rename to AFILES/LOGON1.QJN",
+      "fsync directory AFILES", "rename to AFILES/LOGON1.MSG", "fsync directory AFILES",
+      "write GFILES/QUENDRIX.DAT in place", "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/LOGON1.QJN"}},
     {"a reset over a day of callers",
      [](board& b) {
        b.reset();
@@ -197,9 +212,10 @@ const std::vector<flush_case> cases = {
      {"LOGON1.ANS"},
      // Yesterday's screen is kept by the same change, renamed first.
      {"fdatasync the new AFILES/LOGON1.YST", "fdatasync the new AFILES/LOGON1.ANS",
-      "fdatasync the new AFILES/LOGON1.QJN", "rename to AFILES/LOGON1.QJN", "fsync directory AFILES",
-      "rename to AFILES/LOGON1.YST", "fsync directory AFILES", "rename to AFILES/LOGON1.ANS", "fsync directory AFILES",
-      "write GFILES/QUENDRIX.DAT in place", "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/LOGON1.QJN"}},
+      "fdatasync the new AFILES/LOGON1.MSG", "fdatasync the new AFILES/LOGON1.QJN", "rename to AFILES/LOGON1.QJN",
+      "fsync directory AFILES", "rename to AFILES/LOGON1.YST", "rename to AFILES/LOGON1.ANS",
+      "rename to AFILES/LOGON1.MSG", "fsync directory AFILES", "write GFILES/QUENDRIX.DAT in place",
+      "fdatasync GFILES/QUENDRIX.DAT", "remove AFILES/LOGON1.QJN"}},
     {"a caller after a run stopped once its change was decided",
      [](board& b) {
        b.reset();

@@ -12,10 +12,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "e2e/runner_process.h"
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
@@ -107,6 +109,32 @@ INSTANTIATE_TEST_SUITE_P(Files, HalfWritten,
                                            half_written_case{"LASTON.DAT cut inside its first record",
                                                              [](const board& b) { return b.laston_path(); }, 30, 1}),
                          case_name{});
+
+// The runner reads STATUS.DAT as a run does: found short at its start, it is
+// read again, and the runner starts once Telegard has finished it.
+TEST(RunnerStart, ReadsAHalfWrittenSTATUSDATAgain) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "inotify follows the runner's reads";
+  board b;
+  const std::string whole = read_bytes(b.status_path());
+  write_bytes(b.status_path(), "");
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, b.status_path().c_str(), IN_CLOSE_NOWRITE), 0);
+  bool read_short = false;
+  std::thread telegard([&] {
+    read_short = wait_for(watch, IN_CLOSE_NOWRITE);
+    write_bytes(b.status_path(), whole);
+  });
+  runner_process runner(b.root());
+  telegard.join();
+  const bool read_again = wait_for(watch, IN_CLOSE_NOWRITE);
+  ::close(watch);
+  ASSERT_TRUE(read_short) << "the runner never read the short file";
+  EXPECT_TRUE(read_again);
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  EXPECT_EQ(runner.log_lines(), std::vector<std::string>{"watching " + std::filesystem::canonical(b.root()).string() +
+                                                         " for requests (*.QRQ)"});
+}
 
 }  // namespace
 }  // namespace quendrix::testing

@@ -5,11 +5,15 @@
 // board is ever written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "e2e/runner_process.h"
@@ -18,6 +22,7 @@
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
+#include "support/owners.h"
 #include "support/temp_dir.h"
 
 namespace quendrix::testing {
@@ -214,8 +219,6 @@ std::vector<std::string> names_in(const std::string& dir) {
   return names;
 }
 
-constexpr unsigned nobody = 65534;
-
 // A board that `nobody` owns, run by root (a front end's script after each
 // call, or a runner that stays root): the board's owner replaces one of its
 // directories with a link to a directory only root may write. Whatever the
@@ -280,6 +283,74 @@ TEST(LinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
   }
 }
 
+// Root's own board, whose data and log directories a user may write (the
+// nodes'): a run there stays root. Where fs.protected_hardlinks is 0 (the
+// kernel's own default) that user may give any file they can reach a second
+// name, LASTON.DAT or SYSOP.LOG, though only root may read it; here one
+// laid out as that file, with a caller whose name is the secret. Made by
+// root, as such a user could. The run as root shows none of it, and says
+// why it will not read it.
+struct hard_linked_telegard_file {
+  const char* what;
+  std::function<std::string(const board&)> path;
+  std::string out;     // what the run shows when it will not read it
+  std::string reason;  // its line on standard error
+};
+
+void PrintTo(const hard_linked_telegard_file& c, std::ostream* os) { *os << c.what; }
+
+constexpr std::string_view root_reads_no_second_name =
+    "it has 2 names (hard links), and a run as root reads no file of Telegard's by a second name, which may be a "
+    "user's link to a file only root may read";
+
+class HardLinkedTelegardFile : public ::testing::TestWithParam<hard_linked_telegard_file> {};
+
+TEST_P(HardLinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  const hard_linked_telegard_file& c = GetParam();
+  const std::string secret_name = "SECRETSALT$SECRETHASH";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon(secret_name, 17);
+  for (const std::string& theirs : {b.gfiles(), b.logs()}) {
+    ASSERT_EQ(::lchown(theirs.c_str(), nobody, nobody), 0);
+    for (const auto& e : fs::directory_iterator(theirs)) ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0);
+  }
+  // The public files name another caller; the secret is only behind the
+  // second name.
+  const std::string linked = c.path(b);
+  const std::string secret_bytes = read_bytes(linked);
+  b.set_laston(laston_record_named("Dark Rider", 17));
+  write_bytes(b.log_path(), "");
+  b.logon("Dark Rider", 17);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string secret = outside / "roots-alone";
+  write_bytes(secret, secret_bytes);
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  fs::remove(linked);
+  fs::create_hard_link(secret, linked);
+
+  const run_result r = b.normal();
+  for (const std::string& shown : {b.screen(), r.out, r.err})
+    EXPECT_EQ(shown.find("SECRETSALT"), std::string::npos) << "exit " << r.exit_code << ": " << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, expected::said_line(c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HardLinkedTelegardFile,
+    ::testing::Values(
+        hard_linked_telegard_file{
+            "LASTON.DAT", [](const board& b) { return b.laston_path(); }, expected::could_not_open_laston(),
+            "cannot open GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT): " + std::string(root_reads_no_second_name)},
+        hard_linked_telegard_file{
+            "SYSOP.LOG", [](const board& b) { return b.log_path(); }, expected::could_not_open_log(),
+            "cannot open LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): " + std::string(root_reads_no_second_name)}),
+    case_name());
+
 // A run started as root on a board a user owns works as that user: what it
 // makes is the board's, and nothing it does has more rights than theirs.
 TEST(RunAsRoot, OnAUsersBoardWorksAsThatUser) {
@@ -299,6 +370,290 @@ TEST(RunAsRoot, OnAUsersBoardWorksAsThatUser) {
     EXPECT_EQ(st.st_gid, nobody) << made;
   }
 }
+
+// The ways a board's owner could keep a run that root starts root, each
+// met by a first reset and a run after it: a STATUS.DAT in another case
+// than the owner check looked for, and a link root made to the owner's own
+// file. The run works as the owner of the file it reads, whatever its name
+// and however it is reached, so all it makes in the board is theirs.
+struct status_case {
+  const char* what;
+  std::function<void(const board&)> plant;  // as root, once the board is the owner's
+};
+
+void PrintTo(const status_case& c, std::ostream* os) { *os << c.what; }
+
+class RunAsRootOnAUsersBoard : public ::testing::TestWithParam<status_case> {};
+
+TEST_P(RunAsRootOnAUsersBoard, WorksAsTheOwnerOfTheFileItReads) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  give_board_to(b, nobody);
+  GetParam().plant(b);
+  const std::vector<std::string> roots_before = not_owned_by(b.root(), nobody);
+  const run_result reset = b.reset();
+  EXPECT_EQ(reset.exit_code, 0) << reset.err;
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line(expected::no_logon));
+  EXPECT_EQ(not_owned_by(b.root(), nobody), roots_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Status, RunAsRootOnAUsersBoard,
+                         ::testing::Values(status_case{"STATUS.DAT in small letters",
+                                                       [](const board& b) {
+                                                         fs::rename(b.status_path(), b.path("status.dat"));
+                                                       }},
+                                           status_case{"STATUS.DAT a link root made to the owner's file",
+                                                       [](const board& b) {
+                                                         fs::rename(b.status_path(), b.path("STATUS.TG"));
+                                                         fs::create_symlink("STATUS.TG", b.status_path());
+                                                       }}),
+                         case_name());
+
+// The board's owner renames STATUS.DAT away and back as fast as they can,
+// while root resets their board, whose ANSI directory (drive C:) is one only
+// root may write. A run that cannot tell whose STATUS.DAT it reads stops
+// before it reads it; none goes on as root, so none writes there, and
+// nothing in the board is root's afterwards.
+TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  const std::string forbidden = root_only_directory(outside);
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper;
+  struct stopper {
+    std::atomic<bool>& done;
+    std::thread& swapper;
+    ~stopper() {
+      done = true;
+      if (swapper.joinable()) swapper.join();
+    }
+  } stop_swapping{done, swapper};
+  swapper = std::thread([&] {
+    while (!done) {
+      std::error_code ignored;
+      fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
+      fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
+      ++swaps;
+    }
+  });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int runs = 0;
+  for (; runs < 200 && std::chrono::steady_clock::now() < give_up; ++runs) {
+    const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+    ASSERT_EQ(r.signal, 0) << r.err;
+    ASSERT_EQ(names_in(forbidden), std::vector<std::string>{}) << "reset " << runs << ": " << r.err;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), runs) << "STATUS.DAT hardly moved";
+  EXPECT_EQ(not_owned_by(b.root(), nobody), std::vector<std::string>{});
+  std::cout << "[ measured ] " << runs << " resets met " << swaps.load() << " moves of STATUS.DAT and back\n";
+}
+
+// A POSIX access list as the kernel stores it (setfacl -m u:ID:rw on a file
+// of mode 0644): the owner may read and write, `id` too, the group and
+// everyone else read; the mask, which is what the group's bits then show,
+// lets write through.
+std::string access_list_letting_write(unsigned id) {
+  std::string list;
+  const auto add32 = [&list](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) list += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t who) {
+    list += static_cast<char>(tag & 0xFF);
+    list += static_cast<char>(tag >> 8);
+    list += static_cast<char>(perm & 0xFF);
+    list += static_cast<char>(perm >> 8);
+    add32(who);
+  };
+  constexpr std::uint32_t undefined = 0xFFFFFFFF;
+  add32(2);                   // the format's version
+  entry(0x01, 6, undefined);  // the owner: rw
+  entry(0x02, 6, id);         // the user `id`: rw
+  entry(0x04, 4, undefined);  // the group: r
+  entry(0x10, 6, undefined);  // the mask: rw
+  entry(0x20, 4, undefined);  // everyone else: r
+  return list;
+}
+
+// A STATUS.DAT that root owns but others may write holds their paths, not
+// root's: a hard link the board's user makes to a file of root's that anyone
+// may write (fs.protected_hardlinks lets a user link a file they may read
+// and write), root's own STATUS.DAT that the board's group may write, as
+// the nodes' Telegard writes it, or one in root's group that an access list
+// lets the board's user write. Root's reset, told by it to make its screen
+// in a directory only root may write (drive C:), stops before it reads it.
+struct roots_status_case {
+  const char* what;
+  std::function<void(const board&, const temp_dir& outside)> plant;  // once the board is nobody's
+  const char* mode;                                                  // STATUS.DAT's then
+};
+
+void PrintTo(const roots_status_case& c, std::ostream* os) { *os << c.what; }
+
+class RootsSTATUSDATOthersMayWrite : public ::testing::TestWithParam<roots_status_case> {};
+
+TEST_P(RootsSTATUSDATOthersMayWrite, KeepsNoRunRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  const std::string forbidden = root_only_directory(outside);
+  GetParam().plant(b, outside);
+  struct stat st {};
+  ASSERT_EQ(::stat(b.status_path().c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, 0U);
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, expected::could_not_open_status());
+  EXPECT_EQ(r.err,
+            expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                "): belongs to root, yet others may write it (mode " + std::string(GetParam().mode) +
+                                "), so its paths may be theirs; a run as root reads it only when root alone "
+                                "may write it"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Status, RootsSTATUSDATOthersMayWrite,
+    ::testing::Values(
+        roots_status_case{"a link to a file of root's anyone may write",
+                          [](const board& b, const temp_dir& outside) {
+                            ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+                            const std::string roots = outside / "anyones";
+                            write_bytes(roots, read_bytes(b.status_path()));
+                            ASSERT_EQ(::chmod(roots.c_str(), 0666), 0);
+                            fs::remove(b.status_path());
+                            run_options as_nobody;
+                            as_nobody.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+                            const run_result ln = run_program("/bin/ln", {roots, b.status_path()}, as_nobody);
+                            ASSERT_EQ(ln.exit_code, 0) << ln.err;
+                          }, "0666"},
+        roots_status_case{"root's own that the board's group may write",
+                          [](const board& b, const temp_dir&) {
+                            ASSERT_EQ(::chown(b.status_path().c_str(), 0, nobody), 0);
+                            ASSERT_EQ(::chmod(b.status_path().c_str(), 0664), 0);
+                          }, "0664"},
+        roots_status_case{"root's own, root's group, that an access list lets the board's user write",
+                          [](const board& b, const temp_dir&) {
+                            ASSERT_EQ(::chown(b.status_path().c_str(), 0, 0), 0);
+                            const std::string list = access_list_letting_write(nobody);
+                            ASSERT_EQ(::setxattr(b.status_path().c_str(), "system.posix_acl_access", list.data(),
+                                                 list.size(), 0), 0) << std::strerror(errno);
+                          }, "0664"}),
+    case_name());
+// clang-format on
+
+// Where fs.protected_hardlinks is 0 (the kernel's own default) the board's
+// user may give any file of root's that they can reach a second name, in
+// the board, as STATUS.DAT: one only root may read or write, whose bytes
+// say (as a log, a mail box or a history may, with what users put in them)
+// that the board's directories are on drive C:, a directory only root may
+// write. Made here by root, as such a user could. Root's reset stops
+// before it reads it: it is not the board's, whoever owns it.
+TEST(RunAsRoot, NeverReadsAFileOfRootsLinkedAsSTATUSDAT) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's, on a board another user owns";
+  board b;
+  b.status.gfilepath = pascal("C:\\", 80);
+  b.status.afilepath = pascal("C:\\", 80);
+  b.save_status();
+  give_board_to(b, nobody);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string forbidden = root_only_directory(outside);
+  const std::string roots = outside / "roots-alone";
+  write_bytes(roots, read_bytes(b.status_path()));
+  ASSERT_EQ(::chmod(roots.c_str(), 0600), 0);
+  fs::remove(b.status_path());
+  fs::create_hard_link(roots, b.status_path());
+  run_options options;
+  options.env["QUENDRIX_DRIVE_C"] = forbidden;
+
+  const run_result r = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(names_in(forbidden), std::vector<std::string>{}) << r.err;
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, expected::could_not_open_status());
+  EXPECT_EQ(r.err, expected::said_line("cannot open STATUS.DAT (host path " + b.status_named() +
+                                       "): belongs to root, yet has 2 names (hard links), so it "
+                                       "may be any file of root's that a user linked here; a run as root reads it "
+                                       "only by its one name"));
+}
+
+// A user the system has no entry for (a node's uid, a board restored from
+// another system): a run as that user, root's run on their board, and a
+// run over a screen of theirs each add the caller as for any other owner.
+struct unnamed_case {
+  const char* what;
+  bool board_theirs;   // the whole board given to them
+  bool screen_theirs;  // only the screen
+  bool run_as_them;    // else root runs it
+};
+
+void PrintTo(const unnamed_case& c, std::ostream* os) { *os << c.what; }
+
+class OwnerWithoutAnAccount : public ::testing::TestWithParam<unnamed_case> {};
+
+TEST_P(OwnerWithoutAnAccount, IsServedAsAnyOwner) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to a user without an account needs root";
+  const unnamed_case& c = GetParam();
+  const unsigned them = uid_without_an_account();
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  if (c.board_theirs) give_board_to(b, them);
+  if (c.screen_theirs) {
+    ASSERT_EQ(::lchown(b.screen_path().c_str(), them, them), 0);
+  }
+  run_options options;
+  if (c.run_as_them) {
+    const std::string id = std::to_string(them);
+    options.prefix = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+  }
+  b.logon("Dark Rider", 17);
+  b.logoff();
+  const run_result r = b.run({"LOGON1.ANS"}, options);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, expected::sweep());
+  EXPECT_EQ(r.err, expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
+  EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  const run_result reset = b.run({"LOGON1.ANS", "RESET"}, options);
+  EXPECT_EQ(reset.signal, 0);
+  EXPECT_EQ(reset.exit_code, 0) << reset.err;
+  if (c.board_theirs) {
+    EXPECT_EQ(not_owned_by(b.root(), them), std::vector<std::string>{});
+  } else {
+    struct stat st {};
+    ASSERT_EQ(::stat(b.screen_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, them);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OwnerWithoutAnAccount,
+                         ::testing::Values(unnamed_case{"a run as that user", true, false, true},
+                                           unnamed_case{"root's run on their board", true, false, false},
+                                           unnamed_case{"root's run over a screen of theirs", false, true, false}),
+                         case_name());
 
 // QUENDRIX.DAT is Quendrix's own file, written in place: a second name for
 // it (a hard link, which a user may make to a file they cannot write where

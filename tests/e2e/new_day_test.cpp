@@ -5,10 +5,14 @@
 // would have: a fresh screen and all-zero statistics, then the call.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/expected_tally.h"
@@ -85,21 +89,52 @@ TEST_F(NewDay, AResetByHandKeepsNoYesterday) {
   EXPECT_FALSE(file_exists(b.screen_path("LOGON1.YST")));
 }
 
-// What stands under yesterday's name and could not be replaced stops the
-// run before anything changes.
-TEST_F(NewDay, AYesterdayThatIsNoPlainFileChangesNothing) {
-  fs::create_directory(b.screen_path("LOGON1.YST"));
+// What stands under yesterday's name and no file can be renamed over (a
+// directory, a FIFO) keeps no yesterday's screen, and stops nothing: the
+// board's day starts, with its first caller, and standard error says why
+// yesterday's screen was not kept.
+struct no_plain_file {
+  const char* what;
+  std::function<void(const std::string&)> make;
+  std::string reason;
+};
+
+void PrintTo(const no_plain_file& c, std::ostream* os) { *os << c.what; }
+
+class YesterdayNotAFile : public ::testing::TestWithParam<no_plain_file> {};
+
+TEST_P(YesterdayNotAFile, StartsTheNewDayWithoutIt) {
+  const no_plain_file& c = GetParam();
+  if (testing_windows_program() && c.reason != "it is a directory, not a file")
+    GTEST_SKIP() << needs_posix_program << "a FIFO is a POSIX file";
+  board b;
+  yesterday(b);
+  c.make(b.screen_path("LOGON1.YST"));
   b.new_day("12/23/26");
   first_call_of_the_day(b);
-  const std::string screen = b.screen();
-  const std::string tally = b.tally();
   const run_result r = b.normal();
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, expected::could_not_write_screen());
-  EXPECT_NE(r.err.find("LOGON1.YST"), std::string::npos) << r.err;
-  EXPECT_EQ(b.screen(), screen);
-  EXPECT_EQ(b.tally(), tally);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, expected::sweep());
+  // On Windows the host path is the board's own, and is not said twice.
+  const std::string host_path = testing_windows_program() ? "" : " (host path AFILES/LOGON1.YST)";
+  EXPECT_EQ(r.err,
+            expected::said_line("cannot keep yesterday's screen as AFILES\\LOGON1.YST" + host_path + ": " + c.reason +
+                                "; the new day starts without it") +
+                expected::said_line(expected::new_day("12/23/26", expected::added_caller(21, "Early Bird", "call 1"))));
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
+  EXPECT_TRUE(tally_is(b.tally(),
+                       {.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(), .date = "12/23/26"},
+                       b.sysop_log()));
+  EXPECT_FALSE(file_exists(b.journal_path()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, YesterdayNotAFile,
+    ::testing::Values(no_plain_file{"a directory", [](const std::string& p) { fs::create_directory(p); },
+                                    "it is a directory, not a file"},
+                      no_plain_file{"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
+                                    "it is not a plain file"}),
+    case_name());
 
 // A new day stopped once its change was decided, before either screen took
 // its name, is finished by the next run with both.
@@ -260,7 +295,7 @@ TEST(RotatedLog, ALogShorterThanThePositionIsScannedFromItsStart) {
   const std::string log = testing_windows_program() ? "LOGS\\SYSOP.LOG" : "LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG)";
   EXPECT_EQ(r.err, "quendrix: " + log + ": " + std::to_string(b.log_end()) +
                        " bytes, shorter than where the last run stopped (byte " + std::to_string(read_to) +
-                       "): a new log, scanned from its start\n" +
+                       "): a new log, scanned from its start" + expected::error_line_end() +
                        expected::said_line(expected::added_caller(21, "Early Bird", "call 0")));
   EXPECT_EQ(b.screen(), expected::day({{3, "Night Owl", 1, ' ', 0, 0, 0, 0, 0},
                                        {4, "Late Larry", 2, ' ', 0, 0, 0, 0, 0},
@@ -286,8 +321,8 @@ TEST(EarlierDate, KeepsTheDaysScreen) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err,
             "quendrix: STATUS.DAT is dated 12/22/26, earlier than the tally's day 12/23/26 (a STATUS.DAT from a "
-            "backup?): no new day, the day's screen goes on\n" +
-                expected::said_line(expected::added_caller(42, "Amiga Annie", "call 1")));
+            "backup?): no new day, the day's screen goes on" +
+                expected::error_line_end() + expected::said_line(expected::added_caller(42, "Amiga Annie", "call 1")));
   EXPECT_EQ(b.screen(),
             expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {42, "Amiga Annie", 1, ' ', 0, 0, 0, 0, 0}}));
   EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end(), .date = "12/22/26"}, b.sysop_log()));

@@ -17,50 +17,10 @@
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
+#include "support/lock_holder.h"
 
 namespace quendrix::testing {
 namespace {
-
-// Another run holding the board's lock: a child process, since fcntl locks
-// are per process. From its construction to release() the lock is held.
-class lock_holder {
- public:
-  explicit lock_holder(const std::string& tally) {
-    int ready[2];
-    if (::pipe(ready) != 0 || ::pipe(go_) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = ::open(tally.c_str(), O_RDWR);
-      struct flock whole {};
-      whole.l_type = F_WRLCK;
-      whole.l_whence = SEEK_SET;
-      ::fcntl(fd, F_SETLKW, &whole);
-      char c;
-      if (::write(ready[1], "x", 1) != 1 || ::read(go_[0], &c, 1) != 1) ::_exit(1);
-      ::_exit(0);
-    }
-    char c;
-    if (::read(ready[0], &c, 1) != 1) throw std::runtime_error("the lock holder did not start");
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  lock_holder(const lock_holder&) = delete;
-  lock_holder& operator=(const lock_holder&) = delete;
-  ~lock_holder() { release(); }
-
-  void release() {
-    if (pid_ <= 0) return;
-    if (::write(go_[1], "x", 1) != 1) ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    ::close(go_[0]);
-    ::close(go_[1]);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int go_[2] = {-1, -1};
-};
 
 TEST(Nodes, SixteenRunsAtOnceFollowOneAnother) {
   board b;

@@ -8,16 +8,22 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
+#include "support/expected_plain.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/syscall_steps.h"
 #include "support/temp_dir.h"
+#include "tally/quendrixdat.h"
 
 namespace quendrix::testing {
 namespace {
@@ -84,9 +90,13 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   const std::string tally = b.tally();
   stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  // The new screen and its new plain copy; the screen's goes.
   const auto left = new_files_in(b.afiles());
-  ASSERT_EQ(left.size(), 1U);
-  fs::remove(b.afiles() + "/" + left[0]);
+  ASSERT_EQ(left.size(), 2U);
+  for (const std::string& name : left)
+    if (read_bytes(b.afiles() + "/" + name).starts_with(expected::head())) fs::remove(b.afiles() + "/" + name);
+  ASSERT_EQ(new_files_in(b.afiles()).size(), 1U);
+  const std::string plain_copy = read_bytes(b.afiles() + "/LOGON1.MSG");
   EXPECT_EQ(b.tally(), tally);
 
   const run_result next = b.normal();
@@ -96,6 +106,9 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   EXPECT_FALSE(file_exists(b.journal_path()));
   EXPECT_EQ(b.screen(),
             expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
+  EXPECT_EQ(read_bytes(b.afiles() + "/LOGON1.MSG"), expected::plain::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_NE(read_bytes(b.afiles() + "/LOGON1.MSG"), plain_copy);
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
 }
 
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
@@ -144,6 +157,41 @@ TEST_F(PendingChange, ADamagedJournalIsNeverGuessedAt) {
   // Deleted, as the message says, the board goes on.
   fs::remove(b.journal_path());
   EXPECT_EQ(b.normal().exit_code, 0);
+}
+
+// A board whose path is long, as a host allows: the tally's path here is
+// over 4,000 bytes, and a change's journal longer than 4 KiB. The run that
+// decides a change and the run that finishes it know one limit, so the
+// next run finishes it and records its own caller.
+TEST(PendingChangeOnALongPath, IsFinishedByTheNextRun) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  temp_dir top;
+  std::string deep = top.path();
+  while (deep.size() < 3970) {
+    deep += "/" + std::string(std::min<std::size_t>(200, 3970 - deep.size()), 'd');
+    fs::create_directory(deep);
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kept = tmpdir != nullptr ? tmpdir : "";
+  ::setenv("TMPDIR", deep.c_str(), 1);
+  board b;
+  if (tmpdir != nullptr) {
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_GT(b.tally_path().size(), 4000U);
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  ASSERT_GT(fs::file_size(b.journal_path()), 4096U);
+  b.logon("Amiga Annie", 42);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
 }
 
 // A first reset stopped once its change was decided: the tally is still
@@ -202,9 +250,9 @@ std::uint32_t zlib_crc(const std::string& s) {
 }
 
 std::string journal_by_hand(const std::string& identity, const std::string& before, const std::string& after,
-                            const std::vector<planted_file>& files) {
+                            const std::vector<planted_file>& files, char version = '\x03') {
   std::string s = "QJNL";
-  s += '\x02';
+  s += version;
   s += '\x00';
   s += static_cast<char>(files.size());
   s += '\x00';
@@ -214,6 +262,37 @@ std::string journal_by_hand(const std::string& identity, const std::string& befo
 }
 
 std::string identity_of(const board& b) { return fs::canonical(b.gfiles()).string() + "/QUENDRIX.DAT"; }
+
+// A board upgraded while a change was pending holds the journal of the
+// version before: at most two files, and the tally's record as that version
+// kept it, 29 bytes, written over the start of the tally. The run after the
+// upgrade finishes it as that version would have, then goes on.
+TEST_F(PendingChange, OfTheVersionBeforeIsFinishedAfterAnUpgrade) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  constexpr std::size_t old_record = 29;
+  // The tally as the version before left it after the reset.
+  const std::string before = b.tally().substr(0, old_record);
+  write_bytes(b.tally_path(), before);
+  const std::string after = tally_dat({.calls = 1, .loc = b.log_end()}).substr(0, old_record);
+  const std::string screen =
+      expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({});
+  write_bytes(b.afiles() + "/QDX0UPGR.TMP", screen);
+  write_bytes(b.journal_path(), journal_by_hand(identity_of(b), before, after,
+                                                {{"QDX0UPGR.TMP", "LOGON1.ANS", screen, std::nullopt}}, '\x02'));
+
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line("no logon since the last run"));
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+  EXPECT_EQ(b.screen(), screen);
+  EXPECT_EQ(b.tally().substr(0, old_record), after);
+  b.logon("Amiga Annie", 42);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
+}
 
 // A journal someone else wrote: sealed and whole, but naming what no run of
 // this board may change. Each is refused with the screen's message and the
@@ -244,7 +323,8 @@ TEST_P(PlantedJournal, IsRefusedAndChangesNothing) {
   const std::string identity = c.another_tally ? "/srv/other-board/GFILES/QUENDRIX.DAT" : identity_of(b);
   // Another board's journal began from its own tally, not this one's.
   const std::string began_from = c.another_tally ? tally_dat({.calls = 3, .loc = 4242}) : b.tally();
-  write_bytes(b.journal_path(), journal_by_hand(identity, began_from, std::string(100, '\x7f'), files));
+  write_bytes(b.journal_path(),
+              journal_by_hand(identity, began_from, std::string(tally::quendrixdat_size, '\x7f'), files));
 
   std::map<std::string, std::string> before;
   for (const auto& e : fs::recursive_directory_iterator(b.root()))
@@ -286,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string&) {
                           return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON.ANS", "evil", std::nullopt}};
                         },
-                        false, "it renames a file to LOGON.ANS, which is neither LOGON1.ANS nor LOGON1.YST"},
+                        false, "it renames a file to LOGON.ANS, which is none of LOGON1.ANS, LOGON1.YST or LOGON1.MSG"},
         planted_journal{"another board's tally",
                         [](const std::string&) {
                           return std::vector<planted_file>{{"QDX0EVIL.TMP", "LOGON1.ANS", "evil", std::nullopt}};
@@ -433,6 +513,147 @@ TEST(TwoScreens, APendingChangeNeverPutsTheTallyBack) {
             expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({}));
   EXPECT_EQ(b.tally(), moved_on_again);
 }
+
+// What a run killed before its change was decided leaves beside the screen:
+// its new files, named by no journal. The next run of the board takes them
+// away, once they are old enough to be no run's at work, and says so once.
+TEST_F(PendingChange, NewFilesAStoppedRunLeftAreRemovedByALaterRun) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  run_options o;
+  o.prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat", "-e", "inject=renameat:signal=KILL:when=1"};
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  ASSERT_EQ(b.run({"LOGON1.ANS"}, o).signal, 9);
+  ASSERT_FALSE(file_exists(b.journal_path()));
+  std::vector<std::string> left = new_files_in(b.afiles());
+  ASSERT_FALSE(left.empty());
+  std::sort(left.begin(), left.end());
+  std::string names;
+  for (const std::string& name : left) {
+    names += (names.empty() ? "" : ", ") + name;
+    fs::last_write_time(b.afiles() + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(next.err, expected::said_line("removed what stopped runs left beside AFILES\\LOGON1.ANS: " + names) +
+                          expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+  const run_result again = b.normal();
+  EXPECT_EQ(again.err, expected::said_line(expected::no_logon));
+}
+
+// Of the files with a new file's name, only a stopped run's own is taken:
+// a plain file of the tally's owner beside the screen, named by no journal
+// there (another screen's, or another board's in a shared directory, may
+// still name it), and untouched for long enough that no run at work, whose
+// lock this run does not hold, can be writing it.
+struct left_file {
+  const char* what;
+  // Plants it, an hour old unless the case says otherwise; its path.
+  std::function<std::string(const board&)> plant;
+  bool removed;
+};
+
+void PrintTo(const left_file& c, std::ostream* os) { *os << c.what; }
+
+std::string an_hour_old(const std::string& path) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  return path;
+}
+
+std::string planted(const std::string& path) {
+  write_bytes(path, "a new screen, part written");
+  return an_hour_old(path);
+}
+
+// A whole journal of the screen OTHER.ANS that renames `name`.
+void other_screens_journal(const board& b, const std::string& name) {
+  write_bytes(b.afiles() + "/OTHER.QJN",
+              journal_by_hand(identity_of(b), b.tally(), b.tally(), {{name, "OTHER.ANS", "new", std::nullopt}}));
+}
+
+class LeftNewFile : public ::testing::TestWithParam<left_file> {};
+
+TEST_P(LeftNewFile, IsRemovedOnlyWhenItIsAStoppedRunsOwn) {
+  const left_file& c = GetParam();
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Dark Rider", 17);
+  const std::string path = c.plant(b);
+  if (path.empty()) GTEST_SKIP() << "giving a file another owner needs root";
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string added = expected::said_line(expected::added_caller(17, "Dark Rider", "call 1"));
+  EXPECT_EQ(r.err, c.removed ? expected::said_line("removed what stopped runs left beside AFILES\\LOGON1.ANS: " +
+                                                   fs::path(path).filename().string()) +
+                                   added
+                             : added);
+  EXPECT_EQ(file_exists(path), !c.removed);
+}
+
+// Another screen's journal (of this board, or of another that shares the
+// directory) keeps the new file it names; the one beside it that no journal
+// names goes.
+TEST(LeftNewFiles, ThoseAJournalNamesStayAndTheOthersGo) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  other_screens_journal(b, "QDX0000A.TMP");
+  const std::string named = planted(b.afiles() + "/QDX0000A.TMP");
+  const std::string unnamed = planted(b.afiles() + "/QDX0000B.TMP");
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line("removed what stopped runs left beside AFILES\\LOGON1.ANS: QDX0000B.TMP") +
+                       expected::said_line(expected::no_logon));
+  EXPECT_TRUE(file_exists(named));
+  EXPECT_FALSE(file_exists(unnamed));
+  EXPECT_TRUE(file_exists(b.afiles() + "/OTHER.QJN"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Names, LeftNewFile,
+    ::testing::Values(
+        left_file{"a stopped run's new file", [](const board& b) { return planted(b.afiles() + "/QDX0000A.TMP"); }, true},
+        left_file{"one in small letters", [](const board& b) { return planted(b.afiles() + "/qdx0000a.tmp"); }, true},
+        left_file{"one written a moment ago",
+                  [](const board& b) {
+                    write_bytes(b.afiles() + "/QDX0000A.TMP", "another board's run at work");
+                    return b.afiles() + "/QDX0000A.TMP";
+                  },
+                  false},
+        left_file{"one beside a journal that is not whole",
+                  [](const board& b) {
+                    write_bytes(b.afiles() + "/OTHER.QJN", "QJNL cut short");
+                    return planted(b.afiles() + "/QDX0000A.TMP");
+                  },
+                  false},
+        left_file{"one of another owner than the tally's",
+                  [](const board& b) {
+                    if (::geteuid() != 0) return std::string();
+                    const std::string path = planted(b.afiles() + "/QDX0000A.TMP");
+                    EXPECT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                    return path;
+                  },
+                  false},
+        left_file{"a name of another shape", [](const board& b) { return planted(b.afiles() + "/QDX0000.TMP"); }, false},
+        left_file{"another extension", [](const board& b) { return planted(b.afiles() + "/QDX0000A.TXT"); }, false},
+        left_file{"a directory of that name",
+                  [](const board& b) {
+                    fs::create_directory(b.afiles() + "/QDX0000A.TMP");
+                    return an_hour_old(b.afiles() + "/QDX0000A.TMP");
+                  },
+                  false},
+        left_file{"a link of that name",
+                  [](const board& b) {
+                    fs::create_symlink("LOGON1.ANS", b.afiles() + "/QDX0000A.TMP");
+                    return b.afiles() + "/QDX0000A.TMP";
+                  },
+                  false},
+        left_file{"one beside no screen", [](const board& b) { return planted(b.gfiles() + "/QDX0000A.TMP"); }, false}),
+    case_name());
+// clang-format on
 
 }  // namespace
 }  // namespace quendrix::testing

@@ -9,18 +9,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "e2e/runner_process.h"
 #include "support/board.h"
+#include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/files.h"
+#include "support/owners.h"
 #include "support/syscall_steps.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +38,11 @@ using namespace std::chrono_literals;
 // A reset's answer: its exit code, the closing sweep's line breaks, and
 // what it did.
 const std::string after_a_reset = "0\r\n\r\n\r\nquendrix: reset: started a new screen\r\n";
+// The first reset's, which made CALLERS.ANS in the host's directory `afiles`.
+std::string after_a_first_reset(const std::string& afiles) {
+  return "0\r\n\r\n\r\n" + expected::said(expected::reset_made("AFILES\\CALLERS.ANS", afiles + "/CALLERS.ANS")) +
+         "\r\n";
+}
 
 void chown_tree(const std::string& root, unsigned id) {
   ASSERT_EQ(::lchown(root.c_str(), id, id), 0);
@@ -49,6 +59,21 @@ std::string watching(const board& b) {
   return "watching " + fs::canonical(b.root()).string() + " for requests (*.QRQ)";
 }
 
+// The process's user numbers as the kernel tells them: real, effective,
+// saved and the file system's.
+std::string uids_of(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Uid:", 0) == 0) return line;
+  return "(no such process)";
+}
+
+std::string all_four(unsigned uid) {
+  const std::string n = std::to_string(uid);
+  return "Uid:\t" + n + "\t" + n + "\t" + n + "\t" + n;
+}
+
 // Started as root on a board its owner keeps, the runner becomes that owner
 // before it reads a request: what its runs make belongs to the board's
 // owner, and nothing it does has more rights than theirs.
@@ -61,15 +86,11 @@ TEST(RunnerAsRoot, TakesOnTheBoardOwnersAccount) {
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
   EXPECT_EQ(runner.log_lines()[0], "running as nobody (uid 65534, gid 65534), the owner of STATUS.DAT");
   EXPECT_EQ(runner.log_lines()[1], watching(b));
-  std::ifstream status("/proc/" + std::to_string(runner.pid()) + "/status");
-  std::string line, uids;
-  while (std::getline(status, line))
-    if (line.rfind("Uid:", 0) == 0) uids = line;
-  EXPECT_EQ(uids, "Uid:\t65534\t65534\t65534\t65534");
+  EXPECT_EQ(uids_of(runner.pid()), all_four(nobody));
 
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
   EXPECT_EQ(owner_uid(b.path("NODE1.QRS")), 65534U);
   EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U);
   EXPECT_EQ(owner_uid(b.tally_path()), 65534U);
@@ -115,6 +136,158 @@ TEST(RunnerAsRoot, BecomesTheBoardsOwnerWhereverSTATUSDATLeads) {
   EXPECT_EQ(owner_uid(b.path("AFILES/CALLERS.ANS")), 65534U) << runner.log();
 }
 
+// The ways a board's owner could keep a runner that root starts root, and
+// an owner without an account: a STATUS.DAT in another case than the owner
+// check looked for, a link root made to the owner's own file, and a board
+// whose owner has no entry in /etc/passwd. The runner takes on the owner of
+// the file it reads before it answers, and all it makes is theirs.
+struct runner_owner_case {
+  const char* what;
+  bool without_an_account;                  // else the board is nobody's
+  std::function<void(const board&)> plant;  // as root, once the board is the owner's
+};
+
+void PrintTo(const runner_owner_case& c, std::ostream* os) { *os << c.what; }
+
+class RunnerAsRootOnAUsersBoard : public ::testing::TestWithParam<runner_owner_case> {};
+
+TEST_P(RunnerAsRootOnAUsersBoard, AnswersAsTheOwnerOfTheFileItReads) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root, on a board another user owns";
+  const runner_owner_case& c = GetParam();
+  const unsigned owner = c.without_an_account ? uid_without_an_account() : nobody;
+  const std::string id = std::to_string(owner);
+  board b;
+  chown_tree(b.root(), owner);
+  if (c.plant) c.plant(b);
+  const std::vector<std::string> roots_before = not_owned_by(b.root(), owner);
+
+  runner_process runner(b.root());
+  std::vector<std::string> expected{"running as " + (c.without_an_account ? id : "nobody") + " (uid " + id + ", gid " +
+                                    id + "), the owner of STATUS.DAT"};
+  if (c.without_an_account)
+    expected.push_back("uid " + id + " has no entry in /etc/passwd: the runner has gid " + id +
+                       " alone, and no other groups");
+  expected.push_back(watching(b));
+  ASSERT_TRUE(runner.wait_for_log_lines(expected.size())) << runner.log();
+  EXPECT_EQ(runner.log_lines(), expected);
+  EXPECT_EQ(uids_of(runner.pid()), all_four(owner));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset("AFILES"));
+  EXPECT_EQ(not_owned_by(b.root(), owner), roots_before);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Status, RunnerAsRootOnAUsersBoard,
+    ::testing::Values(
+        runner_owner_case{"STATUS.DAT in small letters", false,
+                          [](const board& b) { fs::rename(b.status_path(), b.path("status.dat")); }},
+        runner_owner_case{"STATUS.DAT a link root made to the owner's file", false,
+                          [](const board& b) {
+                            fs::rename(b.status_path(), b.path("STATUS.TG"));
+                            fs::create_symlink("STATUS.TG", b.status_path());
+                          }},
+        runner_owner_case{"a board whose owner has no account", true, nullptr}),
+    case_name());
+// clang-format on
+
+// A screen of a user without an account on root's own board (files
+// restored from another system): the runner, root's, looks at its owner
+// at its start and answers as on any board.
+TEST(RunnerAsRoot, StartsOverAScreenOfAUserWithoutAnAccount) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a screen to a user without an account needs root";
+  const unsigned them = uid_without_an_account();
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  ASSERT_EQ(::lchown(b.screen_path("CALLERS.ANS").c_str(), them, them), 0);
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  EXPECT_EQ(runner.log_lines(), std::vector<std::string>{watching(b)});
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(owner_uid(b.screen_path("CALLERS.ANS")), them);
+}
+
+// The board's owner renames STATUS.DAT away and back as fast as they can
+// while root starts the runner, again and again. A runner that cannot tell
+// whose STATUS.DAT it reads refuses to start; every one that starts answers
+// as the board's owner.
+TEST(RunnerAsRoot, StartedWhileSTATUSDATComesAndGoesNeverAnswersAsRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root, on a board another user owns";
+  board b;
+  chown_tree(b.root(), nobody);
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper;
+  struct stopper {
+    std::atomic<bool>& done;
+    std::thread& swapper;
+    ~stopper() {
+      done = true;
+      if (swapper.joinable()) swapper.join();
+    }
+  } stop_swapping{done, swapper};
+  swapper = std::thread([&] {
+    while (!done) {
+      std::error_code ignored;
+      fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
+      fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
+      ++swaps;
+    }
+  });
+  const auto give_up = std::chrono::steady_clock::now() + 20s;
+  int starts = 0;
+  int answering = 0;
+  for (; starts < 40 && std::chrono::steady_clock::now() < give_up; ++starts) {
+    runner_process runner(b.root());
+    const auto ended = [&runner] {
+      siginfo_t info{};
+      return ::waitid(P_PID, static_cast<id_t>(runner.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == runner.pid();
+    };
+    const auto watching_now = [&runner] {
+      for (const std::string& line : runner.log_lines())
+        if (line.rfind("watching ", 0) == 0) return true;
+      return false;
+    };
+    ASSERT_TRUE(eventually([&] { return watching_now() || ended(); })) << runner.log();
+    if (ended()) continue;
+    ++answering;
+    ASSERT_EQ(uids_of(runner.pid()), all_four(nobody)) << "start " << starts << ": " << runner.log();
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), starts) << "STATUS.DAT hardly moved";
+  std::cout << "[ measured ] " << starts << " starts met " << swaps.load() << " moves of STATUS.DAT and back; "
+            << answering << " runners started\n";
+}
+
+// The nodes' Telegard writes STATUS.DAT, root's, through the board's group:
+// its paths are theirs, and a runner that stayed root would answer every
+// request where they lead. It refuses to start, and says why.
+TEST(RunnerAsRoot, RefusesASTATUSDATOfRootsThatOthersMayWrite) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  chown_tree(b.root(), nobody);
+  ASSERT_EQ(::chown(b.status_path().c_str(), 0, nobody), 0);
+  ASSERT_EQ(::chmod(b.status_path().c_str(), 0664), 0);
+  runner_process runner(b.root());
+  const process_end end = runner.wait();
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(runner.log_lines(),
+            std::vector<std::string>{"not started in " + fs::canonical(b.root()).string() +
+                                     ": cannot open STATUS.DAT (host path " + fs::canonical(b.root()).string() +
+                                     "/STATUS.DAT): belongs to root, yet others may write it (mode "
+                                     "0664), so its paths may be theirs; a run as root reads it only when root "
+                                     "alone may write it"});
+}
+
 // Files an earlier root run made would fail every call once the runner is
 // the board's owner: it refuses to start, names each, and says how to mend
 // it.
@@ -143,6 +316,32 @@ TEST(RunnerAsRoot, RefusesToStartWhereTheOwnerCouldNotWrite) {
           screen + "'",
       "not started: every call would fail until that is mended"};
   EXPECT_EQ(runner.log_lines(), expected);
+}
+
+// Telegard's own display files for callers without ANSI (NAME.MSG) are
+// none of Quendrix's, whoever owns them: the runner starts beside them. A
+// screen's plain copy root's reset made takes the screen's owner at the
+// next call, so it stops nothing either.
+TEST(RunnerAsRoot, StartsBesideMsgFilesOfAnotherOwner) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);  // as root: the screen and its plain copy are root's
+  chown_tree(b.root(), 65534);
+  ASSERT_EQ(::lchown(b.screen_path("CALLERS.MSG").c_str(), 0, 0), 0);
+  write_bytes(b.screen_path("NEWUSER.MSG"), "Welcome, new user!\r\n");
+  ::chmod(b.screen_path("NEWUSER.MSG").c_str(), 0644);
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1], watching(b));
+  b.logon("Dark Rider", 17);
+  ASSERT_EQ(::lchown(b.log_path().c_str(), 65534, 65534), 0);
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")).substr(0, 3), "0\r\n") << read_bytes(b.path("NODE1.QRS"));
+  EXPECT_EQ(owner_uid(b.screen_path("CALLERS.MSG")), 65534U);
+  EXPECT_EQ(read_bytes(b.screen_path("NEWUSER.MSG")), "Welcome, new user!\r\n");
+  EXPECT_EQ(owner_uid(b.screen_path("NEWUSER.MSG")), 0U);
 }
 
 // A directory the owner owns already but has taken the write permission
@@ -211,8 +410,75 @@ TEST_P(RunnerStartWaits, ForADirectoryThatIsNotThereYet) {
   EXPECT_EQ(runner.log_lines()[2], watching(b));
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); }));
-  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_first_reset(GetParam()));
   EXPECT_TRUE(file_exists(b.path(GetParam() + "/CALLERS.ANS")));
+}
+
+// While it waits, a node that asks is told what for in its window: the
+// runner writes NODE1.QRW beside the request, which the batch file shows
+// once and removes. Once the directory is there the requests are answered,
+// and a word no node took is removed, being no longer true.
+TEST(RunnerStartWaits, TellsEachNodeThatAsksWhatItWaitsFor) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  fs::rename(b.afiles(), b.path("AFILES.LATER"));
+  runner_process runner(b.root());
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  write_bytes(b.path("node2.qrq"), "CALLERS.ANS\r\n");
+  const auto note_for = [](const std::string& request) {
+    return "quendrix --watch on the host waits for the ANSI directory AFILES\\ (host path AFILES/), which is not "
+           "there yet; it answers " +
+           request + " once it is\r\n";
+  };
+  ASSERT_TRUE(eventually([&] { return file_exists(b.path("NODE1.QRW")) && file_exists(b.path("node2.qrw")); }))
+      << runner.log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRW")), note_for("NODE1.QRQ"));
+  EXPECT_EQ(read_bytes(b.path("node2.qrw")), note_for("node2.qrq"));
+  EXPECT_TRUE(file_exists(b.path("NODE1.QRQ")));
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRS")));
+  fs::remove(b.path("NODE1.QRW"));  // as the batch file does, once it has shown it
+  fs::rename(b.path("AFILES.LATER"), b.afiles());
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")) && !file_exists(b.path("node2.qrq")); }))
+      << runner.log();
+  const std::string answer = read_bytes(b.path("NODE1.QRS"));
+  EXPECT_EQ(answer.substr(0, 3), "0\r\n");
+  EXPECT_TRUE(answer.ends_with("\r\nquendrix: " + std::string(expected::no_logon) + "\r\n")) << answer;
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRW")));
+  EXPECT_FALSE(file_exists(b.path("node2.qrw")));
+  EXPECT_FALSE(file_exists(b.path("NODE1.QRT")));
+}
+
+// A mapping whose folder does not exist (a mistyped variable, a drive's
+// folder moved away) is no mount to wait for: the runner says so once, and
+// answers each request at once with the reason, so that the node's window
+// shows it.
+TEST(RunnerStart, AnswersAtOnceWhenAMappingsFolderDoesNotExist) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  b.status.gfilepath = pascal("C:\\TG\\GFILES\\", 80);
+  b.status.afilepath = pascal("C:\\TG\\AFILES\\", 80);
+  b.save_status();
+  const std::string nowhere = b.path("NOSUCH");
+  runner_process runner(b.root(), {{"QUENDRIX_DRIVE_C", nowhere}});
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  const std::string reason = "QUENDRIX_DRIVE_C names " + nowhere +
+                             ", which does not exist (a mistyped folder, or one moved away?); set it to the folder "
+                             "the emulator mounts as C:";
+  EXPECT_EQ(runner.log_lines()[0].rfind("cannot use the data directory C:\\TG\\GFILES\\ that STATUS.DAT names: " +
+                                            reason + "; each request is answered at once with that reason",
+                                        0),
+            0U)
+      << runner.log();
+  EXPECT_EQ(runner.log_lines()[1], watching(b));
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
+  const std::string said = "cannot open C:\\TG\\GFILES\\QUENDRIX.DAT: " + reason;
+  EXPECT_EQ(runner.log_lines()[2], "NODE1.QRQ: " + said);
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")),
+            "1\r\n" + expected::could_not_open_tally() + "\r\nquendrix: " + said + "\r\n");
+  EXPECT_TRUE(runner.running());
 }
 
 // Many waiting requests: each is read once or twice (when it appears, and
@@ -252,17 +518,37 @@ struct odd_request {
   std::string logged;
 };
 
-// Control bytes in a request's name never reach the log raw: no escape
-// sequence, no forged line.
-TEST(RunnerLog, ShowsControlBytesInNamesAsQuestionMarks) {
+// What the runner says of a name that ends in .QRQ but is none.
+const std::string no_dos_name =
+    ": no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters, without a control byte, a blank, "
+    "a colon or a wildcard)";
+
+// Names that a host allows and DOS does not: no DOS program made them, so
+// none is a request. Each is said once, control bytes never reach the log
+// raw (no escape sequence, no forged line), and each is left alone; the
+// runner goes on answering the board's requests.
+TEST(RunnerLog, SaysOnceOfANameDosCouldNotHaveWritten) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "such names are POSIX names";
   board b;
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
   runner_process runner(b.root());
   ASSERT_TRUE(runner.wait_for_log_lines(1));
-  write_bytes(b.path("\x1b[2J\n.QRQ"), "CALLERS.ANS\r\n");
-  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[1], "?[2J?.QRQ: no logon since the last run");
+  const std::vector<std::pair<std::string, std::string>> names{
+      {"\x1b[2J\n.QRQ", "?[2J?.QRQ"}, {"C:NODE.QRQ", "C:NODE.QRQ"}, {"NODE*.QRQ", "NODE*.QRQ"}, {"N?.QRQ", "N?.QRQ"}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    write_bytes(b.path(names[i].first), "CALLERS.ANS RESET\r\n");
+    ASSERT_TRUE(runner.wait_for_log_lines(i + 2)) << runner.log();
+    EXPECT_EQ(runner.log_lines()[i + 1], names[i].second + no_dos_name);
+  }
+  for (const auto& [name, shown] : names) {
+    append_bytes(b.path(name), "\r\n");
+    EXPECT_TRUE(file_exists(b.path(name))) << shown;
+    EXPECT_FALSE(file_exists(b.path(name.substr(0, name.size() - 1) + "S"))) << shown;
+  }
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(names.size() + 2)) << runner.log();
+  EXPECT_EQ(runner.log_lines().back(), "NODE1.QRQ: " + std::string(expected::no_logon));
+  EXPECT_EQ(runner.log_lines().size(), names.size() + 2) << runner.log();
 }
 
 // A name that ends in .QRQ but could not come from a DOS batch file is
@@ -273,8 +559,7 @@ TEST(RunnerLog, SaysOnceOfANameThatIsNoRequest) {
   ASSERT_TRUE(runner.wait_for_log_lines(1));
   write_bytes(b.path("LONGNAME1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
-  EXPECT_EQ(runner.log_lines()[1],
-            "LONGNAME1.QRQ: no request, as it is no DOS name (NAME.QRQ, NAME of at most eight letters)");
+  EXPECT_EQ(runner.log_lines()[1], "LONGNAME1.QRQ" + no_dos_name);
   append_bytes(b.path("LONGNAME1.QRQ"), "\r\n");
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(3)) << runner.log();
@@ -380,6 +665,61 @@ TEST_F(RunnerBoardReplaced, ServesTheDirectoryNowAtItsPath) {
   answers_a_reset("NODE2.QRQ", path);
   runner->signal(SIGTERM);
   EXPECT_EQ(runner->wait().exit_code, 0);
+}
+
+// A runner that stayed root, on root's own board, whose directory a user
+// who may write its parent moves away and replaces with one of their own:
+// that directory is no board root vetted, and a runner answering there as
+// root would make root's files in it (an outcome for any request). It
+// stops instead; started again (the service restarts it), it takes on the
+// owner of the STATUS.DAT it then finds.
+TEST_F(RunnerBoardReplaced, ByAUsersDirectoryIsNotServedAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the runner must be root's";
+  fs::rename(path, path + ".old");
+  ASSERT_TRUE(runner->wait_for_log_lines(2)) << runner->log();
+  fs::create_directory(path + ".copy");
+  write_bytes(path + ".copy/NODE1.QRQ", "CALLERS.ANS RESET\r\n");
+  give_tree_to(path + ".copy", nobody);
+  fs::rename(path + ".copy", path);
+  const process_end end = runner->wait();
+  EXPECT_EQ(not_owned_by(path, nobody), std::vector<std::string>{}) << runner->log();
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(runner->log_lines(),
+            (std::vector<std::string>{
+                "watching " + path + " for requests (*.QRQ)",
+                "the board's directory " + path + " was moved away or removed; waiting for the board at that path",
+                "the directory now at " + path +
+                    " belongs to nobody (uid 65534, gid 65534), and a runner that is root serves root's board alone; "
+                    "started again, it takes on the owner of its STATUS.DAT"}));
+}
+
+// A folder above the board's directory renamed (the drive's folder, say):
+// the board is no longer at its path, as when its own directory is moved
+// away. The runner answers no request at the place it now lies, says so,
+// and serves it again once it is back at its path.
+TEST(RunnerBoardMoved, WithAFolderAboveItIsWaitedForAtItsPath) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its messages name POSIX paths";
+  board b;
+  ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
+  temp_dir holder;
+  fs::create_directories(holder / "drive");
+  fs::copy(b.root(), holder / "drive/tg", fs::copy_options::recursive);
+  const std::string path = fs::canonical(holder / "drive/tg").string();
+  runner_process runner(path);
+  ASSERT_TRUE(runner.wait_for_log_lines(1)) << runner.log();
+  fs::rename(holder / "drive", holder / "moved");
+  write_bytes(holder / "moved/tg/NODE1.QRQ", "CALLERS.ANS RESET\r\n");
+  ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
+  EXPECT_EQ(runner.log_lines()[1],
+            "the board's directory " + path + " was moved away or removed; waiting for the board at that path");
+  EXPECT_TRUE(file_exists(holder / "moved/tg/NODE1.QRQ"));
+  EXPECT_FALSE(file_exists(holder / "moved/tg/NODE1.QRS"));
+  fs::rename(holder / "moved", holder / "drive");
+  ASSERT_TRUE(eventually([&] { return !file_exists(path + "/NODE1.QRQ"); })) << runner.log();
+  EXPECT_EQ(read_bytes(path + "/NODE1.QRS"), after_a_reset);
+  EXPECT_EQ(runner.log_lines()[2], "watching " + path + " again for requests (*.QRQ)");
+  runner.signal(SIGTERM);
+  EXPECT_EQ(runner.wait().exit_code, 0);
 }
 
 // Moved away and put back, the same directory: the runner serves it again

@@ -22,6 +22,7 @@ std::string said_in_one_line(const run_result& r) {
     if (end == std::string::npos) end = r.err.size();
     std::string line = r.err.substr(at, end - at);
     at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Windows program's line end
     if (line.rfind("quendrix: ", 0) == 0) line.erase(0, 10);
     if (line.empty()) continue;
     joined += (joined.empty() ? "" : "; ") + line;
@@ -128,6 +129,8 @@ std::vector<std::string> runner_process::log_lines() const {
     const std::size_t end = text.find('\n', at);
     if (end == std::string::npos) break;  // a line still being written
     std::string line = text.substr(at, end - at);
+    // A Windows program's lines end with CR LF.
+    if (testing_windows_program() && !line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("quendrix: ", 0) == 0) line.erase(0, 10);
     lines.push_back(line);
     at = end + 1;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "support/expected_output.h"
+#include "support/expected_plain.h"
 #include "support/expected_screen.h"
 #include "support/files.h"
 #include "support/run_program.h"
@@ -41,7 +42,10 @@ std::string ended_well(const std::string& args, std::string_view said, int bells
 
 TEST_F(SampleDay, EveryRunEndsWell) {
   using expected::added_caller;
-  EXPECT_EQ(played.out, "Midnight: a new day\n" + ended_well("LOGON1.ANS RESET", expected::reset_done) +
+  // The sample board has its directories in small letters, as a board
+  // copied from DOS often has: the reset names where it made the screen.
+  const std::string first_reset = expected::reset_made("AFILES\\LOGON1.ANS", "afiles/LOGON1.ANS");
+  EXPECT_EQ(played.out, "Midnight: a new day\n" + ended_well("LOGON1.ANS RESET", first_reset) +
                             "Call 1: Dark Rider posts twice and downloads a file\n" +
                             ended_well("LOGON1.ANS", added_caller(17, "Dark Rider", "call 1")) +
                             "Call 2: Amiga Annie signs up, uploads three files and drops carrier\n" +
@@ -63,6 +67,28 @@ TEST_F(SampleDay, LeavesTheScreenOfItsFiveCallers) {
                                           {31, "Night Owl", 4, ' ', 1, 0, 0, 2, 1400}},
                                          {1, 1, 4, 3, 512, 3, 1630}, "The Quendrix Sample Board 555-555-0123");
   EXPECT_EQ(read_bytes(board.path() + "/b/afiles/LOGON1.ANS"), want);
+}
+
+// The plain copy beside the screen, and the README's copy of it, line for
+// line.
+TEST_F(SampleDay, LeavesThePlainCopyTheReadmeShows) {
+  const std::string want = expected::plain::day({{17, "Dark Rider", 1, ' ', 2, 0, 0, 1, 230},
+                                                 {42, "Amiga Annie <new>", 2, '*', 0, 3, 512, 0, 0},
+                                                 {23, "Modem Mike", 3, ' ', 0, 0, 0, 0, 0},
+                                                 {1, "The SysOp", 3, ' ', 1, 0, 0, 0, 0},
+                                                 {31, "Night Owl", 4, ' ', 1, 0, 0, 2, 1400}},
+                                                {1, 1, 4, 3, 512, 3, 1630}, "The Quendrix Sample Board 555-555-0123");
+  const std::string copy = read_bytes(board.path() + "/b/afiles/LOGON1.MSG");
+  EXPECT_EQ(copy, want);
+  const std::string readme = read_bytes(std::string(QUENDRIX_SOURCE_DIR) + "/README.md");
+  const std::size_t said = readme.find("The same day's plain copy, `afiles/LOGON1.MSG`");
+  ASSERT_NE(said, std::string::npos);
+  const std::size_t start = readme.find("```\n", said) + 4;
+  const std::string shown = readme.substr(start, readme.find("```", start) - start);
+  std::string lines;
+  for (const char c : copy)
+    if (c != '\r') lines += c;
+  EXPECT_EQ(shown, lines) << "the README's plain copy of the sample day";
 }
 
 TEST_F(SampleDay, IsThePictureInTheReadme) {

@@ -2,12 +2,13 @@
 // and again, stopped or failed at each of its system calls in turn (strace's
 // fault injection). After every stop the tally and the screen are both as
 // they were or both as the uninterrupted run left them, or the journal holds
-// the decided change and the next run finishes it; never a mix. Repeating the
+// the decided change and the next run finishes it; never a mix. The screen's
+// plain copy and yesterday's screen change with them. Repeating the
 // command then always ends exactly as one uninterrupted run would have.
 //
 // The table printed for each run lists every step and what it left:
-//   old      both files as before the run
-//   new      both files as after the run
+//   old      every file as before the run
+//   new      every file as after the run
 //   pending  the journal was on disk; the next run finished it
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 
 struct board_state {
   std::optional<std::string> screen;     // nothing when there is no screen
+  std::optional<std::string> plain;      // the screen's plain copy
   std::optional<std::string> yesterday;  // the screen of the day before, kept by a new day
   std::optional<std::string> tally;      // nothing when there is no tally (or an empty one)
   bool journal = false;
@@ -45,6 +47,7 @@ std::optional<std::string> contents(const std::string& path) {
 board_state state_of(const board& b) {
   board_state s;
   s.screen = contents(b.screen_path());
+  s.plain = contents(b.screen_path("LOGON1.MSG"));
   s.yesterday = contents(b.screen_path("LOGON1.YST"));
   s.tally = contents(b.tally_path());
   // An empty tally is a first reset that never reached its commit: the same
@@ -56,8 +59,8 @@ board_state state_of(const board& b) {
 
 void put_state(const board& b, const board_state& s) {
   for (const auto& [path, bytes] :
-       {std::pair{b.screen_path(), s.screen}, std::pair{b.screen_path("LOGON1.YST"), s.yesterday},
-        std::pair{b.tally_path(), s.tally}}) {
+       {std::pair{b.screen_path(), s.screen}, std::pair{b.screen_path("LOGON1.MSG"), s.plain},
+        std::pair{b.screen_path("LOGON1.YST"), s.yesterday}, std::pair{b.tally_path(), s.tally}}) {
     if (bytes) {
       write_bytes(path, *bytes);
     } else {
@@ -67,7 +70,7 @@ void put_state(const board& b, const board_state& s) {
   fs::remove(b.journal_path());
 }
 
-// The board's files other than the two that change and the journal: what a
+// The board's files other than those that change and the journal: what a
 // stopped run may leave behind.
 std::vector<std::string> leftovers(const board& b, const std::vector<std::string>& before) {
   std::vector<std::string> extra;
@@ -75,7 +78,8 @@ std::vector<std::string> leftovers(const board& b, const std::vector<std::string
     const std::string rel = fs::relative(e.path(), b.root()).string();
     const std::string path = e.path().string();
     if (std::find(before.begin(), before.end(), rel) == before.end() && path != b.screen_path() &&
-        path != b.screen_path("LOGON1.YST") && path != b.tally_path() && path != b.journal_path())
+        path != b.screen_path("LOGON1.MSG") && path != b.screen_path("LOGON1.YST") && path != b.tally_path() &&
+        path != b.journal_path())
       extra.push_back(rel);
   }
   return extra;
@@ -107,6 +111,17 @@ const std::vector<step_case> cases = {
        b.reset();
        b.status.pubpost = 2;
        b.save_status();
+       b.log("   Logon failed\r\n");
+     },
+     {"LOGON1.ANS"}},
+    // The screen of a version that kept no plain copy: the plain copy is
+    // made from it, with the tally's change.
+    {"a call without a logon on a screen without its plain copy",
+     [](board& b) {
+       b.reset();
+       b.logon("Dark Rider", 17);
+       b.normal();
+       std::filesystem::remove(b.screen_path("LOGON1.MSG"));
        b.log("   Logon failed\r\n");
      },
      {"LOGON1.ANS"}},
@@ -254,6 +269,7 @@ TEST_P(AtEveryStep, LeavesTheOldFilesOrTheNewOnesAndTheNextRunEndsTheSame) {
     ASSERT_EQ(again.exit_code, 0) << where << "\n" << again.out << again.err;
     const board_state ended = state_of(b);
     ASSERT_EQ(ended.screen, after.screen) << where;
+    ASSERT_EQ(ended.plain, after.plain) << where;
     ASSERT_EQ(ended.yesterday, after.yesterday) << where;
     ASSERT_EQ(ended.tally, after.tally) << where;
     ASSERT_FALSE(ended.journal) << where;

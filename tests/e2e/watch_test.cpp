@@ -134,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"CALLERS.ANS", "Reset"}},
         run_case{"a request without its line end", a_call, "NODE1.QRQ", "CALLERS.ANS", {"CALLERS.ANS"}},
         run_case{"a request in lower case", a_call, "node2.qrq", "CALLERS.ANS\r\n", {"CALLERS.ANS"}},
-        run_case{"a board whose paths name drive C", a_call, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}, true}),
+        run_case{"a board whose paths name drive C", a_call, "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}, true},
+        run_case{"a board whose STATUS.DAT is in small letters",
+                 [](board& b, const run_options& o) {
+                   a_call(b, o);
+                   fs::rename(b.status_path(), b.path("status.dat"));
+                 },
+                 "NODE1.QRQ", "CALLERS.ANS\r\n", {"CALLERS.ANS"}}),
     case_name());
 // clang-format on
 
@@ -264,19 +270,25 @@ TEST(Runner, ARequestThatCannotBeRemovedIsAnsweredOnce) {
 }
 
 // Run as a user who may not read the request (the runner's own account
-// under systemd may differ from the emulator's).
+// under systemd may differ from the emulator's). Root reads any file: a
+// test run as root runs the runner as nobody; any other user may not read
+// a file of theirs without the permission.
 TEST(Runner, ARequestItMayNotReadIsAnsweredAndRemoved) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "setpriv runs the runner as nobody";
   board b;
   a_call(b);
   const auto before = board_files(b);
-  // The board is the runner's account's; the request alone is not.
-  for (const auto& e : fs::recursive_directory_iterator(b.root()))
-    ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::chown(b.root().c_str(), 65534, 65534), 0);
+  std::vector<std::string> as_another;
+  if (::geteuid() == 0) {
+    // The board is the runner's account's; the request alone is not.
+    for (const auto& e : fs::recursive_directory_iterator(b.root()))
+      ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(b.root().c_str(), 65534, 65534), 0);
+    as_another = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
   write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS\r\n");
   ::chmod(b.path("NODE1.QRQ").c_str(), 0);
-  runner_process runner(b.root(), {}, {"--watch"}, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  runner_process runner(b.root(), {}, {"--watch"}, as_another);
   EXPECT_EQ(outcome_of(b, "NODE1.QRQ", "NODE1.QRS"), "2\r\nBad request: it cannot be read: Permission denied\r\n");
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
   EXPECT_EQ(runner.log_lines()[1], "NODE1.QRQ: bad request: it cannot be read: Permission denied");
@@ -404,11 +416,13 @@ TEST(Runner, StopsAtOnceWhenIdle) {
 
 struct refusal_case {
   std::string what;
-  bool status_dat;
+  std::function<void(const board&)> prepare;
   std::vector<std::string> args;
   int exit_code;
   std::string message;
 };
+
+void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.what; }
 
 class RunnerRefuses : public ::testing::TestWithParam<refusal_case> {};
 
@@ -417,10 +431,11 @@ TEST_P(RunnerRefuses, ToStart) {
   if (testing_windows_program())
     GTEST_SKIP() << needs_posix_program << "its message names the directory by its POSIX path";
   board b;
-  if (!c.status_dat) fs::remove(b.path("STATUS.DAT"));
+  if (c.prepare) c.prepare(b);
   std::string message = c.message;
-  if (const auto at = message.find("DIR"); at != std::string::npos)
-    message.replace(at, 3, fs::canonical(b.root()).string());
+  const std::string dir = fs::canonical(b.root()).string();
+  for (auto at = message.find("DIR"); at != std::string::npos; at = message.find("DIR", at + dir.size()))
+    message.replace(at, 3, dir);
   runner_process runner(b.root(), {}, c.args);
   const process_end end = runner.wait();
   EXPECT_EQ(end.exit_code, c.exit_code);
@@ -431,13 +446,21 @@ TEST_P(RunnerRefuses, ToStart) {
 INSTANTIATE_TEST_SUITE_P(
     Starts, RunnerRefuses,
     ::testing::Values(refusal_case{"without STATUS.DAT",
-                                   false,
+                                   [](const board& b) { fs::remove(b.status_path()); },
                                    {"--watch"},
                                    1,
                                    "no STATUS.DAT in DIR; start quendrix --watch in the board's main directory, "
                                    "the one that holds STATUS.DAT"},
+                      // Read as a run reads it: again and again while it
+                                      // is short, then as good as none.
+                                      refusal_case{"with a STATUS.DAT that stays shorter than its record",
+                                   [](const board& b) { write_bytes(b.status_path(), std::string(100, '\0')); },
+                                   {"--watch"},
+                                   1,
+                                   "not started in DIR: cannot use STATUS.DAT (host path DIR/STATUS.DAT): it holds 100 bytes, less than the "
+                                   "5666 of its record, after 6 reads over 1.55 seconds (is Telegard writing it?)"},
                       refusal_case{"with other arguments",
-                                   true,
+                                   nullptr,
                                    {"--watch", "CALLERS.ANS"},
                                    2,
                                    "--watch takes no other arguments; start it in the board's main directory"}),

@@ -42,6 +42,9 @@ if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
   echo "$report" >&2
   exit 1
 fi
+# The copyright file is the licence's: the MIT licence, as LICENSE has it.
+cmp "$out/root/usr/share/doc/quendrix/copyright" "$(dirname "$0")/../../doc/copyright"
+grep -qx "License: Expat" "$out/root/usr/share/doc/quendrix/copyright"
 # The runner's unit names the packaged program.
 grep -qx "ExecStart=/usr/bin/quendrix --watch" "$out/root/usr/lib/systemd/system/quendrix-watch@.service"
 # The packaged programs run.

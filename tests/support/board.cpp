@@ -162,4 +162,13 @@ run_result board::run(const std::vector<std::string>& args, run_options options)
   return run_program(quendrix_binary(), args, options);
 }
 
+std::string board::status_named() const {
+  const std::string real = std::filesystem::canonical(root()).string() + "/STATUS.DAT";
+  if (!testing_windows_program()) return real;
+  std::string path = "Z:" + real;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
 }  // namespace quendrix::testing

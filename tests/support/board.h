@@ -46,6 +46,9 @@ class board {
 
   // Where the board's files are on the host, as STATUS.DAT names them.
   [[nodiscard]] std::string status_path() const { return path("STATUS.DAT"); }
+  // STATUS.DAT's path in full as the program under test names it in its
+  // messages: the board's real directory, under wine on drive Z:.
+  [[nodiscard]] std::string status_named() const;
   [[nodiscard]] std::string gfiles() const { return path("GFILES"); }
   [[nodiscard]] std::string afiles() const { return path("AFILES"); }
   [[nodiscard]] std::string logs() const { return path("LOGS"); }

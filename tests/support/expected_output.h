@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/run_program.h"
+
 namespace quendrix::testing::expected {
 
 // Standard output.
@@ -40,10 +42,19 @@ inline std::string not_a_callers_screen() { return "\aThe ANSI file is not a Que
 // console shows the same words below everything it drew. The summaries a
 // run that ends well gives are below.
 inline std::string said(std::string_view what) { return "quendrix: " + std::string(what); }
+// How standard error's lines end: as the host's own programs end theirs,
+// CR LF on Windows.
+inline std::string error_line_end() { return testing_windows_program() ? "\r\n" : "\n"; }
 // The same as standard error's bytes: a line.
-inline std::string said_line(std::string_view what) { return said(what) + "\n"; }
+inline std::string said_line(std::string_view what) { return said(what) + error_line_end(); }
 
 inline constexpr std::string_view reset_done = "reset: started a new screen";
+// A reset where there was no screen yet names the one it made, as the board
+// names it and where it lies here.
+inline std::string reset_made(std::string_view dos_path, std::string_view host_path) {
+  return "reset: started a new screen where there was none: " + std::string(dos_path) + " (host path " +
+         std::string(host_path) + ")";
+}
 inline constexpr std::string_view no_logon = "no logon since the last run";
 // "added caller 17 Dark Rider (call 1, hung up)"; `notes` is what stands in
 // the brackets.

@@ -108,7 +108,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
     } else {
       ::dup2(out_pipe[1], STDOUT_FILENO);
     }
-    ::dup2(err_pipe[1], STDERR_FILENO);
+    ::dup2(options.error_with_output ? STDOUT_FILENO : err_pipe[1], STDERR_FILENO);
     const int null_in = ::open("/dev/null", O_RDONLY);
     ::dup2(null_in, STDIN_FILENO);
     ::execvpe(argv[0], argv.data(), envp.data());

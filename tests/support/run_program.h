@@ -20,6 +20,7 @@ struct run_options {
   std::string directory = ".";
   std::map<std::string, std::string> env;  // added to the environment
   std::optional<std::string> stdout_file;  // standard output to this file instead of a pipe
+  bool error_with_output = false;          // and standard error to the same, as 2>&1 sends it
   std::vector<std::string> prefix;         // e.g. {"setpriv", ...} or {"prlimit", ...}
 };
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/durable.h"
@@ -19,6 +20,7 @@
 #include "support/case_name.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "tally/change_files.h"
 
 namespace quendrix::platform {
 namespace {
@@ -118,6 +120,35 @@ TEST(NewFile, HasAShortNameOfItsOwnShape) {
   made->hand_over();
   EXPECT_EQ(read_bytes(dir / name), "new");
   EXPECT_EQ(entries(dir.path()), 1U);
+}
+
+// A run holds as many new files at once as a change writes, its journal
+// and a first reset's tally; one more could not be removed should the run
+// be stopped, so it is not made, and says so.
+TEST(NewFile, OneMoreThanARunHoldsIsRefusedAndLeavesNothing) {
+  temp_dir dir;
+  const directory d = opened(dir.path());
+  std::vector<durable::new_file> held;
+  auto tally = durable::create(d, "QUENDRIX.DAT", durable::openers::owner_and_group);
+  ASSERT_TRUE(tally && *tally) << (tally ? "taken" : tally.error().reason);
+  for (std::size_t i = 1; i < tally::most_new_files_at_once; ++i) {
+    auto made = durable::new_file::create(d, nullptr);
+    ASSERT_TRUE(made) << made.error().reason;
+    held.push_back(std::move(*made));
+  }
+  ASSERT_EQ(entries(dir.path()), tally::most_new_files_at_once);
+  auto one_more = durable::new_file::create(d, nullptr);
+  ASSERT_FALSE(one_more);
+  EXPECT_NE(one_more.error().reason.find("already holds the " + std::to_string(tally::most_new_files_at_once) +
+                                         " new files it may hold at once"),
+            std::string::npos)
+      << one_more.error().reason;
+  auto another_name = durable::create(d, "OTHER.DAT", durable::openers::everyone);
+  EXPECT_FALSE(another_name);
+  EXPECT_EQ(entries(dir.path()), tally::most_new_files_at_once);
+  // Once one goes, its room is there again.
+  held.pop_back();
+  EXPECT_TRUE(durable::new_file::create(d, nullptr));
 }
 
 struct new_file_name {
@@ -353,6 +384,50 @@ TEST(Lock, ASecondRunWaitsAndGivesUpAfterItsPatience) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A look at the lock, through a file open for reading only: held by
+// another process it is seen, and it is never taken, so the holder's own
+// attempt after the look still gets it.
+TEST(Lock, IsSeenHeldElsewhereWithoutTakingIt) {
+  temp_dir dir;
+  write_bytes(dir / "QUENDRIX.DAT", std::string(20, '\0'));
+  const directory d = opened(dir.path());
+  auto looking = d.open_for_reading("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(looking);
+  auto free_now = locked_elsewhere(*looking);
+  ASSERT_TRUE(free_now) << free_now.error().describe();
+  EXPECT_FALSE(*free_now);
+
+  int held[2];
+  int done[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto theirs = d.open_for_update("QUENDRIX.DAT", links::refuse);
+    char c = lock_exclusively(d, "QUENDRIX.DAT", *theirs, std::chrono::milliseconds(0)) ? 'n' : 'y';
+    if (::write(held[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  auto now = locked_elsewhere(*looking);
+  ASSERT_EQ(::write(done[1], "x", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {held[0], held[1], done[0], done[1]}) ::close(fd);
+  ASSERT_TRUE(now) << now.error().describe();
+  EXPECT_TRUE(*now);
+
+  auto mine = d.open_for_update("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(mine);
+  EXPECT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *mine, std::chrono::milliseconds(0)));
+  // A process's own lock stands in nobody's way but another's.
+  auto mine_now = locked_elsewhere(*looking);
+  ASSERT_TRUE(mine_now);
+  EXPECT_FALSE(*mine_now);
 }
 
 TEST(Lock, FollowsTheFileWhenTheNameWasGivenToANewOne) {

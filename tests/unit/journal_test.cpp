@@ -37,7 +37,7 @@ std::string sealed(const std::string& body) {
 }
 
 // The layout written out by hand, with zlib's CRC-32 as the checksum.
-std::string by_hand(const change& c, std::uint8_t version = 2) {
+std::string by_hand(const change& c, std::uint8_t version = 3) {
   std::string s = "QJNL";
   s += static_cast<char>(version);
   s += c.exact_size ? '\x01' : '\x00';
@@ -58,19 +58,46 @@ TEST(Journal, IsLaidOutAsWrittenByHand) {
 }
 
 TEST(Journal, GivesBackTheChangeItHolds) {
-  const change c = sample();
+  change c = sample();
+  EXPECT_EQ(change_from_journal(by_hand(c)), c);
+  // A new day's: yesterday's screen, the screen and its plain copy.
+  c.files.push_back({"QDX00MSG.TMP", "CALLERS.MSG", 990, 0xCAFEF00DU});
   EXPECT_EQ(change_from_journal(by_hand(c)), c);
 }
 
+// A board upgraded while a change was pending has the journal of the
+// version before, laid out the same: its change is read as it was.
+TEST(Journal, OfTheVersionBeforeIsReadToo) {
+  change c = sample();
+  c.version = 2;
+  EXPECT_EQ(change_from_journal(by_hand(c, 2)), c);
+}
+
+// Whatever the writer writes, the reader takes: the longest journal either
+// allows is the same.
+TEST(Journal, OfTheLongestLengthIsWrittenAndReadAndOneByteMoreIsNeither) {
+  change c = sample();
+  const std::size_t others = by_hand(c).size() - c.tally_identity.size();
+  c.tally_identity = std::string(longest_journal - others, 'p');
+  const auto longest = journal_bytes(c);
+  ASSERT_TRUE(longest);
+  EXPECT_EQ(longest->size(), longest_journal);
+  EXPECT_EQ(*longest, by_hand(c));
+  EXPECT_EQ(change_from_journal(*longest), c);
+  c.tally_identity += 'p';
+  EXPECT_FALSE(journal_bytes(c));
+  EXPECT_FALSE(change_from_journal(by_hand(c)));
+}
+
 TEST(Journal, APartOfAJournalIsNoJournal) {
-  const std::string whole = journal_bytes(sample());
+  const std::string whole = *journal_bytes(sample());
   for (std::size_t n = 0; n < whole.size(); ++n)
     EXPECT_FALSE(change_from_journal(whole.substr(0, n))) << "cut to " << n << " bytes";
   EXPECT_FALSE(change_from_journal(whole + "x"));
 }
 
 TEST(Journal, AnyDamagedByteIsSeen) {
-  const std::string whole = journal_bytes(sample());
+  const std::string whole = *journal_bytes(sample());
   for (std::size_t i = 0; i < whole.size(); ++i) {
     for (const int flip : {0x01, 0x80, 0xFF}) {
       std::string damaged = whole;
@@ -109,14 +136,16 @@ TEST_P(JournalHead, IsRefusedEvenWhenSealed) { EXPECT_FALSE(change_from_journal(
 
 INSTANTIATE_TEST_SUITE_P(Heads, JournalHead,
                          ::testing::Values(bad_head{"the first version", head(1, 0, 1, 0) + body_after_head(1)},
+                                           bad_head{"a later version", head(4, 0, 1, 0) + body_after_head(1)},
                                            bad_head{"another mark",
-                                                    "QJNX" + head(2, 0, 1, 0).substr(4) + body_after_head(1)},
-                                           bad_head{"no file", head(2, 0, 0, 0) + body_after_head(0)},
-                                           bad_head{"three files", head(2, 0, 3, 0) + body_after_head(3)},
-                                           bad_head{"an unknown flag", head(2, 2, 1, 0) + body_after_head(1)},
-                                           bad_head{"a reserved byte set", head(2, 0, 1, 1) + body_after_head(1)},
-                                           bad_head{"more files than it says", head(2, 0, 1, 0) + body_after_head(2)},
-                                           bad_head{"longer than any journal", head(2, 0, 1, 0) + body_after_head(1) +
+                                                    "QJNX" + head(3, 0, 1, 0).substr(4) + body_after_head(1)},
+                                           bad_head{"no file", head(3, 0, 0, 0) + body_after_head(0)},
+                                           bad_head{"three files in version 2", head(2, 0, 3, 0) + body_after_head(3)},
+                                           bad_head{"four files", head(3, 0, 4, 0) + body_after_head(4)},
+                                           bad_head{"an unknown flag", head(3, 2, 1, 0) + body_after_head(1)},
+                                           bad_head{"a reserved byte set", head(3, 0, 1, 1) + body_after_head(1)},
+                                           bad_head{"more files than it says", head(3, 0, 1, 0) + body_after_head(2)},
+                                           bad_head{"longer than any journal", head(3, 0, 1, 0) + body_after_head(1) +
                                                                                    std::string(longest_journal, 'x')}),
                          testing::case_name());
 

@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "X.ANS LOCAL 1 " + std::string(1024 - 16, 'n') + "\r\n",
                    {"X.ANS", "LOCAL", "1", std::string(1024 - 16, 'n')},
                    ""},
-        parse_case{"a name with a dash and no extension", "MY-LIST\r\n", {"MY-LIST"}, ""}),
+        parse_case{"a name with a dash and no extension", "MY-LIST\r\n", {"MY-LIST"}, ""},
+        parse_case{"eight and three characters", "ABCDEFGH.ANS\r\n", {"ABCDEFGH.ANS"}, ""},
+        parse_case{"characters DOS allows in names", "!#$%&'().-@^\r\n", {"!#$%&'().-@^"}, ""},
+        parse_case{"more characters DOS allows in names", "_`{}~\x81.A\r\n", {"_`{}~\x81.A"}, ""},
+        parse_case{"a device's name inside a longer one", "CONSOLE.ANS\r\n", {"CONSOLE.ANS"}, ""},
+        parse_case{"a screen in small letters", "callers.ans\r\n", {"callers.ans"}, ""}),
     case_name());
 // clang-format on
 
@@ -116,7 +121,38 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"the directory itself", ".\r\n", {}, "the screen's name . is not a plain file name"},
         parse_case{
             "a wildcard", "*.ANS\r\n", {}, "the screen's name *.ANS holds a character DOS file names cannot have"},
-        parse_case{"an empty quoted name", "\"\" RESET\r\n", {}, "the screen's name is empty"}),
+        parse_case{"an empty quoted name", "\"\" RESET\r\n", {}, "the screen's name is empty"},
+        parse_case{"nine characters before the dot", "LONGNAME1.ANS\r\n", {},
+                   "the screen's name LONGNAME1.ANS is no DOS name (at most eight characters, then a dot and at "
+                   "most three, and no dot at the end)"},
+        parse_case{"an extension of four", "CALLERS.ANSI\r\n", {},
+                   "the screen's name CALLERS.ANSI is no DOS name (at most eight characters, then a dot and at "
+                   "most three, and no dot at the end)"},
+        parse_case{"two extensions", "CALLERS.ANS.BAK\r\n", {},
+                   "the screen's name CALLERS.ANS.BAK is no DOS name (at most eight characters, then a dot and at "
+                   "most three, and no dot at the end)"},
+        parse_case{"a dot at the end", "CALLERS.\r\n", {},
+                   "the screen's name CALLERS. is no DOS name (at most eight characters, then a dot and at "
+                   "most three, and no dot at the end)"},
+        parse_case{"nothing before the dot", ".ANS\r\n", {},
+                   "the screen's name .ANS is no DOS name (at most eight characters, then a dot and at "
+                   "most three, and no dot at the end)"},
+        parse_case{"a blank in quotes", "\"MY LIST.ANS\"\r\n", {},
+                   "the screen's name MY LIST.ANS holds a blank or a tab, which DOS file names cannot have"},
+        parse_case{"a tab in quotes", "\"MY\tLIST.ANS\"\r\n", {},
+                   "the screen's name MY\tLIST.ANS holds a blank or a tab, which DOS file names cannot have"},
+        parse_case{"a plus", "A+B.ANS\r\n", {},
+                   "the screen's name A+B.ANS holds a character DOS file names cannot have"},
+        parse_case{"a bracket", "[A].ANS\r\n", {},
+                   "the screen's name [A].ANS holds a character DOS file names cannot have"},
+        parse_case{"the console", "CON.ANS\r\n", {}, "the screen's name CON.ANS is DOS's device CON"},
+        parse_case{"the console without an extension", "CON\r\n", {}, "the screen's name CON is DOS's device CON"},
+        parse_case{"nothing, in small letters", "nul.ans\r\n", {}, "the screen's name nul.ans is DOS's device NUL"},
+        parse_case{"the serial port", "AUX.TXT\r\n", {}, "the screen's name AUX.TXT is DOS's device AUX"},
+        parse_case{"the printer", "PRN.ANS\r\n", {}, "the screen's name PRN.ANS is DOS's device PRN"},
+        parse_case{"the fourth COM port", "COM4.ANS\r\n", {}, "the screen's name COM4.ANS is DOS's device COM4"},
+        parse_case{"the third printer port", "LPT3.ANS\r\n", {}, "the screen's name LPT3.ANS is DOS's device LPT3"},
+        parse_case{"the clock", "CLOCK$.ANS\r\n", {}, "the screen's name CLOCK$.ANS is DOS's device CLOCK$"}),
     case_name());
 // clang-format on
 
@@ -176,6 +212,14 @@ INSTANTIATE_TEST_SUITE_P(Names, RequestName,
                                            name_case{"a temporary outcome", "NODE1.QRT", false, ""},
                                            name_case{"a longer extension", "NODE1.QRQX", false, ""},
                                            name_case{"a blank in it", "NODE 1.QRQ", false, ""},
+                                           name_case{"a control byte in it", "NO\x1b[2J.QRQ", false, ""},
+                                           name_case{"a line end in it", "NO\nDE.QRQ", false, ""},
+                                           name_case{"a colon in it", "C:NODE.QRQ", false, ""},
+                                           name_case{"a star in it", "NODE*.QRQ", false, ""},
+                                           name_case{"a question mark in it", "NODE?.QRQ", false, ""},
+                                           name_case{"a character DOS keeps for its commands", "NO>DE.QRQ", false, ""},
+                                           name_case{"code page 437 letters", "N\x81" "DE.QRQ", true, "N\x81" "DE.QRS"},
+                                           name_case{"characters DOS allows", "N_-!~$.QRQ", true, "N_-!~$.QRS"},
                                            name_case{"the screen", "CALLERS.ANS", false, ""}),
                          case_name());
 // clang-format on

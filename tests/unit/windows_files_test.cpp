@@ -201,6 +201,30 @@ TEST(WindowsLock, ASecondRunWaitsGivesUpAndCanStillReadTheTally) {
   EXPECT_EQ(*bytes, std::string(20, '\x07'));
 }
 
+// A look at the lock through a handle open for reading only: another
+// handle's lock is seen, and the look leaves the lock as it found it.
+TEST(WindowsLock, IsSeenHeldElsewhereWithoutKeepingIt) {
+  scratch dir;
+  write_file(dir / "QUENDRIX.DAT", "tally");
+  const directory d = opened(dir / "");
+  auto looking = d.open_for_reading("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(looking);
+  auto free_now = locked_elsewhere(*looking);
+  ASSERT_TRUE(free_now) << free_now.error().describe();
+  EXPECT_FALSE(*free_now);
+  {
+    auto theirs = d.open_for_update("QUENDRIX.DAT", links::refuse);
+    ASSERT_TRUE(theirs);
+    ASSERT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *theirs, std::chrono::milliseconds(0)));
+    auto held = locked_elsewhere(*looking);
+    ASSERT_TRUE(held) << held.error().describe();
+    EXPECT_TRUE(*held);
+  }
+  auto mine = d.open_for_update("QUENDRIX.DAT", links::refuse);
+  ASSERT_TRUE(mine);
+  EXPECT_FALSE(lock_exclusively(d, "QUENDRIX.DAT", *mine, std::chrono::milliseconds(0)));
+}
+
 TEST(WindowsLock, IsFreeAgainOnceTheHolderCloses) {
   scratch dir;
   write_file(dir / "QUENDRIX.DAT", "tally");
@@ -278,6 +302,52 @@ TEST_F(WindowsDrives, AnUnmappedLetterOfAnotherDriveIsRefusedNamingItsVariable) 
                                     " to the folder the emulator mounts as " + d + ":, or to " + d +
                                     ":\\ for Windows' drive " + d + ": (only the board's own drive, " +
                                     std::string(1, board) + ":, needs none)");
+  }
+}
+
+// DOSBox's folder on the board's own drive: started in ...\DOSBOX\C\TG
+// with STATUS.DAT's paths under C:\TG\ and no QUENDRIX_DRIVE_C, the paths
+// are the emulator's drive, and Windows' own C:\TG, which may hold another
+// board, is never taken for them: the run stops, naming the variable and
+// the value the board's directory gives. A board whose folders lie in its
+// directory or elsewhere on the drive, or whose drive is mapped, goes on.
+TEST_F(WindowsDrives, PathsOfAFolderTheBoardsDirectoryEndsWithAreTheEmulatorsDrive) {
+  fs::create_directories(dir / "DOSBOX\\C\\TG\\GFILES");
+  fs::current_path(dir / "DOSBOX\\C\\TG");
+  const std::string here = fs::current_path().string();  // C:\...\DOSBOX\C\TG
+  const std::string d(1, current_letter());
+  const std::string mounted = here.substr(0, here.size() - 3);  // C:\...\DOSBOX\C
+  const std::string board_below_root = here.substr(2);          // \...\DOSBOX\C\TG
+  for (const std::string& path :
+       {d + ":\\TG\\GFILES\\", std::string("\\TG\\GFILES\\"), d + ":\\tg\\AFILES\\CALLERS.ANS"}) {
+    auto p = host_path(path, nothing_set);
+    ASSERT_FALSE(p) << path << ": " << *p;
+    EXPECT_EQ(p.error().dos_path, path);
+    const std::string folder = d + ":\\" + path.substr(path.find('\\') + 1, 2);
+    EXPECT_EQ(p.error().reason,
+              "drive " + d + ": is not mapped, and the board's directory " + here + " is not " + folder +
+                  " but ends with \\TG, as if an emulator mounted " + mounted + " as its drive " + d +
+                  ":; Windows' own " + folder + " may be another board's; set QUENDRIX_DRIVE_" + d + "=" + mounted +
+                  " (or QUENDRIX_DRIVE_" + d + "=" + d + ":\\ if Windows' own " + folder + " is meant)")
+        << path;
+  }
+  // As the message says: the folder DOSBox mounts, or the drive itself.
+  for (const auto& [value, want] :
+       {std::pair{mounted, here + "\\GFILES\\"}, std::pair{d + ":\\", d + ":\\TG\\GFILES\\"}}) {
+    const environment env = [&](const std::string& name) -> std::optional<std::string> {
+      if (name == "QUENDRIX_DRIVE_" + d) return value;
+      return std::nullopt;
+    };
+    auto p = host_path(d + ":\\TG\\GFILES\\", env);
+    ASSERT_TRUE(p) << value << ": " << p.error().describe();
+    EXPECT_EQ(*p, want) << value;
+  }
+  // The board's own folders, a folder elsewhere on its drive, and a path
+  // from the board's directory are the drive's as they were.
+  for (const std::string& path :
+       {d + ":" + board_below_root + "\\GFILES\\", d + ":\\LOGS\\", d + ":GFILES\\", d + ":\\DOSBOX\\X\\"}) {
+    auto p = host_path(path, nothing_set);
+    ASSERT_TRUE(p) << path << ": " << p.error().describe();
   }
 }
 

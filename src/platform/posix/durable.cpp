@@ -15,6 +15,7 @@
 #include "platform/posix/errors.h"
 #include "platform/signals_held.h"
 #include "platform/write_all.h"
+#include "tally/change_files.h"
 
 namespace quendrix::platform::durable {
 
@@ -24,25 +25,26 @@ using posix::system_reason;
 namespace {
 
 // The files to remove should an interrupt end the run: fixed storage that
-// the handler reads without allocating. A run makes at most three at once
-// (a new day's screen and yesterday's, and a first reset's tally).
+// the handler reads without allocating, room for as many as a run makes at
+// once (tally/change_files.h).
 struct noted_file {
   volatile std::sig_atomic_t used = 0;
   int dir = -1;
   std::array<char, 256> name{};  // a bare name: NAME_MAX and its NUL
 };
-std::array<noted_file, 4> noted;
+std::array<noted_file, tally::most_new_files_at_once> noted;
 
-void note(const directory& d, const std::string& name) {
-  if (name.size() >= noted[0].name.size()) return;
+bool note(const directory& d, const std::string& name) {
+  if (name.size() >= noted[0].name.size()) return false;
   for (auto& n : noted) {
     if (n.used == 0) {
       n.dir = d.native();
       std::memcpy(n.name.data(), name.c_str(), name.size() + 1);
       n.used = 1;
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void forget(const directory& d, const std::string& name) {
@@ -122,6 +124,7 @@ result<std::optional<created_file>> create(const directory& d, std::string_view 
     return failed(shown, errno);
   }
   created_file made{file(fd, shown), made_name(d, n)};
+  if (!made.name.is_noted()) return not_noted(shown);
   // The name on the disk with its directory: the file's own flush need not
   // carry it.
   if (auto why = flush(d)) return failure{shown, shown, why->reason};
@@ -136,7 +139,8 @@ std::optional<failure> close_to_others(const file& f) {
   return std::nullopt;
 }
 
-made_name::made_name(directory d, std::string name) : dir_(std::move(d)), name_(std::move(name)) { note(*dir_, name_); }
+made_name::made_name(directory d, std::string name)
+    : dir_(std::move(d)), name_(std::move(name)), noted_(note(*dir_, name_)) {}
 
 void made_name::drop() {
   if (!dir_) return;
@@ -175,6 +179,7 @@ result<new_file> new_file::create(const directory& d, const file* like) {
       continue;
     }
     new_file made(d, name, file(fd, d.path_of(name)));
+    if (!made.made_.is_noted()) return not_noted(made.handle().path());
     // The new file keeps the old one's owner and group, so that the node
     // that owned it can still write it; a run that cannot give them (not
     // root, not the owner) writes nothing rather than take the file away.

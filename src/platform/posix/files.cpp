@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <thread>
 #include <utility>
 
@@ -70,6 +71,12 @@ result<file_stamp> stamp_of(const file& f) {
                     static_cast<std::uint64_t>(st.st_nlink)};
 }
 
+std::int64_t file_clock_now_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   for (;;) {
     const ssize_t r = ::read(f.native(), buffer.data(), buffer.size());
@@ -107,6 +114,16 @@ std::optional<failure> lock_exclusively(const directory& d, std::string_view nam
     if (clock::now() >= give_up) return failure{f.path(), f.path(), std::string(lock_held_elsewhere)};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+result<bool> locked_elsewhere(const file& f) {
+  // F_GETLK asks who would stand in the way of the lock lock_exclusively
+  // takes; it needs no write access and takes nothing.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(f.native(), F_GETLK, &whole) != 0) return failed(f.path(), errno);
+  return whole.l_type != F_UNLCK;
 }
 
 }  // namespace quendrix::platform

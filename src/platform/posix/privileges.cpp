@@ -2,71 +2,85 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix/accounts.h"
 #include "platform/posix/errors.h"
 
 namespace quendrix::platform {
 
 using posix::failed;
 
-std::string owner::described() const {
-  return name + " (uid " + std::to_string(uid) + ", gid " + std::to_string(gid) + ")";
-}
-
-bool running_as_root() { return ::geteuid() == 0; }
-
 namespace {
 
-owner named(uid_t uid, gid_t gid) {
-  owner who{uid, gid, std::to_string(uid)};
-  std::vector<char> buffer(16 * 1024);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    who.name = found->pw_name;
-  return who;
+std::optional<std::string> name_of(std::uint32_t uid) {
+  const auto passwd = posix::read_account_file(posix::passwd_file);
+  if (!passwd) return std::nullopt;
+  return posix::account_name(*passwd, uid);
 }
 
 }  // namespace
 
-owner current_user() { return named(::geteuid(), ::getegid()); }
+std::string owner::described() const {
+  return name_of(uid).value_or(std::to_string(uid)) + " (uid " + std::to_string(uid) + ", gid " + std::to_string(gid) +
+         ")";
+}
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+bool files_have_owners() { return true; }
+
+owner current_user() { return owner{::geteuid(), ::getegid()}; }
 
 result<owner> owner_of(const file& f) {
   struct stat st {};
   if (::fstat(f.native(), &st) != 0) return failed(f.path(), errno);
-  return named(st.st_uid, st.st_gid);
+  return owner{st.st_uid, st.st_gid};
+}
+
+result<std::optional<std::uint32_t>> others_may_write(const file& f) {
+  struct stat st {};
+  if (::fstat(f.native(), &st) != 0) return failed(f.path(), errno);
+  // Root's group too: with an access list, the group's bits are its mask,
+  // and say whether any user the list names may write.
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return std::optional<std::uint32_t>();
+  return std::optional<std::uint32_t>(static_cast<std::uint32_t>(st.st_mode & 07777));
 }
 
 result<owner> owner_of_entry(const directory& d, std::string_view name) {
   struct stat st {};
   if (::fstatat(d.native(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return failed(d.path_of(name), errno);
-  return named(st.st_uid, st.st_gid);
+  return owner{st.st_uid, st.st_gid};
 }
 
-std::optional<failure> become(const owner& who) {
+result<groups_given> become(const owner& who) {
   const auto refused = [](int error) {
     return failure{"", "", "cannot change the user it runs as: " + posix::system_reason(error)};
   };
-  // The account's own supplementary groups when it has an entry, as a
-  // login of its would have; else its group alone.
-  const bool own_groups =
-      who.name != std::to_string(who.uid) && ::initgroups(who.name.c_str(), static_cast<gid_t>(who.gid)) == 0;
-  if (!own_groups) {
-    const gid_t only = static_cast<gid_t>(who.gid);
-    if (::setgroups(1, &only) != 0) return refused(errno);
+  // The group it is given first, then the account's others, as many as the
+  // system allows.
+  std::vector<gid_t> groups{static_cast<gid_t>(who.gid)};
+  groups_given given = groups_given::that_group_alone;
+  if (const auto name = name_of(who.uid)) {
+    given = groups_given::the_accounts;
+    if (const auto group = posix::read_account_file(posix::group_file)) {
+      const long most = ::sysconf(_SC_NGROUPS_MAX);
+      for (const std::uint32_t g : posix::groups_listing(*group, *name))
+        if (g != who.gid && (most < 0 || groups.size() < static_cast<std::size_t>(most)))
+          groups.push_back(static_cast<gid_t>(g));
+    }
   }
+  if (::setgroups(groups.size(), groups.data()) != 0) return refused(errno);
   if (::setgid(static_cast<gid_t>(who.gid)) != 0) return refused(errno);
   if (::setuid(static_cast<uid_t>(who.uid)) != 0) return refused(errno);
   // For good: root cannot be had back.
   if (::setuid(0) == 0) return failure{"", "", "cannot change the user it runs as: root could be taken back"};
-  return std::nullopt;
+  return given;
 }
 
 bool may_write(const directory& d, std::string_view name) {

@@ -1,6 +1,7 @@
 #include "platform/standard_descriptors.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,5 +25,14 @@ std::optional<failure> prepare_standard_streams() {
 }
 
 native_file standard_file(standard_stream s) { return s == standard_stream::output ? STDOUT_FILENO : STDERR_FILENO; }
+
+std::string_view standard_error_line_end() { return "\n"; }
+
+bool output_and_error_are_one_file() {
+  struct stat out {
+  }, err{};
+  if (::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0) return false;
+  return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
 
 }  // namespace quendrix::platform

@@ -11,6 +11,7 @@
 #include "platform/signals_held.h"
 #include "platform/win32/windows_text.h"
 #include "platform/write_all.h"
+#include "tally/change_files.h"
 
 namespace quendrix::platform::durable {
 
@@ -21,23 +22,25 @@ using win32::wide_path;
 namespace {
 
 // The files to remove should a console event end the run. The handler runs
-// on a thread of its own, and reads fixed storage.
+// on a thread of its own, and reads fixed storage: room for as many as a
+// run makes at once (tally/change_files.h).
 constexpr std::size_t longest_path = 32768;  // the longest path Windows allows
 struct noted_file {
   std::atomic<bool> used{false};
   std::array<wchar_t, longest_path> path{};
 };
-std::array<noted_file, 4> noted;
+std::array<noted_file, tally::most_new_files_at_once> noted;
 
-void note(const std::wstring& path) {
-  if (path.size() >= longest_path) return;
+bool note(const std::wstring& path) {
+  if (path.size() >= longest_path) return false;
   for (auto& n : noted) {
     if (!n.used) {
       std::memcpy(n.path.data(), path.c_str(), (path.size() + 1) * sizeof(wchar_t));
       n.used = true;
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void forget(const std::wstring& path) {
@@ -141,12 +144,13 @@ result<std::optional<created_file>> create(const directory& d, std::string_view 
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return std::optional<created_file>();
     return failed(shown, error);
   }
-  return std::optional<created_file>(created_file{file(h, shown), made_name(d, std::string(name))});
+  created_file made{file(h, shown), made_name(d, std::string(name))};
+  if (!made.name.is_noted()) return not_noted(shown);
+  return std::optional<created_file>(std::move(made));
 }
 
-made_name::made_name(directory d, std::string name) : dir_(std::move(d)), name_(std::move(name)) {
-  note(wide_path(dir_->path_of(name_)));
-}
+made_name::made_name(directory d, std::string name)
+    : dir_(std::move(d)), name_(std::move(name)), noted_(note(wide_path(dir_->path_of(name_)))) {}
 
 void made_name::drop() {
   if (!dir_) return;
@@ -166,7 +170,11 @@ void made_name::keep() {
 std::optional<failure> wait_until_replaceable(const directory& d, std::string_view name) {
   const std::string shown = d.path_of(name);
   const std::wstring path = wide_path(shown);
-  if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  // A rename never replaces a read-only file: refused while nothing is
+  // decided, as Quendrix never clears the attribute.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return failed(shown, ERROR_ACCESS_DENIED);
   DWORD error = 0;
   HANDLE probe = win32::open_shared(path, DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, error);
   if (probe == INVALID_HANDLE_VALUE) {
@@ -191,7 +199,11 @@ result<new_file> new_file::create(const directory& d, const file* like) {
     const signals_held noting;
     HANDLE h = ::CreateFileW(wide_path(d.path_of(name)).c_str(), GENERIC_READ | GENERIC_WRITE, win32::share_all,
                              nullptr, CREATE_NEW, attributes, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return new_file(d, name, file(h, d.path_of(name)));
+    if (h != INVALID_HANDLE_VALUE) {
+      new_file made(d, name, file(h, d.path_of(name)));
+      if (!made.made_.is_noted()) return not_noted(made.handle().path());
+      return made;
+    }
     error = ::GetLastError();
   }
   return failure{d.path(), d.path(), "cannot create a file in " + d.path() + ": " + reason(error)};

@@ -93,6 +93,14 @@ result<file_stamp> stamp_of(const file& f) {
   return file_stamp{size, ticks * 100, info.nNumberOfLinks};  // in units of 100 ns
 }
 
+std::int64_t file_clock_now_ns() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  const auto ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  return ticks * 100;  // in units of 100 ns, as stamp_of's
+}
+
 result<std::size_t> read_some(const file& f, std::span<std::uint8_t> buffer) {
   DWORD r = 0;
   const auto want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
@@ -133,6 +141,20 @@ std::optional<failure> lock_exclusively(const directory& d, std::string_view nam
     if (clock::now() >= give_up) return failure{f.path(), f.path(), std::string(lock_held_elsewhere)};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+result<bool> locked_elsewhere(const file& f) {
+  // Windows cannot ask who holds a lock: the byte is locked and at once
+  // unlocked again. A run that tries for it meanwhile tries again 20 ms later.
+  OVERLAPPED at = at_offset(static_cast<std::int64_t>(lock_offset));
+  if (::LockFileEx(f.native(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    OVERLAPPED again = at_offset(static_cast<std::int64_t>(lock_offset));
+    ::UnlockFileEx(f.native(), 0, 1, 0, &again);
+    return false;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return true;
+  return failed(f.path(), error);
 }
 
 }  // namespace quendrix::platform

@@ -30,4 +30,24 @@ native_file standard_file(standard_stream s) {
   return ::GetStdHandle(s == standard_stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
+std::string_view standard_error_line_end() { return "\r\n"; }
+
+bool output_and_error_are_one_file() {
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (out == err) return true;
+  // A file's identity, which a pipe or the console has none of; else its
+  // full name, as wine gives for a file the host redirected.
+  win32::file_identity a, b;
+  if (win32::identity_of(out, a) && win32::identity_of(err, b) && a == b) return true;
+  const auto name_of = [](HANDLE h) {
+    std::wstring name(MAX_PATH, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+    name.resize(n < name.size() ? n : 0);
+    return name;
+  };
+  const std::wstring out_name = name_of(out);
+  return !out_name.empty() && out_name == name_of(err);
+}
+
 }  // namespace quendrix::platform
