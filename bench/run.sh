@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Measures Quendrix against the tools a sysop already has, side by side in one
 # run, and prints the ratios of the medians:
-#   log scan  a normal run right after a reset, over 256 MiB SYSOP.LOGs,
-#             against `wc -l` and `grep -c "Hung Up"` on the same log:
+#   log scan  a normal run right after a reset, over 256 MiB SYSOP.LOGs
+#             that grew since, against `wc -l` and `grep -c "Hung Up"` on
+#             the same log:
 #               calls     a board's usual calls (the sample-board tool)
 #               capitals  names in capitals, lines full of capital T and H
 #               failed    the same, every logon failed: no mark in the log
 #               one line  the calls with no line breaks
+#               searched  the calls, in place of the log the last run read
+#                         (deleted and started anew): what it read last is
+#                         not in the log, and the run looks for it through
+#                         the whole log as it scans it
 #   one call  a normal run on a typical board whose log grew by one call,
 #             against `cat` of the five files it reads to /dev/null plus one
 #             `sync -f` of the board's directory; the same run after a failed
@@ -67,17 +72,28 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 middle() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 fs_type() { df --output=fstype "$1" 2>/dev/null | tail -1 | tr -d ' ' || stat -f -c %T "$1"; }
 
-# A board whose log holds N bytes of calls, and its state right after a reset;
-# with a third argument, that file is the log instead.
+# A board reset on an empty log, which then grew by N bytes of calls; with
+# a third argument, that file is the log instead.
 make_board() {
   local dir=$1 bytes=$2 log=${3:-}
   "$sampleboard" create "$dir"
+  (cd "$dir" && "$quendrix" LOGON1.ANS RESET >/dev/null)
   if [ -n "$log" ]; then
     mv "$log" "$dir/logs/SYSOP.LOG"
   else
     "$sampleboard" biglog "$dir" --bytes "$bytes"
   fi
+  save_state "$dir"
+}
+# A board reset after a call, whose log was then replaced by the file $2
+# (a second name for it, so that it takes no more disk).
+make_searched_board() {
+  local dir=$1 log=$2
+  "$sampleboard" create "$dir"
+  "$sampleboard" call "$dir" --name "Dark Rider" --number 17 --posts 1
   (cd "$dir" && "$quendrix" LOGON1.ANS RESET >/dev/null)
+  rm "$dir/logs/SYSOP.LOG"
+  ln "$log" "$dir/logs/SYSOP.LOG"
   save_state "$dir"
 }
 # The board's tally and screen as they are now, put back before every run.
@@ -109,6 +125,7 @@ make_board "$work/failed" "$big" "$work/failed.log"
 bash bench/make_log.sh one-line "$big" "$work/one-line.log" "$work/calls/logs/SYSOP.LOG"
 make_board "$work/one-line" "$big" "$work/one-line.log"
 make_board "$work/small" $((16 * 1024 * 1024))
+make_searched_board "$work/searched" "$work/calls/logs/SYSOP.LOG"
 
 # The scan of one board's log against wc -l and grep -c on the same file:
 # the medians in seconds go into scan_s, wc_s and grep_s under the board's name.
@@ -125,7 +142,7 @@ measure_scan() {
   wc_s[$name]=$(median "$work/scan-$name.csv" 2)
   grep_s[$name]=$(median "$work/scan-$name.csv" 3)
 }
-logs=(calls capitals failed one-line)
+logs=(calls capitals failed one-line searched)
 for name in "${logs[@]}"; do measure_scan "$name"; done
 
 peak() {  # the largest peak resident set of three runs, in KiB
@@ -137,14 +154,15 @@ peak() {  # the largest peak resident set of three runs, in KiB
   done
   echo "$most"
 }
-echo "Peak memory, 16 MiB and 256 MiB logs..."
+echo "Peak memory, 16 MiB and 256 MiB logs, and a search through the 256 MiB one..."
 mem_small=$(peak "$work/small")
 mem_big=$(peak "$work/calls")
+mem_searched=$(peak "$work/searched")
 
 # The 1 GiB log is the calls log four times over, grown in place so that the
 # disk never holds more than about 1.1 GB.
 echo "Peak memory, 1 GiB log..."
-rm -rf "$work/capitals" "$work/failed" "$work/one-line"
+rm -rf "$work/capitals" "$work/failed" "$work/one-line" "$work/searched"
 mv "$work/calls/logs/SYSOP.LOG" "$work/huge.log"
 rm -rf "$work/calls"
 for _ in 1 2 3; do head -c "$big" "$work/huge.log" >>"$work/huge.log"; done
@@ -294,8 +312,8 @@ below() { awk -v r="$1" -v t="$2" 'BEGIN { print (r < t) ? "meets" : "MISSES" }'
 call_cat=$(ratio "$call" "$cat_baseline")
 call_target=$(awk -v a="$cat_baseline" -v b="$sync_baseline" 'BEGIN { print a + b }')
 call_ratio=$(ratio "$call" "$call_target")
-mem_low=$(printf '%s\n' "$mem_small" "$mem_big" "$mem_huge" | sort -n | head -1)
-mem_high=$(printf '%s\n' "$mem_small" "$mem_big" "$mem_huge" | sort -n | tail -1)
+mem_low=$(printf '%s\n' "$mem_small" "$mem_big" "$mem_huge" "$mem_searched" | sort -n | head -1)
+mem_high=$(printf '%s\n' "$mem_small" "$mem_big" "$mem_huge" "$mem_searched" | sort -n | tail -1)
 mem_delta=$((mem_high - mem_low))
 idle_ticks=${runner[idle_ticks]} idle_ns=${runner[idle_ns]} idle_switches=${runner[idle_switches]}
 idle_cpu=$(awk -v t="$idle_ticks" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" 'BEGIN { printf "%.2f", t / hz / s * 100 }')
@@ -349,5 +367,6 @@ row "runner idle ${idle_seconds} s: context switches" "$idle_switches" "0 ($(ver
 row "peak memory, 16 MiB log" "$mem_small KiB" "< 4096 KiB ($(below "$mem_small" 4096))"
 row "peak memory, 256 MiB log" "$mem_big KiB" "< 4096 KiB ($(below "$mem_big" 4096))"
 row "peak memory, 1 GiB log" "$mem_huge KiB" "< 4096 KiB ($(below "$mem_huge" 4096))"
-row "peak memory, largest less smallest of the three logs" "$mem_delta KiB" "flat, a few hundred KiB ($(verdict "$mem_delta" 300))"
+row "peak memory, a search through the 256 MiB log" "$mem_searched KiB" "< 4096 KiB ($(below "$mem_searched" 4096))"
+row "peak memory, largest less smallest of the four" "$mem_delta KiB" "flat, a few hundred KiB ($(verdict "$mem_delta" 300))"
 row "peak memory, a call on a 100,000-row screen (12.8 MB)" "$mem_rows KiB" "< 4096 KiB ($(below "$mem_rows" 4096))"

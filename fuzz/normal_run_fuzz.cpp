@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   const std::string status = with_board_paths(in.ConsumeRandomLengthString(6000));
   const std::string laston = in.ConsumeRandomLengthString(200);
-  const std::string tally = in.ConsumeRandomLengthString(40);
+  const std::string tally = in.ConsumeRandomLengthString(120);
   const std::string screen = screen_from(in);
   std::vector<std::string> args{"LOGON1.ANS"};
   if (in.ConsumeBool()) {
@@ -138,36 +138,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // begins from a fresh screen with the board line, as a reset would. So
   // does a tally with an empty date (a reset before Telegard dated its
   // first day) once STATUS.DAT is dated; a tally of 20 bytes has no date.
+  // An earlier date may be Telegard's own new day (fewer calls than the
+  // tally's, and a new log), and may be none.
   const auto systat = le::record_from<telegard::systatrec>(status);
   const auto record = le::record_from<tally::quendrixdat>(tally);
   const std::string today = telegard::date_text(systat.todayzlog.date);
   const std::string tallied = telegard::date_text(record.date);
   bool new_day = false;
+  bool maybe_new_day = false;
   if (!today.empty() && tallied.empty()) {
     new_day = tally.size() > 20;
   } else if (!today.empty() && today != tallied) {
     const auto now = telegard::read_date(today);
     const auto then = telegard::read_date(tallied);
     new_day = !now || !then || *now > *then;
+    maybe_new_day = !new_day && systat.todayzlog.calls < record.calls;
   }
-  const std::string start =
-      new_day
-          ? ansi::fresh_screen(ansi::boardinfo(telegard::strtp2c(systat.bbsname), telegard::strtp2c(systat.bbsphone)))
-          : screen;
+  const std::string fresh =
+      ansi::fresh_screen(ansi::boardinfo(telegard::strtp2c(systat.bbsname), telegard::strtp2c(systat.bbsphone)));
+  // The screen grew from `start` by well-formed rows and a tail.
+  const auto grew_from = [&after](const std::string& start) {
+    const auto at = ansi::next_row_offset(start);
+    if (!at || after.compare(0, *at, start, 0, *at) != 0) return false;  // what was before stays
+    if (after[*at] != '\xBA') return false;                              // a row starts with its side
+    // A whole tail follows, 611 bytes from its corner when every total
+    // fits and more when one is wider than its field.
+    const auto next = ansi::next_row_offset(after);
+    return next && *next > *at && after.size() - *next >= 611;
+  };
   if (after != screen) {
     if (code != 0 || !ansi::next_row_offset(screen)) std::abort();  // only a good run writes, and only ours
-    if (after != start) {
-      const auto at = ansi::next_row_offset(start);
-      if (!at) std::abort();
-      if (after.compare(0, *at, start, 0, *at) != 0) std::abort();  // what was before stays
-      if (after[*at] != '\xBA') std::abort();                       // a row starts with its side
-      // A whole tail follows, 611 bytes from its corner when every total
-      // fits and more when one is wider than its field.
-      const auto next = ansi::next_row_offset(after);
-      if (!next || *next <= *at || after.size() - *next < 611) std::abort();
-    } else if (!new_day) {
-      std::abort();
-    }
+    const bool as_new_day = after == fresh || grew_from(fresh);
+    const bool as_same_day = grew_from(screen);
+    if (new_day ? !as_new_day : maybe_new_day ? !as_new_day && !as_same_day : !as_same_day) std::abort();
   }
   if (code == 0 && tally_after.size() < sizeof(tally::quendrixdat)) std::abort();  // every run writes it whole
   return 0;

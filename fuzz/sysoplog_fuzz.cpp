@@ -2,12 +2,16 @@
 // pieces and perhaps failing part way, with the vector search and with the
 // portable one, against the character-at-a-time reference: the same mark,
 // the same line in front of it, the same hang-ups, the same resume position.
+// Then the scan that looks for a place (some of the log's own bytes, or
+// those bytes with one changed) as it reads the log from its start: the
+// same place found as the reference's, and the same figures from there.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,6 +45,25 @@ class pieces final : public quendrix::telegard::log_source {
   std::size_t piece_;
   std::int64_t fail_after_;
   std::size_t delivered_ = 0;
+};
+
+// A place told by its own bytes.
+class exact_place final : public quendrix::telegard::place_test {
+ public:
+  exact_place(const std::string& bytes, std::size_t anchor_at)
+      : place_test(bytes.size(), anchor_at,
+                   {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
+                    static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
+        bytes_(bytes) {}
+  [[nodiscard]] bool is_anchor(const std::uint8_t* anchor) const override {
+    return std::memcmp(bytes_.data() + anchor_at, anchor, 8) == 0;
+  }
+  [[nodiscard]] bool is_place(const std::uint8_t* start) const override {
+    return std::memcmp(bytes_.data(), start, bytes_.size()) == 0;
+  }
+
+ private:
+  std::string bytes_;
 };
 
 // Each byte turned into one of the pieces that matter to the scan: logs dense
@@ -122,6 +145,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto got = quendrix::telegard::scan_sysoplog(source, start, search);
     if (got.today != want.today || got.hangups != want.hangups || got.end != want.end ||
         got.mark_line != want.mark_line || got.read_error != fails)
+      std::abort();
+  }
+
+  // The place: `size` bytes ending at `end`, its anchor from `anchor_at`.
+  if (log.size() < 8) return 0;
+  const std::size_t length = 8 + static_cast<std::size_t>(fail_at) % (quendrix::telegard::longest_place - 7);
+  if (length > log.size()) return 0;
+  const std::size_t end = length + static_cast<std::uint32_t>(loc) % (log.size() - length + 1);
+  std::string place = log.substr(end - length, length);
+  if ((shape & 4) != 0) place[static_cast<std::size_t>(shape) % length] ^= 0x20;
+  const exact_place p(place, piece % (length - 7));
+  const std::int64_t fail_from_start = (shape & 2) != 0 ? static_cast<std::int64_t>(fail_at % (log.size() + 1)) : -1;
+  std::string read = log;
+  if (fail_from_start >= 0) read.resize(static_cast<std::size_t>(fail_from_start));
+  const auto place_end = quendrix::testing::reference_place_end(read, place);
+  const auto from_place = quendrix::testing::reference_scan(read, place_end.value_or(0));
+  const bool finding_fails = fail_from_start >= 0 && read.find('\x1a') == std::string::npos;
+  for (const mark_search search : {mark_search::vector, mark_search::portable}) {
+    pieces source(log, 0, piece, fail_from_start);
+    const auto got = quendrix::telegard::scan_sysoplog_finding(source, p, search);
+    if (got.place_end != place_end || got.today != from_place.today || got.hangups != from_place.hangups ||
+        got.end != from_place.end || got.mark_line != from_place.mark_line || got.read_error != finding_fails)
       std::abort();
   }
   return 0;

@@ -20,6 +20,7 @@
 #include "ansi/fresh.h"
 #include "ansi/row.h"
 #include "ansi/tail.h"
+#include "tally/log_place.h"
 #include "tally/quendrixdat.h"
 #include "telegard/lcallers.h"
 #include "telegard/le.h"
@@ -58,8 +59,26 @@ std::string status_dat(const status_counters& c = {}) {
 
 std::string laston() { return writer::laston_record(pascal("Dark Rider", 37), 17, 1042); }
 
+// An older version's tally of 29 bytes, without a place.
 std::string tally_dat(std::int32_t loc = 0, std::int16_t hangups = 0, const std::string& date = seed_date) {
   return writer::tally_dat({.hangups = hangups, .loc = loc, .date = date});
+}
+
+// This version's, with the place of its position in `log` and the last
+// caller number the screen accounts for.
+std::string tally_with_place(const std::string& log, std::int32_t loc, std::int16_t calls = 0,
+                             std::int32_t shown = 1041) {
+  const tally::log_place p = tally::place_at_end_of(log.substr(0, static_cast<std::size_t>(loc)));
+  writer::tally_place place{.loc = loc,
+                            .size = p.size,
+                            .crc = p.crc,
+                            .anchor_at = p.anchor_at,
+                            .anchor_start = std::string(p.anchor_start.begin(), p.anchor_start.end()),
+                            .anchor_crc = p.anchor_crc,
+                            .shown_callernum = shown};
+  for (const tally::place_line& l : p.lines)
+    if (l.size != 0) place.lines.push_back({l.size, l.crc});
+  return writer::tally_dat({.calls = calls, .loc = loc, .date = seed_date, .place = place});
 }
 
 std::string logon(const std::string& name = "Dark Rider", std::int16_t number = 17) {
@@ -139,7 +158,8 @@ int main(int argc, char** argv) {
 
   write("records", "status", status_dat({.calls = 5, .newusers = 1, .uk = 70000, .dk = -1}));
   write("records", "laston", laston());
-  write("records", "tally", tally_dat(1234, 2));
+  write("records", "tally", tally_with_place(logon() + logon(), 300, 2));
+  write("records", "tally-without-place", tally_dat(1234, 2));
   write("records", "tally-without-date", tally_dat(1234, 2).substr(0, 20));
   write("records", "short", status_dat().substr(0, 700));
 
@@ -192,5 +212,21 @@ int main(int argc, char** argv) {
   write("normal_run", "first-midnight", run_seed(status_dat(), tally_dat(40, 3, ""), logon()));
   write("normal_run", "tally-without-date", run_seed(status_dat(), tally_dat().substr(0, 20), logon()));
   write("normal_run", "new-day", run_seed(status_dat(), tally_dat(40, 3, "12/22/26"), logon()));
+  // A tally that keeps its place: the log as it was read, then the log cut
+  // to its last lines, and one deleted and started anew.
+  const std::string day_log = logon("Night Owl", 31) + logon("Late Larry", 5) + hung_up;
+  const auto read_to = static_cast<std::int32_t>(day_log.size());
+  write("normal_run", "place-at-its-position",
+        run_seed(status_dat({.calls = 3}), tally_with_place(day_log, read_to, 2), day_log + logon()));
+  write("normal_run", "log-cut",
+        run_seed(status_dat({.calls = 3}), tally_with_place(day_log, read_to, 2),
+                 day_log.substr(day_log.size() - 100) + logon()));
+  write("normal_run", "log-cut-to-its-last-lines",
+        run_seed(status_dat({.calls = 3}), tally_with_place(day_log, read_to, 2), hung_up + logon()));
+  write("normal_run", "log-started-anew",
+        run_seed(status_dat({.calls = 3}), tally_with_place(day_log, read_to, 2), logon() + logon()));
+  // The clock set back: an earlier date, fewer calls and a new log.
+  write("normal_run", "clock-set-back",
+        run_seed(status_dat({.calls = 0}), tally_with_place(day_log, read_to, 2).replace(21, 8, "12/24/26"), logon()));
   return 0;
 }

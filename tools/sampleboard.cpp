@@ -11,7 +11,7 @@
 //   sampleboard call DIR --name NAME --number N [--new] [--hangup]
 //                        [--failed] [--no-name] [--local] [--posts N]
 //                        [--uploads N] [--ulk N] [--downloads N] [--dlk N]
-//                        [--date MM/DD/YY] [--stays-up]
+//                        [--date MM/DD/YY] [--stays-up] [--stopped]
 //       One call as Telegard logs it (see telegard_writer.h): the logon
 //       line, a new user's signup, the caller line with its "Today" mark,
 //       activity lines, the dropped-carrier line for a hang-up and the
@@ -23,10 +23,17 @@
 //       not the day Telegard last began, the call is the first logon of a
 //       new day and begins it (as newday). Telegard is taken to run with -Q,
 //       as a node's batch loop runs it, so no Logoff line follows the call;
-//       --stays-up logs one.
+//       --stays-up logs one. --stopped: Telegard is stopped in the middle
+//       of the call right after its logon (killed, a crash, a power cut):
+//       the call is counted, STATUS.DAT saved and LASTON.DAT written as at
+//       the logon, but none of the call's lines reach SYSOP.LOG (DOS writes
+//       an open file's new length to disk only when it is closed; at a new
+//       day's start the day's log is closed with its summary, and the new
+//       SYSOP.LOG stays empty).
 //   sampleboard newday DIR --date MM/DD/YY
 //       Telegard's day start alone, as the first logon of a new day makes
-//       it before that caller's line (see new_day below).
+//       it before that caller's line (see new_day below): a date other than
+//       the one Telegard last began a day on, earlier or later.
 //   sampleboard biglog DIR --bytes N [--seed S]
 //       Appends calls until SYSOP.LOG has grown by N bytes: logon and activity
 //       lines, about one hang-up in five calls (for benchmarks).
@@ -97,6 +104,7 @@ struct board {
   std::string dir;
   std::string status() const { return dir + "/STATUS.DAT"; }
   std::string laston() const { return dir + "/gfiles/LASTON.DAT"; }
+  std::string zlog() const { return dir + "/gfiles/ZLOG.DAT"; }
   std::string logs() const { return dir + "/logs/"; }
   std::string log() const { return logs() + "SYSOP.LOG"; }
   std::string old_log(int days_ago) const { return logs() + "SYSOP" + std::to_string(days_ago) + ".LOG"; }
@@ -140,6 +148,7 @@ struct call {
   bool no_name = false;
   bool local = false;
   bool stays_up = false;
+  bool stopped = false;
   std::string date;  // empty: the day Telegard last began
   long posts = 0, uploads = 0, ulk = 0, downloads = 0, dlk = 0;
 };
@@ -163,7 +172,7 @@ std::string log_lines(const call& c, std::int32_t callernum, long today_count) {
   return log + writer::caller_line(callernum, c.name, c.number, today_count) + after_logon(c);
 }
 
-void new_day(const board& b, const std::string& date);  // below
+void new_day(const board& b, const std::string& date, bool log_closed_again = true);  // below
 
 // Telegard keeps names of at most 36 characters.
 std::string shown_name(const std::string& name) { return name.substr(0, 36); }
@@ -172,16 +181,26 @@ void play(const board& b, const call& c) {
   systatrec s = b.read_status();
   const std::string date = c.date.empty() ? telegard::strtp2c(s.lastdate) : c.date;
   const std::string when = writer::dat(date);
-  append_file(b.log(), writer::logon_started(when, c.local ? writer::keyboard : "2400"));
+  // A call that is stopped leaves in the log only what Telegard wrote
+  // before it last closed it.
+  std::string held;
+  const auto to_log = [&](const std::string& text) {
+    if (c.stopped) {
+      held += text;
+    } else {
+      append_file(b.log(), text);
+    }
+  };
+  to_log(writer::logon_started(when, c.local ? writer::keyboard : "2400"));
   const auto ended = [&](const std::string& lines) {
-    append_file(b.log(), lines + (c.stays_up ? writer::logoff_line(when) : std::string()));
+    to_log(lines + (c.stays_up ? writer::logoff_line(when) : std::string()));
   };
   if (c.no_name) return ended("");
   if (c.failed) return ended(writer::illegal_logon_line(shown_name(c.name), c.number, "secret"));
 
   telegard::zlogrec* z = &s.todayzlog;
   if (c.new_user) {
-    append_file(b.log(), writer::new_user_line);
+    to_log(writer::new_user_line);
     add(z->newusers, 1);
     add(s.numusers, 1);
   }
@@ -193,17 +212,24 @@ void play(const board& b, const call& c) {
   }
   if (date != telegard::strtp2c(s.lastdate)) {
     b.write_status(s);
-    new_day(b, date);
+    append_file(b.log(), held);
+    held.clear();
+    new_day(b, date, !c.stopped);
     s = b.read_status();
     z = &s.todayzlog;
   }
   // "Today 1": the user's first call of the day, as every call here is.
-  append_file(b.log(), writer::caller_line(s.callernum, shown_name(c.name), c.number, 1));
+  to_log(writer::caller_line(s.callernum, shown_name(c.name), c.number, 1));
   if (!c.local) {
     // The newest caller first; Telegard keeps the last ten.
     const std::string laston = read_file(b.laston());
     const std::string kept = laston.substr(0, std::min(laston.size(), sizeof(lcallers) * (laston_records - 1)));
     write_file(b.laston(), writer::laston_record(writer::pascal(shown_name(c.name), 37), c.number, s.callernum) + kept);
+  }
+  if (c.stopped) {
+    // STATUS.DAT as the logon saved it; nothing the call did after.
+    b.write_status(s);
+    return;
   }
   add(z->pubpost, c.posts);
   add(z->uploads, c.uploads);
@@ -221,9 +247,10 @@ void play(const board& b, const call& c) {
 // - It has already counted the call in the old day (the caller number and
 //   the day's calls went up by one, and a new user's signup before that),
 //   so the first caller's call is counted in the day that ended.
-// - It files the old day's statistics in its history (ZLOG.DAT, with the old
-//   date) and refreshes every user's time for the day; Quendrix reads
-//   neither, so this tool leaves both out.
+// - It files the old day's statistics in its history, ZLOG.DAT, in front
+//   of the days there, under the old date (lastdate): see
+//   writer::zlog_after_day. It refreshes every user's time for the day
+//   too, which Quendrix does not read and this tool leaves out.
 // - It moves the old sysop logs up a day: the one as old as the number of
 //   days STATUS.DAT says to keep (backsysoplogs) is deleted, each younger
 //   SYSOPn.LOG becomes SYSOPn+1.LOG, from the oldest down.
@@ -237,8 +264,11 @@ void play(const board& b, const call& c) {
 //   posts, mail, errors, uploads, downloads and their kilobytes.
 // - Only then does it run DAYSTART.BAT, log the caller line in the new log,
 //   and later save STATUS.DAT.
-void new_day(const board& b, const std::string& date) {
+void new_day(const board& b, const std::string& date, bool log_closed_again) {
   systatrec s = b.read_status();
+  struct stat zlog_there {};
+  const std::string zlog = ::stat(b.zlog().c_str(), &zlog_there) == 0 ? read_file(b.zlog()) : std::string();
+  write_file(b.zlog(), writer::zlog_after_day(zlog, s.todayzlog, telegard::strtp2c(s.lastdate)));
   const int keep = s.backsysoplogs;
   std::remove(b.old_log(keep).c_str());
   for (int n = keep - 1; n >= 1; --n) {
@@ -248,7 +278,9 @@ void new_day(const board& b, const std::string& date) {
   }
   append_file(b.log(), writer::day_summary(s.todayzlog));
   if (std::rename(b.log().c_str(), b.old_log(1).c_str()) != 0) die("cannot rename " + b.log());
-  write_file(b.log(), writer::day_heading(date));
+  // The new log is made empty, then its heading written, which reaches the
+  // disk when the log is next closed.
+  write_file(b.log(), log_closed_again ? writer::day_heading(date) : std::string());
 
   s.lastdate = date;
   s.todayzlog = telegard::zlogrec{};
@@ -292,7 +324,7 @@ int usage() {
   std::cerr << "usage: sampleboard create DIR [--date MM/DD/YY]\n"
                "       sampleboard call DIR --name NAME --number N [--new] [--hangup] [--failed] [--no-name]\n"
                "                            [--local] [--posts N] [--uploads N] [--ulk N] [--downloads N]\n"
-               "                            [--dlk N] [--date MM/DD/YY] [--stays-up]\n"
+               "                            [--dlk N] [--date MM/DD/YY] [--stays-up] [--stopped]\n"
                "       sampleboard newday DIR --date MM/DD/YY\n"
                "       sampleboard biglog DIR --bytes N [--seed S]\n";
   return 2;
@@ -339,6 +371,8 @@ int main(int argc, char** argv) {
         c.local = true;
       else if (opt == "--stays-up")
         c.stays_up = true;
+      else if (opt == "--stopped")
+        c.stopped = true;
       else if (opt == "--date")
         c.date = checked_date(text_after(i, argc, argv));
       else if (opt == "--posts")

@@ -90,15 +90,41 @@ std::string tally_dat(const tally_fields& t) {
                        .newusers = t.newusers,
                        .loc = t.loc};
   put(q.date, pascal(t.date, 9));
+  if (!t.place) return file_bytes(q).substr(0, tally::dated_tally_size);
+  const tally_place& p = *t.place;
+  q.place_loc = p.loc;
+  q.place_size = p.size;
+  q.place_crc = p.crc;
+  q.anchor_at = p.anchor_at;
+  std::copy_n(p.anchor_start.begin(), std::min<std::size_t>(p.anchor_start.size(), 4), q.anchor_start.begin());
+  q.anchor_crc = p.anchor_crc;
+  q.shown_callernum = p.shown_callernum;
+  for (std::size_t i = 0; i < std::min(p.lines.size(), q.lines.size()); ++i) {
+    q.lines[i].size = p.lines[i].size;
+    q.lines[i].crc = p.lines[i].crc;
+  }
   return file_bytes(q);
 }
 
 tally_fields tally_from(const std::string& bytes) {
-  if (bytes.size() != sizeof(tally::quendrixdat) && bytes.size() != 20)
+  if (bytes.size() != sizeof(tally::quendrixdat) && bytes.size() != tally::dated_tally_size && bytes.size() != 20)
     throw std::runtime_error("tally file is " + std::to_string(bytes.size()) + " bytes");
   const auto q = le::record_from<tally::quendrixdat>(bytes);
-  return tally_fields{q.downloads, q.uploads, q.dlk,      q.ulk, q.hangups,
-                      q.calls,     q.posts,   q.newusers, q.loc, telegard::date_text(q.date)};
+  tally_fields t{q.downloads, q.uploads, q.dlk,      q.ulk, q.hangups,
+                 q.calls,     q.posts,   q.newusers, q.loc, telegard::date_text(q.date)};
+  if (bytes.size() == sizeof(tally::quendrixdat))
+    t.place = tally_place{q.place_loc,
+                          q.place_size,
+                          q.place_crc,
+                          q.anchor_at,
+                          std::string(q.anchor_start.begin(), q.anchor_start.end()),
+                          q.anchor_crc,
+                          q.shown_callernum};
+  if (t.place) {
+    for (const tally::place_line& l : q.lines)
+      if (l.size != 0) t.place->lines.push_back({l.size, l.crc});
+  }
+  return t;
 }
 
 std::string colour(int n) { return std::string{'\x03', static_cast<char>(n)}; }
@@ -156,6 +182,13 @@ std::string day_summary(const telegard::zlogrec& z) {
                 "Critical Errors......: " + n(z.criterr),
                 "Downloads today......: " + n(z.downloads) + "-" + n(z.dk) + "k",
                 "Uploads today........: " + n(z.uploads) + "-" + n(z.uk) + "k"});
+}
+
+std::string zlog_after_day(const std::string& zlog, const telegard::zlogrec& day, const std::string& date) {
+  telegard::zlogrec filed = day;
+  filed.date = date;
+  const std::string before = zlog.empty() ? file_bytes(telegard::zlogrec{}) + file_bytes(telegard::zlogrec{}) : zlog;
+  return file_bytes(filed) + before;
 }
 
 std::string day_heading(const std::string& date) {

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "telegard/le.h"
 #include "telegard/systatrec.h"
@@ -55,16 +57,43 @@ std::string status_dat(const status_fields& f);  // 5666 bytes
 std::string laston_record(const std::string& name_field, std::int16_t number, std::int32_t callernum = 1,
                           const std::string& citystate = "Anytown, ST");
 
-// The 29 bytes of QUENDRIX.DAT; the date is the text of its Pascal string.
+// What QUENDRIX.DAT keeps from byte 29 on: the log's last bytes before the
+// position (at most 256, told by their CRC-32 and an anchor of 8 of them),
+// with the position they were taken at, the last call the screen accounts
+// for, and the sizes and CRC-32s of the bytes from the place's last 8 line
+// starts to the position, the nearest first.
+struct tally_line {
+  std::uint16_t size = 0;
+  std::uint32_t crc = 0;
+  friend bool operator==(const tally_line&, const tally_line&) = default;
+};
+struct tally_place {
+  std::int32_t loc = 0;  // the position again
+  std::uint16_t size = 0;
+  std::uint32_t crc = 0;
+  std::uint8_t anchor_at = 0;
+  std::string anchor_start = std::string(4, '\0');  // the anchor's first four bytes
+  std::uint32_t anchor_crc = 0;
+  std::int32_t shown_callernum = 0;
+  std::vector<tally_line> lines = {};  // at most 8
+  friend bool operator==(const tally_place&, const tally_place&) = default;
+};
+
+// QUENDRIX.DAT's fields; the date is the text of its Pascal string.
 struct tally_fields {
   std::int16_t downloads = 0, uploads = 0, dlk = 0, ulk = 0, hangups = 0, calls = 0, posts = 0, newusers = 0;
   std::int32_t loc = 0;
   std::string date = "12/23/26";
+  // None in the 29 bytes of the versions before the place was kept.
+  std::optional<tally_place> place = std::nullopt;
+  friend bool operator==(const tally_fields&, const tally_fields&) = default;
 };
+// The whole record with a place, or without one the 29 bytes of the
+// versions before it.
 std::string tally_dat(const tally_fields& t);
-// From a tally of 29 bytes, or of 20 (a whole tally without its date, as
-// a program that keeps only those bytes writes it: its date is empty); any
-// other length throws.
+// From a tally of 100 bytes, of 29 (no place) or of 20 (a whole tally
+// without its date, as a program that keeps only those bytes writes it: its
+// date is empty); any other length throws.
 tally_fields tally_from(const std::string& bytes);
 
 // SYSOP.LOG's lines, as DOS text, in the order Telegard logs a call:
@@ -111,5 +140,13 @@ std::string logoff_line(const std::string& when);
 // (a summary of the day's statistics), and how it begins the new day's log.
 std::string day_summary(const telegard::zlogrec& day);
 std::string day_heading(const std::string& date);
+
+// ZLOG.DAT, Telegard's history of days, once it has filed the day that
+// ended at a new day's start: `day` (the day's statistics) under `date`
+// (the day Telegard last began) in front of the records of `zlog`, the
+// file's bytes before. Without a ZLOG.DAT (`zlog` empty) Telegard makes one
+// of two undated records first; what else they hold is whatever its memory
+// held, here zeros.
+std::string zlog_after_day(const std::string& zlog, const telegard::zlogrec& day, const std::string& date);
 
 }  // namespace quendrix::writer

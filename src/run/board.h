@@ -19,9 +19,11 @@ inline constexpr std::string_view status_name = "STATUS.DAT";
 inline constexpr std::string_view tally_name = "QUENDRIX.DAT";
 inline constexpr std::string_view laston_name = "LASTON.DAT";
 inline constexpr std::string_view log_name = "SYSOP.LOG";
+// Telegard's history of days, newest first, beside LASTON.DAT.
+inline constexpr std::string_view zlog_name = "ZLOG.DAT";
 
 struct board_paths {
-  std::string gfilepath;  // data files: LASTON.DAT, the tally
+  std::string gfilepath;  // data files: LASTON.DAT, ZLOG.DAT, the tally
   std::string afilepath;  // ANSI screens, and the journal of a change to one
   std::string trappath;   // SYSOP.LOG
 };

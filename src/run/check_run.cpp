@@ -53,7 +53,13 @@ std::string day_text(const tally::quendrixdat& record, bool keeps_date, const te
       return "a new day: the tally's is " + date_or_none(tally_date) + ", STATUS.DAT's " + status_date +
              "; the next run starts a new screen and keeps the day's as " + tally::yesterday_name_for(screen_name);
     case tally::day_turn::status_earlier:
-      return earlier_date_note(record, keeps_date, systat).value_or("STATUS.DAT is dated earlier than the tally");
+      // Which of the two an earlier date is also rests on whether SYSOP.LOG
+      // was begun anew, which only the run's reading of the log tells.
+      if (systat.todayzlog.calls < record.calls)
+        return "STATUS.DAT is dated " + status_date + ", earlier than the tally's day " + tally_date +
+               ", and counts fewer calls: if SYSOP.LOG was begun anew (a clock set back), the next run starts a "
+               "new day, else the day's screen goes on";
+      return earlier_date_note(record, systat);
   }
   return {};
 }
@@ -238,8 +244,9 @@ class board_check {
       problem("the tally " + where.dos_path +
               " is empty, so no reset has finished: run a reset first: " + reset_command(screen_));
     auto record = opened->load();
-    auto keeps_date = opened->keeps_date();
-    if (empty && !*empty && record && keeps_date) record_.emplace(*record, *keeps_date);
+    auto size = opened->size();
+    if (empty && !*empty && record && size)
+      record_.emplace(*record, *size > static_cast<std::int64_t>(offsetof(tally::quendrixdat, date)));
 
     auto held = opened->locked_by_another_run();
     if (!held) {

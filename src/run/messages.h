@@ -20,6 +20,8 @@ inline constexpr std::string_view no_screen = "Could not open the ANSI file.";
 inline constexpr std::string_view no_log = "Could not open SYSOP.LOG";
 // Without a BEL, and with a line break.
 inline constexpr std::string_view no_laston = "Could not open LASTON.DAT";
+// Telegard's history of days, read when the day's first caller may be new.
+inline constexpr std::string_view no_history = "Could not open ZLOG.DAT";
 
 // A screen whose end is not ours is never written into.
 inline constexpr std::string_view not_a_callers_screen = "The ANSI file is not a Quendrix callers screen.";

@@ -1,11 +1,13 @@
 #include "ansi/fresh.h"
 #include "console/screens.h"
 #include "run/leftovers_step.h"
+#include "run/log_step.h"
 #include "run/messages.h"
 #include "run/runs.h"
 #include "run/screen_step.h"
 #include "run/summary.h"
 #include "run/tally_step.h"
+#include "tally/log_place.h"
 #include "tally/quendrixdat.h"
 #include "telegard/strtp2c.h"
 
@@ -22,7 +24,14 @@ int reset_run(run_io& io, const board_paths& paths, const std::string& screen_na
   clear_leftovers(io, *tally, *where);
   auto systat = read_status(io);
   if (!systat) return report(io, systat.error());
-  const tally::quendrixdat fresh = tally::fresh_day(telegard::today_from(systat->todayzlog));
+  // The screen starts from now: the next run reads only what the log gains
+  // after the reset, and the calls counted so far are behind it.
+  auto log = end_of_log(io, paths);
+  if (!log) return report(io, log.error());
+  tally::quendrixdat fresh = tally::fresh_day(telegard::today_from(systat->todayzlog));
+  fresh.loc = log->loc;
+  tally::keep_place(fresh, log->place);
+  fresh.shown_callernum = systat->callernum;
 
   auto old = reset_target(*where);
   if (!old) return report(io, old.error());

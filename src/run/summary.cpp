@@ -14,6 +14,17 @@ std::string added(const recorded_call& call) {
          notes + ")";
 }
 
+std::string added_unlogged(const tally::caller& caller, std::int16_t calls) {
+  return "added caller " + std::to_string(caller.cnumber) + " " + ansi::printable(caller.lname) + " (call " +
+         std::to_string(calls) + ", not in the log: Telegard was stopped during the call)";
+}
+
+std::string one_after_another(const std::vector<std::string>& what) {
+  std::string all;
+  for (const std::string& w : what) all += (all.empty() ? "" : "; ") + w;
+  return all;
+}
+
 std::string no_logon() { return "no logon since the last run"; }
 
 std::string reset_done(std::string_view date) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tally/caller.h"
 
@@ -20,6 +21,13 @@ struct recorded_call {
 
 // "added caller 17 Dark Rider (call 5, hung up)"
 std::string added(const recorded_call& call);
+
+// "added caller 12 Lost Soul (call 4, not in the log: Telegard was
+// stopped during the call)", for a call Telegard counted but never logged.
+std::string added_unlogged(const tally::caller& caller, std::int16_t calls);
+
+// What the run did, one thing after another: "...; ...".
+std::string one_after_another(const std::vector<std::string>& what);
 
 // "no logon since the last run"
 std::string no_logon();

@@ -72,11 +72,7 @@ platform::result<quendrixdat> tally_file::load() const {
 
 platform::result<std::string> tally_file::first_bytes() const { return platform::read_at(file_, 0, quendrixdat_size); }
 
-platform::result<bool> tally_file::keeps_date() const {
-  auto size = platform::size_of(file_);
-  if (!size) return size.error();
-  return *size > static_cast<std::int64_t>(offsetof(quendrixdat, date));
-}
+platform::result<std::int64_t> tally_file::size() const { return platform::size_of(file_); }
 
 std::optional<failure> tally_file::overwrite(std::string_view record, bool exact_size) {
   // Cut first: the flush after the write then covers the new size too.

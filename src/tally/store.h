@@ -51,9 +51,11 @@ class tally_file {
   // compares before it rewrites them.
   [[nodiscard]] platform::result<std::string> first_bytes() const;
 
-  // Whether the file reaches past the 20 bytes written before the tally
-  // carried a date: a 20-byte tally's day is unknown, not an empty date.
-  [[nodiscard]] platform::result<bool> keeps_date() const;
+  // How long the file is: a tally of the 20 bytes written before the tally
+  // carried a date has an unknown day, not an empty date, and one of the 29
+  // written before it kept its place in the log has no place
+  // (tally/log_place.h).
+  [[nodiscard]] platform::result<std::int64_t> size() const;
 
   // Writes `record` over the start of the file and makes it durable; with
   // `exact_size` the file ends right after it.

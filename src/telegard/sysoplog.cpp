@@ -80,25 +80,45 @@ class scan_state {
   std::size_t dropping_ = 0;  // characters still to drop unexamined
 };
 
+// How many of the log's bytes before the block in hand a reader keeps in
+// front of it: enough for the longest mark line and its line feed, and for
+// the longest place and its anchor.
+constexpr std::size_t history_room = longest_place + 8;
+static_assert(history_room >= longest_mark_line + 1);
+
 // The log's raw bytes one block at a time, from the start position to the end
-// of the data, which stays ended once found. Until the "Today" mark is found
-// it keeps the last bytes of the blocks before the one in hand, so that the
-// mark's line can be taken whole wherever the blocks break it.
+// of the data, which stays ended once found. In front of the block in hand
+// it keeps the last bytes of the blocks before it, as many as history()
+// says, while the "Today" mark's line may still be needed (so that it can
+// be taken whole wherever the blocks break it) or while a place is looked
+// for (which may lie across blocks).
 class block_reader {
  public:
-  block_reader(log_source& source, std::int64_t start)
-      : source_(source), buffer_(sysoplog_block_size + search_overread), scan_start_(start), block_start_(start) {}
+  block_reader(log_source& source, std::int64_t start, bool finding)
+      : source_(source),
+        buffer_(history_room + sysoplog_block_size + search_overread),
+        scan_start_(start),
+        block_start_(start),
+        finding_(finding) {}
 
-  [[nodiscard]] const std::uint8_t* data() const { return buffer_.data(); }
+  [[nodiscard]] const std::uint8_t* data() const { return buffer_.data() + history_room; }
   [[nodiscard]] std::size_t limit() const { return limit_; }
+  // How many bytes before data() are the log's bytes before the block.
+  [[nodiscard]] std::size_t history() const { return history_; }
+  // Raw offset of the block's first byte.
+  [[nodiscard]] std::int64_t block_start() const { return block_start_; }
 
   // The next block; false at the end of the data.
   bool refill() {
     if (ended_) return false;
-    if (!mark_line_taken_) keep_tail();
+    if (finding_ || !mark_line_taken_) {
+      keep_history();
+    } else {
+      history_ = 0;
+    }
     block_start_ += static_cast<std::int64_t>(limit_);
     limit_ = 0;
-    const std::ptrdiff_t got = source_.read(std::span(buffer_).first(sysoplog_block_size));
+    const std::ptrdiff_t got = source_.read(std::span(buffer_).subspan(history_room, sysoplog_block_size));
     if (got <= 0) {
       failed_ = got < 0;
       ended_ = true;
@@ -114,6 +134,13 @@ class block_reader {
     ended_ = true;
   }
 
+  // The scan starts over at `pos` of this block, as if it had begun there.
+  void start_over_at(std::size_t pos) {
+    scan_start_ = block_start_ + static_cast<std::int64_t>(pos);
+    mark_line_taken_ = false;
+    mark_line_.reset();
+  }
+
   [[nodiscard]] bool failed() const { return failed_; }
   // Raw offset of the end of the data: the Ctrl-Z, the end of the file or
   // the first byte a failed read did not deliver.
@@ -125,15 +152,15 @@ class block_reader {
   void take_mark_line(std::size_t end) {
     mark_line_taken_ = true;
     const std::int64_t since_start = block_start_ - scan_start_ + static_cast<std::int64_t>(end);
-    const auto back = [&](std::size_t n) {  // the byte n + 1 places before `end`
-      return n < end ? buffer_[end - 1 - n] : tail_[tail_size_ - 1 - (n - end)];
-    };
-    std::size_t n = 0;  // the line's bytes up to `end`
-    for (; static_cast<std::int64_t>(n) < since_start && back(n) != line_feed; ++n)
+    const std::uint8_t* const at = data() + end;  // the line's bytes lie before it
+    std::size_t n = 0;                            // the line's bytes up to `end`
+    for (; static_cast<std::int64_t>(n) < since_start && at[-1 - static_cast<std::ptrdiff_t>(n)] != line_feed; ++n)
       if (n == longest_mark_line) return;
     std::string line;
-    for (std::size_t i = n; i > 0; --i)
-      if (back(i - 1) != carriage_return) line += static_cast<char>(back(i - 1));
+    for (std::size_t i = n; i > 0; --i) {
+      const std::uint8_t byte = at[-static_cast<std::ptrdiff_t>(i)];
+      if (byte != carriage_return) line += static_cast<char>(byte);
+    }
     line.resize(line.size() - today_mark.size());
     mark_line_ = std::move(line);
   }
@@ -141,25 +168,23 @@ class block_reader {
 
  private:
   // The block in hand's last bytes go behind those kept so far, of which
-  // the last `tail_.size()` stay.
-  void keep_tail() {
-    const std::size_t take = std::min(limit_, tail_.size());
-    const std::size_t old = std::min(tail_size_, tail_.size() - take);
-    std::memmove(tail_.data(), tail_.data() + (tail_size_ - old), old);
-    std::memcpy(tail_.data() + old, buffer_.data() + (limit_ - take), take);
-    tail_size_ = old + take;
+  // the last `history_room` stay, right in front of where the next block
+  // goes.
+  void keep_history() {
+    const std::size_t kept = std::min(history_room, history_ + limit_);
+    std::memmove(buffer_.data() + history_room - kept, data() + limit_ - kept, kept);
+    history_ = kept;
   }
 
   log_source& source_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t scan_start_;
   std::int64_t block_start_;
+  bool finding_;
   std::size_t limit_ = 0;
+  std::size_t history_ = 0;
   bool ended_ = false;
   bool failed_ = false;
-  // Enough to look one byte past the longest line for its line feed.
-  std::array<std::uint8_t, longest_mark_line + 1> tail_{};
-  std::size_t tail_size_ = 0;
   bool mark_line_taken_ = false;
   std::optional<std::string> mark_line_;
 };
@@ -378,15 +403,132 @@ std::size_t skim(block_reader& log, scan_state& state, std::size_t pos) {
   return pos;
 }
 
+// Where the bytes `first` and `second` stand one after the other, sixteen
+// places to a compare, or eight in plain C++ (mark_search::portable): the
+// first such q in [from, to) (reading data[q + 1] too), or `to`. The vector
+// search reads up to `search_overread` bytes past `to`, and ignores what it
+// finds there.
+class portable_pair_search {
+ public:
+  portable_pair_search(std::uint8_t first, std::uint8_t second) : first_(first), second_(second) {}
+
+  [[nodiscard]] std::size_t find(const std::uint8_t* data, std::size_t from, std::size_t to) const {
+    std::size_t q = from;
+    for (; to - q >= 8; q += 8) {
+      std::uint64_t here = 0;
+      std::memcpy(&here, data + q, sizeof here);
+      if (!has_byte(here, first_)) continue;
+      for (std::size_t i = q; i < q + 8; ++i)
+        if (data[i] == first_ && data[i + 1] == second_) return i;
+    }
+    for (; q < to; ++q)
+      if (data[q] == first_ && data[q + 1] == second_) return q;
+    return to;
+  }
+
+ private:
+  std::uint8_t first_;
+  std::uint8_t second_;
+};
+
+#if defined(__SSE2__)
+class vector_pair_search {
+ public:
+  vector_pair_search(std::uint8_t first, std::uint8_t second)
+      : firsts_(_mm_set1_epi8(static_cast<char>(first))), seconds_(_mm_set1_epi8(static_cast<char>(second))) {}
+
+  [[nodiscard]] std::size_t find(const std::uint8_t* data, std::size_t from, std::size_t to) const {
+    std::size_t q = from;
+    // Four vectors a turn, looked at one by one only when one holds the
+    // pair, as most turns' do not.
+    for (; to - q >= 64; q += 64) {
+      const __m128i h0 = hits(data + q);
+      const __m128i h1 = hits(data + q + 16);
+      const __m128i h2 = hits(data + q + 32);
+      const __m128i h3 = hits(data + q + 48);
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0) continue;
+      const std::uint64_t bits = mask(h0) | mask(h1) << 16 | mask(h2) << 32 | mask(h3) << 48;
+      return q + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    for (; q < to; q += 16) {
+      std::uint64_t bits = mask(hits(data + q));
+      if (to - q < 16) bits &= (std::uint64_t{1} << (to - q)) - 1;
+      if (bits != 0) return q + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    return to;
+  }
+
+ private:
+  // A set byte for each of the sixteen places from `at` where the pair
+  // stands.
+  [[nodiscard]] __m128i hits(const std::uint8_t* at) const {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    return _mm_and_si128(_mm_cmpeq_epi8(here, firsts_), _mm_cmpeq_epi8(after, seconds_));
+  }
+  static std::uint64_t mask(__m128i hits) { return static_cast<std::uint16_t>(_mm_movemask_epi8(hits)); }
+
+  __m128i firsts_, seconds_;
+};
+#else
+using vector_pair_search = portable_pair_search;
+#endif
+
+// Where, of the places that end in the block in hand (the bytes before it
+// that the reader keeps included), the last one ends, no Ctrl-Z before it:
+// an offset in (0, limit] of the block, or nothing.
 template <class search>
-log_scan scan_with(log_source& source, std::int64_t start) {
-  block_reader log(source, start);
+std::optional<std::size_t> last_place_in(const block_reader& log, const place_test& place) {
+  if (place.size > longest_place || place.anchor_at + 8 > place.size) return std::nullopt;
+  const std::uint8_t* const data = log.data();
+  const auto size = static_cast<std::ptrdiff_t>(place.size);
+  const auto anchor_at = static_cast<std::ptrdiff_t>(place.anchor_at);
+  const auto history = static_cast<std::ptrdiff_t>(log.history());
+  const search finder(place.start[0], place.start[1]);
+  // A place ends at e, in [1, last_end] of the block, and begins at
+  // e - size, which is no earlier than the bytes kept before the block.
+  auto last_end = static_cast<std::ptrdiff_t>(log.limit());
+  for (;;) {
+    const std::ptrdiff_t first_end = std::max<std::ptrdiff_t>(1, size - history);
+    if (first_end > last_end) return std::nullopt;
+    // The anchors' first bytes, in offsets from `base`, which lies at the
+    // first one that can be.
+    const std::uint8_t* const base = data + (first_end - size + anchor_at);
+    const auto count = static_cast<std::size_t>(last_end - first_end + 1);
+    std::optional<std::size_t> found;
+    for (std::size_t q = finder.find(base, 0, count); q < count; q = finder.find(base, q + 1, count)) {
+      if (base[q + 2] == place.start[2] && base[q + 3] == place.start[3] && place.is_anchor(base + q) &&
+          place.is_place(base + q - anchor_at))
+        found = static_cast<std::size_t>(first_end) + q;
+    }
+    if (!found) return std::nullopt;
+    // A Ctrl-Z before it ends the data there: only a place that ends by
+    // then is in it.
+    const void* ctrl_z_at = std::memchr(data, ctrl_z, *found);
+    if (ctrl_z_at == nullptr) return found;
+    last_end = static_cast<const std::uint8_t*>(ctrl_z_at) - data;
+  }
+}
+
+template <class search, class pair_search>
+log_scan scan_with(log_source& source, std::int64_t start, const place_test* place) {
+  block_reader log(source, start, place != nullptr);
   scan_state state;
+  std::optional<std::int64_t> place_end;
   std::size_t pos = 0;
   for (;;) {
     if (pos >= log.limit()) {
       if (!log.refill()) break;
       pos = 0;
+      // The figures start over where the last place found so far ends.
+      if (place != nullptr) {
+        if (const auto end = last_place_in<pair_search>(log, *place)) {
+          state = scan_state{};
+          log.start_over_at(*end);
+          pos = *end;
+          place_end = log.block_start() + static_cast<std::int64_t>(*end);
+        }
+      }
     } else if (!state.idle()) {
       // A window open across a block boundary, or at a CR: byte by byte.
       pos = step_through(log, state, pos, pos + 1);
@@ -403,14 +545,20 @@ log_scan scan_with(log_source& source, std::int64_t start) {
   result.end = log.end_offset();
   result.read_error = log.failed();
   result.mark_line = log.mark_line();
+  result.place_end = place_end;
   return result;
 }
 
 }  // namespace
 
 log_scan scan_sysoplog(log_source& source, std::int64_t start, mark_search search) {
-  if (search == mark_search::vector) return scan_with<vector_search>(source, start);
-  return scan_with<portable_search>(source, start);
+  if (search == mark_search::vector) return scan_with<vector_search, vector_pair_search>(source, start, nullptr);
+  return scan_with<portable_search, portable_pair_search>(source, start, nullptr);
+}
+
+log_scan scan_sysoplog_finding(log_source& source, const place_test& place, mark_search search) {
+  if (search == mark_search::vector) return scan_with<vector_search, vector_pair_search>(source, 0, &place);
+  return scan_with<portable_search, portable_pair_search>(source, 0, &place);
 }
 
 scan_start where_to_start(std::int64_t loc, std::int64_t log_size) {

@@ -2,6 +2,7 @@
 // mark), and how often did the line drop after it ("Hung Up").
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,36 @@ struct log_scan {
   // without the mark, or when the line up to the mark's end is longer than
   // `longest_mark_line`.
   std::optional<std::string> mark_line;
+  // A scan that looked for a place (scan_sysoplog_finding): where the last
+  // one found ends, which is where the figures above start; nothing when
+  // the place is not in the log's data, and the figures are the whole log's.
+  std::optional<std::int64_t> place_end;
+};
+
+// The longest place a scan can look for.
+inline constexpr std::size_t longest_place = 256;
+
+// A place in the log a scan looks for (tally/log_place.h is the one a run
+// keeps): `size` bytes, at most `longest_place`, of which the 8 from
+// `anchor_at` start with the four bytes `start`. Only where those four are
+// does the scan ask whether the anchor's bytes are there, and only then
+// whether the place's are.
+class place_test {
+ public:
+  place_test(std::size_t size, std::size_t anchor_at, const std::array<std::uint8_t, 4>& start)
+      : size(size), anchor_at(anchor_at), start(start) {}
+  virtual ~place_test() = default;
+  place_test(const place_test&) = delete;
+  place_test& operator=(const place_test&) = delete;
+
+  // The anchor's 8 bytes, from `anchor`.
+  [[nodiscard]] virtual bool is_anchor(const std::uint8_t* anchor) const = 0;
+  // The place's `size` bytes, from `start`.
+  [[nodiscard]] virtual bool is_place(const std::uint8_t* start) const = 0;
+
+  const std::size_t size;
+  const std::size_t anchor_at;
+  const std::array<std::uint8_t, 4> start;
 };
 
 // How the scan finds, in a block, the next place where a mark could start:
@@ -64,12 +95,20 @@ inline constexpr bool vector_mark_search_built = false;
 // from there and nothing before it is scanned twice.
 log_scan scan_sysoplog(log_source& source, std::int64_t start, mark_search search = mark_search::vector);
 
-// Where the scan starts: the position the last one stopped at, or the log's
-// first byte when the log is shorter than that. Telegard starts a new
-// SYSOP.LOG at each new day (and a sysop may too); a log that has not grown
-// back past the old position is that new one. A negative position (a
-// damaged tally) cannot be reached either: the scan starts at the log's
-// first byte.
+// The same over the whole log (`source` stands at its first byte), in the
+// same pass looking for `place` in the log's data: the figures are those of
+// a scan from where the last place found ends, or of the whole log when it
+// is not there. One pass, so that a log in which the place is not found
+// costs little more than its scan.
+log_scan scan_sysoplog_finding(log_source& source, const place_test& place, mark_search search = mark_search::vector);
+
+// Where the scan starts when all the tally keeps is a position (a tally of
+// an older version, which kept no place): the position the last one stopped
+// at, or the log's first byte when the log is shorter than that. Telegard
+// starts a new SYSOP.LOG at each new day (and a sysop may too); a log that
+// has not grown back past the old position is that new one. A negative
+// position (a damaged tally) cannot be reached either: the scan starts at
+// the log's first byte.
 struct scan_start {
   std::int64_t at = 0;
   bool log_started_anew = false;  // shorter than the position

@@ -37,7 +37,9 @@ struct uflags {
   }
 };
 
-// One day's statistics; offsets from the start of the zlogrec.
+// One day's statistics; offsets from the start of the zlogrec. STATUS.DAT
+// holds today's; ZLOG.DAT, Telegard's history of days, is a file of them,
+// the newest first, each filed under its date when the next day began.
 struct zlogrec {
   pstring<9> date{};                  //  0  MM/DD/YY
   std::array<le::i16, 5> userbaud{};  //  9

@@ -11,6 +11,7 @@
 #include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
+#include "support/expected_tally.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -19,24 +20,30 @@ namespace {
 
 // What a run is expected to leave of a file: nothing, what was there before
 // the run, or a given content.
+// A tally is given by its fields, and the place of its position in the
+// board's log (support/expected_tally.h).
 struct afterwards {
-  enum kind { absent, unchanged, bytes } what = unchanged;
+  enum kind { absent, unchanged, bytes, tally } what = unchanged;
   std::string content;
+  tally_fields fields{};
 };
 afterwards absent() { return {afterwards::absent, {}}; }
 afterwards unchanged() { return {afterwards::unchanged, {}}; }
 afterwards holds(std::string b) { return {afterwards::bytes, std::move(b)}; }
+afterwards holds(const tally_fields& t) { return {afterwards::tally, {}, t}; }
 
-std::string fresh_tally(const status_fields& s) {
-  return tally_dat({.downloads = s.downloads,
-                    .uploads = s.uploads,
-                    .dlk = static_cast<std::int16_t>(s.dk),
-                    .ulk = static_cast<std::int16_t>(s.uk),
-                    .hangups = 0,
-                    .calls = s.calls,
-                    .posts = s.pubpost,
-                    .newusers = s.newusers,
-                    .loc = 0});
+// A reset's tally on a board with an empty log, which is read from its
+// start.
+tally_fields fresh_tally(const status_fields& s) {
+  return {.downloads = s.downloads,
+          .uploads = s.uploads,
+          .dlk = static_cast<std::int16_t>(s.dk),
+          .ulk = static_cast<std::int16_t>(s.uk),
+          .hangups = 0,
+          .calls = s.calls,
+          .posts = s.pubpost,
+          .newusers = s.newusers,
+          .loc = 0};
 }
 
 struct run_case {
@@ -73,9 +80,13 @@ TEST_P(RunTable, EndsWithTheExpectedOutputExitCodeAndFiles) {
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
 
-  const auto check = [](const afterwards& want, const std::optional<std::string>& before, const std::string& path) {
+  const auto check = [&b](const afterwards& want, const std::optional<std::string>& before, const std::string& path) {
     const auto now = file_exists(path) ? std::optional(read_bytes(path)) : std::nullopt;
     switch (want.what) {
+      case afterwards::tally:
+        ASSERT_TRUE(now) << path;
+        EXPECT_TRUE(tally_is(*now, want.fields, b.sysop_log()));
+        break;
       case afterwards::absent:
         EXPECT_FALSE(now) << path;
         break;
@@ -158,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                    std::filesystem::remove(b.laston_path());
                  },
                  {"LOGON1.ANS"}, expected::failed_logon(), 0,
-                 holds(tally_dat({.loc = 33})), unchanged()},
+                 holds(tally_fields{.loc = 33}), unchanged()},
         run_case{"a local run with four arguments", after_reset, {"LOGON1.ANS", "Local", "5", "Sysop"},
                  expected::sweep(), 0,
                  // The logon's four lines: a blank one, the logon, the caller and the activity line.
-                 holds(tally_dat({.calls = 1, .loc = 136})),
+                 holds(tally_fields{.calls = 1, .loc = 136}),
                  holds(expected::day({{5, "Sysop", 1, ' ', 0, 0, 0, 0, 0}}))}),
     case_name());
 // clang-format on
@@ -221,7 +232,7 @@ TEST(DosDrives, AMappedDriveFindsTheBoardWhateverTheCase) {
   const run_result r = b.run({"LOGON1.ANS", "RESET"}, o);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(read_bytes(b.path("drive/tg/Afiles/LOGON1.ANS")), expected::fresh());
-  EXPECT_EQ(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({}));
+  EXPECT_TRUE(tally_is(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({}), ""));
 }
 
 // People type these of any program: plain text, no board needed, nothing
@@ -379,7 +390,7 @@ TEST(DosDrives, AQuotedMappingIsTheFolderInsideItsQuotes) {
     o.env["QUENDRIX_DRIVE_C"] = value;
     const run_result r = b.run({"LOGON1.ANS", "RESET"}, o);
     EXPECT_EQ(r.exit_code, 0) << value << ": " << r.err;
-    EXPECT_EQ(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({})) << value;
+    EXPECT_TRUE(tally_is(read_bytes(b.path("drive/tg/gfiles/QUENDRIX.DAT")), fresh_tally({}), "")) << value;
   }
   for (const std::string& value : {"\"" + drive, drive + "\""}) {
     run_options o;

@@ -10,6 +10,7 @@
 #include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
+#include "support/expected_tally.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
@@ -54,7 +55,7 @@ void status_bytes(board& b, const std::string& bytes) { write_bytes(b.status_pat
 void expect_reset_in_current_directory(const board& b, const run_result& r) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(read_bytes(b.path("LOGON1.ANS")), expected::fresh(" "));
-  EXPECT_EQ(read_bytes(b.path("QUENDRIX.DAT")), tally_dat({.date = ""}));
+  EXPECT_TRUE(tally_is(read_bytes(b.path("QUENDRIX.DAT")), {.date = ""}, ""));
 }
 
 void expect_usual_reset(const board& b, const run_result& r) {
@@ -116,7 +117,7 @@ std::function<void(const board&, const run_result&)> expect_short_laston(std::si
       EXPECT_EQ(r.err, stayed_short("GFILES\\LASTON.DAT (host path GFILES/LASTON.DAT)", size, "74 of one record"));
     }
     EXPECT_EQ(b.screen(), expected::fresh());
-    EXPECT_EQ(b.tally(), tally_dat({}));
+    EXPECT_TRUE(tally_is(b.tally(), {}, b.sysop_log()));
   };
 }
 
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                   normal_args,
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);
-                    EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
+                    EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end()}, b.sysop_log()));
                   }},
         bad_input{"QUENDRIX.DAT much longer than its record",
                   [](board& b) { write_bytes(b.tally_path(), b.tally() + std::string(1000, 'x')); },
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const board& b, const run_result& r) {
                     expect_dark_rider(b, r);
                     const std::string t = b.tally();
-                    EXPECT_EQ(t.size(), 1029U);  // written in place, its size kept
+                    EXPECT_EQ(t.size(), 1100U);  // written in place, its size kept
                     EXPECT_EQ(t.substr(0, 29), tally_dat({.calls = 1, .loc = b.log_end()}));
                   }},
         // A log shorter than the position was started anew.
@@ -276,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                     expect_dark_rider(b, r);
                     EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
                     const std::string note = ": " + std::to_string(b.log_end()) +
-                                             " bytes, fewer than the 1000000 the last run had read: a new log, "
-                                             "scanned from its start" +
+                                             " bytes, shorter than where the last run stopped (byte 1000000): a new "
+                                             "log, scanned from its start" +
                                              expected::error_line_end();
                     EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
                   }},
@@ -402,7 +403,7 @@ TEST(DosPaths, AreResolvedAsDosResolvesThemOnTheBoardsDrive) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, expected::sweep());
   EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end()}, b.sysop_log()));
   // Without the mapping the board has no drive C: to find its files on.
   const run_result unmapped = b.run(normal_args);
   EXPECT_EQ(unmapped.exit_code, 1);
@@ -428,7 +429,7 @@ TEST(DosPaths, WithoutTheirLastBackslashAreTheDirectoriesTheyName) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
   EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end()}, b.sysop_log()));
 
   b.status.gfilepath = pascal("GF", 80);
   b.save_status();

@@ -123,7 +123,7 @@ The data directory: C:\GFILES\
   use         a run reads QUENDRIX.DAT and LASTON.DAT in it
 QUENDRIX.DAT, the tally: C:\GFILES\QUENDRIX.DAT
   host path   {at}{/}GFILES{/}QUENDRIX.DAT
-  found       a file of 29 bytes{owner}
+  found       a file of 100 bytes{owner}
   use         every run writes it in place, and may
 LASTON.DAT: C:\GFILES\LASTON.DAT
   host path   {at}{/}GFILES{/}LASTON.DAT

@@ -29,6 +29,22 @@ std::string file_bytes(const telegard::systatrec& s) {
   return {b.begin(), b.end()};
 }
 
+std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le32(long v) { return le16(static_cast<int>(v & 0xFFFF)) + le16(static_cast<int>((v >> 16) & 0xFFFF)); }
+
+// One of ZLOG.DAT's 45-byte records, written out by hand: the date (a
+// Pascal string of 9 bytes), the five baud counts and the minutes active
+// (0 here), the calls, new users, public posts, private posts, feedback and
+// critical errors, the uploads and downloads, and their kilobytes.
+std::string zlog_record(const std::string& date, int calls, int newusers, int posts, int uploads, long uk,
+                        int downloads, long dk) {
+  std::string r(1, static_cast<char>(date.size()));
+  r += date + std::string(8 - date.size(), '\0');
+  r += std::string(12, '\0') + le16(calls) + le16(newusers) + le16(posts) + std::string(6, '\0');
+  return r + le16(uploads) + le16(downloads) + le32(uk) + le32(dk);
+}
+const std::string undated_zlog_record(45, '\0');
+
 class SampleBoardNewDay : public ::testing::Test {
  protected:
   run_result sampleboard(std::vector<std::string> args) const {
@@ -67,6 +83,10 @@ TEST_F(SampleBoardNewDay, ClosesTheDaysLogAndZeroesTheDay) {
   EXPECT_EQ(read_bytes(log("SYSOP1.LOG")), days_log + day_summary(day));
   EXPECT_EQ(read_bytes(log("SYSOP.LOG")), day_heading("12/23/26"));
   EXPECT_FALSE(file_exists(log("SYSOP2.LOG")));
+  // The day that ended goes into Telegard's history of days, which it
+  // makes with two undated records the first time.
+  EXPECT_EQ(read_bytes(b + "/gfiles/ZLOG.DAT"),
+            zlog_record("12/22/26", 2, 1, 2, 3, 512, 1, 70000) + undated_zlog_record + undated_zlog_record);
 
   // Nothing but the day's date and statistics changes.
   telegard::systatrec want = before;
@@ -74,6 +94,11 @@ TEST_F(SampleBoardNewDay, ClosesTheDaysLogAndZeroesTheDay) {
   want.todayzlog = {};
   want.todayzlog.date = "12/23/26";
   EXPECT_EQ(file_bytes(status_of(b + "/STATUS.DAT")), file_bytes(want));
+  // Each new day goes in front of the ones before.
+  ASSERT_EQ(sampleboard({"newday", "--date", "12/24/26"}).exit_code, 0);
+  EXPECT_EQ(read_bytes(b + "/gfiles/ZLOG.DAT"), zlog_record("12/23/26", 0, 0, 0, 0, 0, 0, 0) +
+                                                    zlog_record("12/22/26", 2, 1, 2, 3, 512, 1, 70000) +
+                                                    undated_zlog_record + undated_zlog_record);
 }
 
 TEST_F(SampleBoardNewDay, MovesTheOldLogsUpADayAndDropsTheOldestKept) {
@@ -115,6 +140,8 @@ TEST(BoardNewDay, ClosesTheDaysLogAndZeroesTheDay) {
   EXPECT_EQ(read_bytes(t.log_path(2)), "yesterday");
   EXPECT_EQ(read_bytes(t.log_path(1)), days_log + day_summary(day));
   EXPECT_EQ(read_bytes(t.log_path()), day_heading("12/24/26"));
+  EXPECT_EQ(read_bytes(t.zlog_path()),
+            zlog_record("12/23/26", 1, 0, 0, 2, 300, 0, 0) + undated_zlog_record + undated_zlog_record);
   const std::string status = read_bytes(t.status_path());
   const std::size_t day_at = offsetof(telegard::systatrec, todayzlog);
   status_fields dated = day;

@@ -20,6 +20,7 @@
 #include "support/expected_output.h"
 #include "support/expected_plain.h"
 #include "support/expected_screen.h"
+#include "support/expected_tally.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
@@ -323,7 +324,7 @@ TEST_P(ClosedDescriptors, PutNoStrayBytesIntoTheBoardsFiles) {
   } else {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}}, {0, 5000, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = b.log_end()}));
+    EXPECT_TRUE(tally_is(b.tally(), {.hangups = 5000, .calls = 1, .loc = b.log_end()}, b.sysop_log()));
   }
 }
 
@@ -464,7 +465,7 @@ TEST_P(UnreadOutput, TheRunFinishesItsJob) {
     EXPECT_EQ(snapshot(b), before);
   } else {
     EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, '*', 0, 0, 0, 0, 0}}, {0, 5000, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(b.tally(), tally_dat({.hangups = 5000, .calls = 1, .loc = b.log_end()}));
+    EXPECT_TRUE(tally_is(b.tally(), {.hangups = 5000, .calls = 1, .loc = b.log_end()}, b.sysop_log()));
   }
 }
 

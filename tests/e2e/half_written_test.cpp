@@ -22,6 +22,7 @@
 #include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
+#include "support/expected_tally.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
@@ -94,7 +95,7 @@ TEST_P(HalfWritten, AFileFinishedWhileTheRunWaitsIsUsed) {
   EXPECT_EQ(r.out, expected::sweep());
   EXPECT_EQ(r.err, expected::said_line(expected::added_caller(17, "Dark Rider", "call 1")));
   EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 2, 0, 0, 0, 0}}, {0, 0, 2, 0, 0, 0, 0}));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .posts = 2, .loc = b.log_end()}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .posts = 2, .loc = b.log_end()}, b.sysop_log()));
 }
 
 // A run reads STATUS.DAT for the board's paths, then again for the

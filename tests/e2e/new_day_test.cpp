@@ -15,6 +15,7 @@
 #include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
+#include "support/expected_tally.h"
 #include "support/files.h"
 #include "support/syscall_steps.h"
 
@@ -61,8 +62,9 @@ TEST_F(NewDay, TheFirstCallerOfTheDayGetsARowWithExactlyWhatTheyDid) {
   EXPECT_EQ(r.err,
             expected::said_line(expected::new_day("12/23/26", expected::added_caller(21, "Early Bird", "call 1"))));
   EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
-  EXPECT_EQ(b.tally(),
-            tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(), .date = "12/23/26"}));
+  EXPECT_TRUE(tally_is(b.tally(),
+                       {.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(), .date = "12/23/26"},
+                       b.sysop_log()));
 }
 
 // The screen of the day that ended stays beside the new day's, as it was,
@@ -120,8 +122,9 @@ TEST_P(YesterdayNotAFile, StartsTheNewDayWithoutIt) {
                                 "; the new day starts without it") +
                 expected::said_line(expected::new_day("12/23/26", expected::added_caller(21, "Early Bird", "call 1"))));
   EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 1, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
-  EXPECT_EQ(b.tally(),
-            tally_dat({.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(), .date = "12/23/26"}));
+  EXPECT_TRUE(tally_is(b.tally(),
+                       {.downloads = 1, .dlk = 120, .calls = 1, .posts = 2, .loc = b.log_end(), .date = "12/23/26"},
+                       b.sysop_log()));
   EXPECT_FALSE(file_exists(b.journal_path()));
 }
 
@@ -206,7 +209,7 @@ TEST_F(NewDay, AFailedLogonFirstLeavesAFreshScreenForTheDay) {
   EXPECT_EQ(r.out, expected::failed_logon());
   EXPECT_EQ(r.err, expected::said_line(expected::new_day("12/23/26", expected::no_logon)));
   EXPECT_EQ(b.screen(), expected::fresh());
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/23/26"}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end(), .date = "12/23/26"}, b.sysop_log()));
 }
 
 TEST_F(NewDay, AScreenThatIsNotACallersScreenIsNotReplaced) {
@@ -240,7 +243,8 @@ TEST(TelegardsNewDay, TheFirstCallerIsCountedInTheDayThatEndedAndShowsCallZero) 
   EXPECT_EQ(r.err,
             expected::said_line(expected::new_day("12/23/26", expected::added_caller(21, "Early Bird", "call 0"))));
   EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 0, ' ', 2, 0, 0, 1, 120}}, {0, 0, 2, 0, 0, 1, 120}));
-  EXPECT_EQ(b.tally(), tally_dat({.downloads = 1, .dlk = 120, .posts = 2, .loc = b.log_end(), .date = "12/23/26"}));
+  EXPECT_TRUE(tally_is(b.tally(), {.downloads = 1, .dlk = 120, .posts = 2, .loc = b.log_end(), .date = "12/23/26"},
+                       b.sysop_log()));
 }
 
 // A freshly installed Telegard leaves the day undated until its first new
@@ -249,7 +253,7 @@ TEST(TelegardsNewDay, TheFirstCallerIsCountedInTheDayThatEndedAndShowsCallZero) 
 TEST(FirstMidnight, OnAFreshBoardStartsTheNewDay) {
   board b(true);
   ASSERT_EQ(b.reset().exit_code, 0);
-  ASSERT_EQ(b.tally().size(), 29U);
+  ASSERT_EQ(b.tally().size(), 100U);
   ASSERT_EQ(tally_from(b.tally()).date, "");
   for (const auto& [name, number] : {std::pair{"Night Owl", 3}, {"Late Larry", 4}, {"Third Tom", 5}}) {
     b.logon(name, static_cast<std::int16_t>(number));
@@ -266,7 +270,7 @@ TEST(FirstMidnight, OnAFreshBoardStartsTheNewDay) {
             expected::said_line(expected::new_day("12/24/26", expected::added_caller(21, "Early Bird", "call 0"))));
   // Yesterday's screen and hang-ups are gone.
   EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 0, ' ', 1, 0, 0, 0, 0}}, {0, 0, 1, 0, 0, 0, 0}));
-  EXPECT_EQ(b.tally(), tally_dat({.posts = 1, .loc = b.log_end(), .date = "12/24/26"}));
+  EXPECT_TRUE(tally_is(b.tally(), {.posts = 1, .loc = b.log_end(), .date = "12/24/26"}, b.sysop_log()));
 }
 
 // Without a date to go by (a tally of 20 bytes), the day goes on; the new
@@ -289,15 +293,15 @@ TEST(RotatedLog, ALogShorterThanThePositionIsScannedFromItsStart) {
   EXPECT_EQ(r.exit_code, 0);
   // A Windows program names the log by its DOS path alone.
   const std::string log = testing_windows_program() ? "LOGS\\SYSOP.LOG" : "LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG)";
-  EXPECT_EQ(r.err, "quendrix: " + log + ": " + std::to_string(b.log_end()) + " bytes, fewer than the " +
-                       std::to_string(read_to) + " the last run had read: a new log, scanned from its start" +
-                       expected::error_line_end() +
+  EXPECT_EQ(r.err, "quendrix: " + log + ": " + std::to_string(b.log_end()) +
+                       " bytes, shorter than where the last run stopped (byte " + std::to_string(read_to) +
+                       "): a new log, scanned from its start" + expected::error_line_end() +
                        expected::said_line(expected::added_caller(21, "Early Bird", "call 0")));
   EXPECT_EQ(b.screen(), expected::day({{3, "Night Owl", 1, ' ', 0, 0, 0, 0, 0},
                                        {4, "Late Larry", 2, ' ', 0, 0, 0, 0, 0},
                                        {5, "Third Tom", 3, ' ', 0, 0, 0, 0, 0},
                                        {21, "Early Bird", 0, ' ', 0, 0, 0, 0, 0}}));
-  EXPECT_EQ(b.tally(), tally_dat({.loc = b.log_end(), .date = "12/24/26"}));
+  EXPECT_TRUE(tally_is(b.tally(), {.loc = b.log_end(), .date = "12/24/26"}, b.sysop_log()));
 }
 
 // A STATUS.DAT put back from a backup is dated before the tally's day: the
@@ -321,7 +325,7 @@ TEST(EarlierDate, KeepsTheDaysScreen) {
                 expected::error_line_end() + expected::said_line(expected::added_caller(42, "Amiga Annie", "call 1")));
   EXPECT_EQ(b.screen(),
             expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {42, "Amiga Annie", 1, ' ', 0, 0, 0, 0, 0}}));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/22/26"}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end(), .date = "12/22/26"}, b.sysop_log()));
 }
 
 // A tally of 20 bytes, which has no date: the run cannot tell the day and
@@ -337,7 +341,7 @@ TEST(UndatedTally, IsContinuedAndThenDated) {
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(b.screen().size(), expected::screen_size(1));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end(), .date = "12/24/26"}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end(), .date = "12/24/26"}, b.sysop_log()));
 }
 
 TEST(UndatedTally, AnEmptyDateInStatusDatStartsNoDay) {

@@ -144,6 +144,31 @@ const std::vector<step_case> cases = {
        b.logon("Early Bird", 21);
      },
      {"LOGON1.ANS"}},
+    // The log read through for what the last run read last, and found at
+    // its start.
+    {"a caller after the log was cut",
+     [](board& b) {
+       b.reset();
+       b.logon("Night Owl", 3);
+       b.logoff(true);
+       b.normal();
+       b.keep_last_log_lines(3);
+       b.logon("Dark Rider", 17);
+     },
+     {"LOGON1.ANS"}},
+    // ZLOG.DAT read for the day that ended, and a row for a call Telegard
+    // counted but never logged.
+    {"a new user after midnight after a stopped call",
+     [](board& b) {
+       b.reset();
+       b.logon("Night Owl", 3);
+       b.logoff();
+       b.normal();
+       b.logon_then_stopped("Lost Soul", 13);
+       b.logon("Early Bird", 21, {.new_user = true, .date = "12/24/26"});
+       b.logoff();
+     },
+     {"LOGON1.ANS"}},
 };
 
 struct step_fault {

@@ -151,6 +151,41 @@ TEST_F(SampleBoardCall, TheFirstLogonOfADayIsCountedInTheDayThatEnded) {
   EXPECT_EQ(le::record_from<telegard::lcallers>(laston()).number.value(), 21);
 }
 
+// Stopped in the middle of the call: counted and named first in
+// LASTON.DAT at the logon, STATUS.DAT saved then, and none of the call's
+// lines in the log.
+TEST_F(SampleBoardCall, AStoppedCallIsCountedButLeavesNothingInTheLog) {
+  dark_rider();
+  const std::string before = log();
+  ASSERT_EQ(
+      sampleboard({"call", "--name", "Lost Soul", "--number", "13", "--new", "--posts", "3", "--stopped"}).exit_code,
+      0);
+  EXPECT_EQ(log(), before);
+  const telegard::systatrec s = status();
+  EXPECT_EQ(s.callernum.value(), 1002);
+  EXPECT_EQ(s.todayzlog.calls.value(), 2);
+  EXPECT_EQ(s.todayzlog.newusers.value(), 1);
+  EXPECT_EQ(s.todayzlog.pubpost.value(), 2);  // Dark Rider's; Lost Soul's never saved
+  const auto first = le::record_from<telegard::lcallers>(laston());
+  EXPECT_EQ(telegard::strtp2c(first.name), "Lost Soul");
+  EXPECT_EQ(first.callernum.value(), 1002);
+}
+
+// At a new day's start Telegard closes the day's log, with the call's logon
+// line and the day's summary in it, and makes the new one; stopped then,
+// the new log stays empty.
+TEST_F(SampleBoardCall, AStoppedFirstCallOfADayLeavesTheNewLogEmpty) {
+  dark_rider();
+  const std::string days_log = log();
+  ASSERT_EQ(sampleboard({"call", "--name", "Lost Soul", "--number", "13", "--date", "12/23/26", "--stopped"}).exit_code,
+            0);
+  EXPECT_EQ(log("SYSOP1.LOG").substr(0, days_log.size() + logon_by_modem_dec_23.size()),
+            days_log + logon_by_modem_dec_23);
+  EXPECT_NE(log("SYSOP1.LOG").find("(2 calls)"), std::string::npos);
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(status().callernum.value(), 1002);
+}
+
 // The tests' own board plays the same.
 TEST(BoardCall, ALogonAtTheKeyboardCountsNoCallAndLeavesLastonAlone) {
   board b;
@@ -184,6 +219,52 @@ TEST(BoardCall, TheFirstLogonOfADayLeavesItsLogonLineInTheDaysLog) {
   EXPECT_EQ(b.status.calls, 0);
   EXPECT_EQ(b.status.date, "12/24/26");
   EXPECT_EQ(b.status.lastdate, "12/24/26");
+}
+
+TEST(BoardCall, AStoppedCallIsCountedButLeavesNothingInTheLog) {
+  board b;
+  b.logon("Dark Rider", 17);
+  b.logoff();
+  const std::string before = read_bytes(b.log_path());
+  b.logon_then_stopped("Lost Soul", 13, {.new_user = true});
+  EXPECT_EQ(read_bytes(b.log_path()), before);
+  EXPECT_EQ(b.status.callernum, 1043);
+  EXPECT_EQ(b.status.calls, 2);
+  EXPECT_EQ(read_bytes(b.status_path()), status_dat(b.status));
+  EXPECT_EQ(read_bytes(b.laston_path()).substr(0, sizeof(telegard::lcallers)),
+            laston_record(pascal("Lost Soul", 37), 13, 1043));
+  // The next call's lines go after the ones before the stopped call.
+  b.logon("Amiga Annie", 42);
+  EXPECT_EQ(read_bytes(b.log_path()),
+            before + "\r\n\x03\x03Logon \x03\x05[3:00 pm  Wed Dec 23, 2026]\x03\x04 (2400 baud)\r\n" +
+                caller("1044", "Amiga Annie #42") + activity);
+}
+
+TEST(BoardCall, AStoppedFirstCallOfADayLeavesTheNewLogEmpty) {
+  board b;
+  b.logon("Dark Rider", 17);
+  b.logoff();
+  const std::string days_log = read_bytes(b.log_path());
+  b.logon_then_stopped("Early Bird", 21, {.date = "12/24/26"});
+  const std::string first_logon = "\r\n\x03\x03Logon \x03\x05[3:00 pm  Thu Dec 24, 2026]\x03\x04 (2400 baud)\r\n";
+  EXPECT_EQ(read_bytes(b.log_path(1)).substr(0, days_log.size() + first_logon.size()), days_log + first_logon);
+  EXPECT_NE(read_bytes(b.log_path(1)).find("(2 calls)"), std::string::npos);
+  EXPECT_EQ(read_bytes(b.log_path()), "");
+}
+
+// What a sysop does to the log between calls.
+TEST(BoardLog, IsDeletedOrCutToItsLastLines) {
+  board b;
+  b.log("one\r\ntwo\r\nthree\r\n");
+  b.keep_last_log_lines(2);
+  EXPECT_EQ(read_bytes(b.log_path()), "two\r\nthree\r\n");
+  b.keep_last_log_lines(5);
+  EXPECT_EQ(read_bytes(b.log_path()), "two\r\nthree\r\n");
+  b.delete_log();
+  EXPECT_FALSE(file_exists(b.log_path()));
+  // Telegard starts a new one.
+  b.no_name();
+  EXPECT_EQ(read_bytes(b.log_path()), "\r\n\x03\x03Logon \x03\x05[3:00 pm  Wed Dec 23, 2026]\x03\x04 (2400 baud)\r\n");
 }
 
 TEST(BoardCall, WithoutQuitAfterCallEveryCallEndsWithALogoffLine) {

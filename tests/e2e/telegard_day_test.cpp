@@ -17,6 +17,7 @@
 #include "support/board.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
+#include "support/expected_tally.h"
 
 namespace quendrix::testing {
 namespace {
@@ -174,10 +175,10 @@ TEST_P(TelegardDay, EveryCallEndsUpAsTelegardCountedIt) {
   }
   // The tally holds the new day's statistics, its one hang-up and the end
   // of the new log.
-  EXPECT_EQ(
+  EXPECT_TRUE(tally_is(
       b.tally(),
-      tally_dat(
-          {.downloads = 1, .dlk = 120, .hangups = 1, .calls = 1, .posts = 1, .loc = b.log_end(), .date = "12/24/26"}));
+      {.downloads = 1, .dlk = 120, .hangups = 1, .calls = 1, .posts = 1, .loc = b.log_end(), .date = "12/24/26"},
+      b.sysop_log()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, TelegardDay, ::testing::Values(false, true),

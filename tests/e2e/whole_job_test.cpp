@@ -7,6 +7,7 @@
 #include "support/case_name.h"
 #include "support/expected_output.h"
 #include "support/expected_screen.h"
+#include "support/expected_tally.h"
 #include "support/files.h"
 
 namespace quendrix::testing {
@@ -35,15 +36,17 @@ TEST_F(Day, AResetWritesTheFreshScreenAndANewTally) {
   const run_result r = b.reset();
   EXPECT_EQ(r.out, expected::sweep());
   EXPECT_EQ(b.screen(), expected::fresh());
-  EXPECT_EQ(b.tally(), tally_dat({.downloads = 5,
-                                  .uploads = 2,
-                                  .dlk = -25536,
-                                  .ulk = 4464,
-                                  .hangups = 0,
-                                  .calls = 3,
-                                  .posts = 4,
-                                  .newusers = 1,
-                                  .loc = 0}));
+  EXPECT_TRUE(tally_is(b.tally(),
+                       {.downloads = 5,
+                        .uploads = 2,
+                        .dlk = -25536,
+                        .ulk = 4464,
+                        .hangups = 0,
+                        .calls = 3,
+                        .posts = 4,
+                        .newusers = 1,
+                        .loc = b.log_end()},
+                       b.sysop_log()));
 }
 
 TEST_F(Day, TheFirstCallerReplacesThePlaceholder) {
@@ -54,7 +57,7 @@ TEST_F(Day, TheFirstCallerReplacesThePlaceholder) {
   const std::string screen = b.screen();
   ASSERT_EQ(screen.size(), expected::screen_size(1));
   EXPECT_EQ(screen, expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}}));
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .loc = b.log_end()}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .loc = b.log_end()}, b.sysop_log()));
 }
 
 TEST_F(Day, EachCallerAddsARowUnderThePreviousOne) {
@@ -83,15 +86,17 @@ TEST_F(Day, TheCallersActivityIsTheDifferenceSinceTheLastRun) {
   b.logon("Busy Caller", 9);
   ASSERT_EQ(b.normal().exit_code, 0);
   EXPECT_EQ(b.screen(), expected::day({{9, "Busy Caller", 1, ' ', 1, 3, 120, 2, 300}}, {0, 0, 3, 8, 520, 2, 300}));
-  EXPECT_EQ(b.tally(), tally_dat({.downloads = 2,
-                                  .uploads = 8,
-                                  .dlk = 300,
-                                  .ulk = 520,
-                                  .hangups = 0,
-                                  .calls = 1,
-                                  .posts = 3,
-                                  .newusers = 0,
-                                  .loc = b.log_end()}));
+  EXPECT_TRUE(tally_is(b.tally(),
+                       {.downloads = 2,
+                        .uploads = 8,
+                        .dlk = 300,
+                        .ulk = 520,
+                        .hangups = 0,
+                        .calls = 1,
+                        .posts = 3,
+                        .newusers = 0,
+                        .loc = b.log_end()},
+                       b.sysop_log()));
 }
 
 TEST_F(Day, ACallerWhoHungUpIsMarkedAndCounted) {
@@ -213,7 +218,7 @@ TEST_F(Day, WithoutTheMarkTheScreenStaysByteForByte) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(b.screen(), before);
   // The statistics move on, attributed to nobody; the log position too.
-  EXPECT_EQ(b.tally(), tally_dat({.calls = 1, .posts = 4, .loc = b.log_end()}));
+  EXPECT_TRUE(tally_is(b.tally(), {.calls = 1, .posts = 4, .loc = b.log_end()}, b.sysop_log()));
   b.logon("Next", 2);
   ASSERT_EQ(b.normal().exit_code, 0);
   EXPECT_EQ(expected::row_of(b.screen(), 2), expected::row({2, "Next", 2, ' ', 0, 0, 0, 0, 0}));
@@ -267,15 +272,17 @@ TEST_F(Day, AResetOverADayOfRowsStartsAFreshScreen) {
   ASSERT_EQ(b.normal().exit_code, 0);
   ASSERT_EQ(b.reset().exit_code, 0);
   EXPECT_EQ(b.screen(), expected::fresh());
-  EXPECT_EQ(tally_from(b.tally()).loc, 0);
+  EXPECT_EQ(tally_from(b.tally()).loc, b.log_end());
 }
 
-TEST_F(Day, AResetMakesTheNextScanStartAtTheFirstByte) {
+// A reset starts the screen from now: the calls logged before it are not
+// read again.
+TEST_F(Day, AResetMakesTheNextScanStartAtTheLogsEnd) {
   b.logon("Dark Rider", 17);
   ASSERT_EQ(b.normal().exit_code, 0);
   ASSERT_EQ(b.reset().exit_code, 0);
-  ASSERT_EQ(b.normal().exit_code, 0);  // the old logon is seen again
-  EXPECT_EQ(b.screen().size(), expected::screen_size(1));
+  EXPECT_EQ(b.normal().out, expected::failed_logon());  // the old logon is not seen again
+  EXPECT_EQ(b.screen(), expected::fresh());
 }
 
 TEST(RefusedScreen, AFileThatIsNotACallersScreenIsNeverWrittenInto) {

@@ -54,6 +54,7 @@ class board {
   [[nodiscard]] std::string logs() const { return path("LOGS"); }
   [[nodiscard]] std::string tally_path() const { return path("GFILES/QUENDRIX.DAT"); }
   [[nodiscard]] std::string laston_path() const { return path("GFILES/LASTON.DAT"); }
+  [[nodiscard]] std::string zlog_path() const { return path("GFILES/ZLOG.DAT"); }
   [[nodiscard]] std::string screen_path(const std::string& name = "LOGON1.ANS") const { return path("AFILES/" + name); }
   // The journal of a change to the screen `name`, beside it.
   [[nodiscard]] std::string journal_path(const std::string& name = "LOGON1.ANS") const;
@@ -65,6 +66,7 @@ class board {
 
   [[nodiscard]] std::string screen(const std::string& name = "LOGON1.ANS") const;  // the bytes of AFILES/name
   [[nodiscard]] std::string tally() const;                                         // of QUENDRIX.DAT
+  [[nodiscard]] std::string sysop_log() const;                                     // of SYSOP.LOG
   void set_tally(const tally_fields& t) const;
   void log(const std::string& bytes) const;  // appended to LOGS/SYSOP.LOG
   void set_laston(const std::string& records) const;
@@ -76,6 +78,14 @@ class board {
   // What the call does afterwards goes into `status` and the log, and
   // logoff() ends it.
   void logon(const std::string& name, std::int16_t number, const call_options& how = {});
+  // Telegard stopped in the middle of the call right after its logon
+  // (killed, a crash, a power cut): the logon as above, STATUS.DAT and
+  // LASTON.DAT saved, but none of the call's log lines on disk. Telegard
+  // keeps SYSOP.LOG open through the call, and DOS writes an open file's
+  // new length to the disk only when it is closed: what reaches the log is
+  // what Telegard wrote before it last closed it (at a new day's start, the
+  // day's log with its summary, and a new, empty SYSOP.LOG).
+  void logon_then_stopped(const std::string& name, std::int16_t number, const call_options& how = {});
   // The call's end: the Hung Up line when the line dropped, the call's last
   // line, STATUS.DAT saved with what the call did, and without -Q the
   // Logoff line.
@@ -84,15 +94,27 @@ class board {
   // name at all: the logon's first lines, no logon, nothing counted.
   void wrong_password(const std::string& name, std::int16_t number);
   void no_name();
+  // A new user who hangs up in the questionnaire: the logon's first lines
+  // and the signup's, no logon, nothing counted. Telegard counts the new
+  // user only in memory, and with -Q quits without saving it.
+  void new_user_hung_up();
 
   // Telegard's day start at the first logon of a new day (as sampleboard
-  // newday makes it): the old sysop logs move up a day (SYSOP.LOG, with the
-  // day's summary at its end, becomes SYSOP1.LOG; at most
-  // status.backsysoplogs are kept), a new SYSOP.LOG begins with the day's
-  // heading, and STATUS.DAT's counters are zeroed and its dates set.
+  // newday makes it): the day that ended filed in ZLOG.DAT, the old sysop
+  // logs moved up a day (SYSOP.LOG, with the day's summary at its end,
+  // becomes SYSOP1.LOG; at most status.backsysoplogs are kept), a new
+  // SYSOP.LOG begun with the day's heading, and STATUS.DAT's counters
+  // zeroed and its dates set. Telegard begins a day whenever the date of a
+  // logon is another than the one it last began a day on, an earlier one
+  // too (a clock set back).
   // logon() with a new date does this in its place; on its own it is that
   // moment of the first logon, for runs that come right then.
   void new_day(const std::string& date);
+
+  // What a sysop does to the log between calls: deletes it (Telegard starts
+  // a new one at its next logon), or cuts it to its last `lines` lines.
+  void delete_log() const;
+  void keep_last_log_lines(std::size_t lines) const;
 
   run_result run(const std::vector<std::string>& args, run_options options = {}) const;
   run_result reset() const { return run({"LOGON1.ANS", "RESET"}); }
@@ -101,6 +123,12 @@ class board {
  private:
   void call_over() const;
   [[nodiscard]] std::string now() const { return dat(status.lastdate); }
+  // Telegard's lines for SYSOP.LOG: on disk at once, or while the call is
+  // one that will be stopped, held until the log is closed.
+  void to_log(const std::string& bytes);
+  void close_log();
+  bool holding_log_ = false;
+  std::string held_log_;
 
   temp_dir dir_;
   std::map<int, int> calls_today_;  // each user's calls of the day, for the "Today" mark

@@ -97,4 +97,11 @@ reference_result reference_scan(std::string_view log, std::int64_t loc) {
   return r;
 }
 
+std::optional<std::int64_t> reference_place_end(std::string_view log, std::string_view place) {
+  const std::string_view data = log.substr(0, log.find('\x1a'));
+  const std::size_t at = data.rfind(place);
+  if (at == std::string_view::npos) return std::nullopt;
+  return static_cast<std::int64_t>(at + place.size());
+}
+
 }  // namespace quendrix::testing

@@ -29,4 +29,8 @@ inline constexpr std::int64_t longest_mark_line = 128;
 // position cannot be reached and leaves it at 0).
 reference_result reference_scan(std::string_view log, std::int64_t loc);
 
+// Where the last copy of `place` in the log's data (the bytes before its
+// first Ctrl-Z) ends; nothing when there is none.
+std::optional<std::int64_t> reference_place_end(std::string_view log, std::string_view place);
+
 }  // namespace quendrix::testing

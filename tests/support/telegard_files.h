@@ -18,6 +18,8 @@ using writer::status_fields;
 using writer::tally_dat;
 using writer::tally_fields;
 using writer::tally_from;
+using writer::tally_line;
+using writer::tally_place;
 
 inline std::string laston_record_named(const std::string& name, std::int16_t number) {
   return laston_record(pascal(name, 37), number);

@@ -2,7 +2,12 @@
 // caller was in a local run.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
 #include "tally/caller.h"
+#include "tally/missed_calls.h"
 
 namespace quendrix::tally {
 namespace {
@@ -105,6 +110,87 @@ TEST(LocalRun, ANameLongerThanTelegardsIsCutTo36) {
   EXPECT_EQ(c.lname, std::string(36, 'x'));
   apply_local(c, "1", "%s%n%d");
   EXPECT_EQ(c.lname, "%s%n%d");
+}
+
+// LASTON.DAT's ten records, newest first: callers 1045 down to 1036.
+std::vector<laston_caller> last_ten() {
+  std::vector<laston_caller> l;
+  for (std::int32_t n = 1045; n > 1035; --n)
+    l.push_back({{static_cast<std::int16_t>(n - 1000), "C" + std::to_string(n)}, n});
+  return l;
+}
+
+std::vector<std::int32_t> numbers(const std::vector<laston_caller>& callers) {
+  std::vector<std::int32_t> n;
+  for (const laston_caller& c : callers) n.push_back(c.callernum);
+  return n;
+}
+
+struct missed_case {
+  const char* what;
+  std::int32_t shown, later;
+  bool later_counted;
+  std::vector<std::int32_t> missed;
+};
+
+class MissedCalls : public ::testing::TestWithParam<missed_case> {};
+
+TEST_P(MissedCalls, AreThoseBetweenTheLastShownAndTheLaterCall) {
+  const missed_case& c = GetParam();
+  EXPECT_EQ(numbers(missed_calls(last_ten(), c.shown, c.later, c.later_counted)), c.missed);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Boards, MissedCalls,
+    ::testing::Values(
+        missed_case{"none: the later call follows the last shown", 1044, 1045, true, {}},
+        missed_case{"one call stopped in the middle", 1043, 1045, true, {1044}},
+        missed_case{"three of them, oldest first", 1040, 1044, true, {1041, 1042, 1043}},
+        // A local logon's line carries the last call counted before it.
+        missed_case{"before a local logon", 1043, 1045, false, {1044, 1045}},
+        // Calls after the later one may still be going on at another node.
+        missed_case{"never one after the later call", 1043, 1044, true, {}},
+        missed_case{"only those LASTON.DAT still holds", 1000, 1038, true, {1036, 1037}}),
+    testing::case_name());
+// clang-format on
+
+TEST(MissedCalls, UnusedRecordsAndNumbersSeenTwiceAreNoCalls) {
+  std::vector<laston_caller> l = {{{3, "Three"}, 12}, {{2, "Two"}, 11}, {{2, "Two again"}, 11}, {{0, ""}, -1}};
+  EXPECT_EQ(numbers(missed_calls(l, -5, 13, true)), (std::vector<std::int32_t>{11, 12}));
+}
+
+struct place_case {
+  const char* what;
+  std::int32_t callernum;
+  day_counts day;
+  std::int16_t place;
+};
+
+class PlaceInDay : public ::testing::TestWithParam<place_case> {};
+
+TEST_P(PlaceInDay, CountsFromTheCallThatBeganTheDay) {
+  const place_case& c = GetParam();
+  EXPECT_EQ(place_in_day(c.callernum, c.day), c.place);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Days, PlaceInDay,
+    ::testing::Values(
+        // Calls 0 to 5 of the day are callers 1040 to 1045.
+        place_case{"the latest", 1045, {5, 1045, std::nullopt}, 5},
+        place_case{"an earlier one", 1042, {5, 1045, std::nullopt}, 2},
+        place_case{"the one that began the day", 1040, {5, 1045, std::nullopt}, 0},
+        // The day that ended counted 7: its last, 1040, began this day.
+        place_case{"one of the day that ended", 1039, {5, 1045, 7}, 6},
+        place_case{"one of a day whose count is unknown", 1039, {5, 1045, std::nullopt}, 0}),
+    testing::case_name());
+// clang-format on
+
+TEST(PlaceInDay, TheCallThatBeganTheDayIsTheOneAtCallZero) {
+  EXPECT_TRUE(began_the_day(1040, {5, 1045, std::nullopt}));
+  EXPECT_FALSE(began_the_day(1041, {5, 1045, std::nullopt}));
 }
 
 }  // namespace

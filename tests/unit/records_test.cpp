@@ -298,7 +298,7 @@ TEST(Lcallers, AnEmptyFileIsAnEmptyRecord) {
   EXPECT_EQ(l.number, 0);
 }
 
-TEST(Quendrixdat, IsWrittenAs29LittleEndianBytes) {
+TEST(Quendrixdat, IsWrittenAs100LittleEndianBytes) {
   tally::quendrixdat q;
   q.downloads = 1;
   q.uploads = -2;
@@ -310,13 +310,47 @@ TEST(Quendrixdat, IsWrittenAs29LittleEndianBytes) {
   q.newusers = 10;
   q.loc = 0x11223344;
   q.date = "12/23/26";
+  q.place_loc = 0x11223344;
+  q.place_size = 0x0100;
+  q.place_crc = 0xA1B2C3D4;
+  q.anchor_at = 0x42;
+  q.anchor_start = {'#', '1', '7', '\x03'};
+  q.anchor_crc = 0x01020304;
+  q.shown_callernum = 1043;
+  q.lines[0] = {22, 0x0A0B0C0D};
+  q.lines[7] = {0x0123, 0xFFFFFFFF};
   const std::string expected(
       "\x01\x00\xFE\xFF\x04\x03\x06\x05\x07\x00\x08\x00\x09\x00\x0A\x00\x44\x33\x22\x11"
       "\x08"
-      "12/23/26",
-      29);
+      "12/23/26"
+      "\x44\x33\x22\x11"
+      "\x00\x01"
+      "\xD4\xC3\xB2\xA1"
+      "\x42"
+      "#17\x03"
+      "\x04\x03\x02\x01"
+      "\x13\x04\x00\x00"
+      "\x16\x00\x0D\x0C\x0B\x0A"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\0\0\0\0\0\0"
+      "\x23\x01\xFF\xFF\xFF\xFF",
+      100);
   EXPECT_EQ(file_bytes(q), expected);
   EXPECT_EQ(record<tally::quendrixdat>(expected), q);
+}
+
+// A tally of 29 bytes, an older version's: the statistics, position and
+// date as in the whole record, and nothing after them.
+TEST(Quendrixdat, ATwentyNineByteFileHasNoPlace) {
+  const std::string whole = file_bytes(tally::quendrixdat{.loc = 300, .place_loc = 300, .shown_callernum = 9});
+  const auto q = record<tally::quendrixdat>(whole.substr(0, 29));
+  EXPECT_EQ(q.loc, 300);
+  EXPECT_EQ(q.place_loc, 0);
+  EXPECT_EQ(q.shown_callernum, 0);
 }
 
 // A tally of 20 bytes, without the date: its fields mean what they mean in
@@ -367,7 +401,8 @@ TEST(Quendrixdat, ANewDayHoldsTodaysStatisticsAndStartsTheLogAgain) {
                                        "\x00\x00\x00\x00"
                                        "\x08"
                                        "12/23/26",
-                                       29));
+                                       29) +
+                               std::string(71, '\0'));
 
   tally::quendrixdat running = q;
   running.hangups = 5;
@@ -390,9 +425,9 @@ TEST(Quendrixdat, TakesTodaysDateAsItsRawBytes) {
                   9));
   const auto today = telegard::today_from(record<telegard::systatrec>(b).todayzlog);
   const tally::quendrixdat q = tally::fresh_day(today);
-  EXPECT_EQ(file_bytes(q).substr(20), std::string("\x05"
-                                                  "12/2x\x01\x02\x03",
-                                                  9));
+  EXPECT_EQ(file_bytes(q).substr(20, 9), std::string("\x05"
+                                                     "12/2x\x01\x02\x03",
+                                                     9));
 }
 
 struct date_case {

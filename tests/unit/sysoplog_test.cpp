@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -507,6 +508,142 @@ TEST(LogScanReadError, IsNoErrorWhenACtrlZEndedTheDataFirst) {
     const log_scan got = scan_sysoplog(source, 0, search);
     EXPECT_FALSE(got.read_error) << search_name(search);
     EXPECT_EQ(got.end, 5) << search_name(search);
+  }
+}
+
+// A place told by its own bytes, its anchor the 8 from `anchor_at`.
+class exact_place final : public place_test {
+ public:
+  exact_place(std::string bytes, std::size_t anchor_at)
+      : place_test(bytes.size(), anchor_at,
+                   {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
+                    static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
+        bytes_(std::move(bytes)) {}
+  [[nodiscard]] bool is_anchor(const std::uint8_t* anchor) const override {
+    return std::memcmp(bytes_.data() + anchor_at, anchor, 8) == 0;
+  }
+  [[nodiscard]] bool is_place(const std::uint8_t* start) const override {
+    return std::memcmp(bytes_.data(), start, bytes_.size()) == 0;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+log_scan scan_finding(const std::string& log, const place_test& place, std::vector<std::size_t> chunks = {0},
+                      mark_search search = mark_search::vector) {
+  memory_log source(log, 0, std::move(chunks));
+  return scan_sysoplog_finding(source, place, search);
+}
+
+// What a scan that looks for the place must give: the reference scan from
+// where the place's last copy in the data ends, or from the log's start.
+void expect_found_as_reference(const std::string& log, const std::string& place, std::size_t anchor_at,
+                               const std::string& what) {
+  const std::optional<std::int64_t> end = testing::reference_place_end(log, place);
+  const testing::reference_result want = reference_scan(log, end.value_or(0));
+  const exact_place p(place, anchor_at);
+  for (const mark_search search : searches) {
+    for (const std::vector<std::size_t>& chunks : {std::vector<std::size_t>{0}, {1}, {3, 1, 7}, {100, 257}}) {
+      const log_scan got = scan_finding(log, p, chunks, search);
+      const std::string where = what + ", first chunk " + std::to_string(chunks[0]) + ", " + search_name(search);
+      EXPECT_EQ(got.place_end, end) << where;
+      EXPECT_EQ(as_reference(got), want) << where;
+      EXPECT_FALSE(got.read_error) << where;
+    }
+  }
+}
+
+const std::string caller_line_1042 =
+    "\x03\x03"
+    "1042\x03\x04 -- \x03\x00"
+    "Dark Rider #17\x03\x04 -- \x03\x03Today 1\r\n"s;
+const std::string caller_line_1043 =
+    "\x03\x03"
+    "1043\x03\x04 -- \x03\x00"
+    "Amiga Annie #42\x03\x04 -- \x03\x03Today 1\r\n"s;
+const std::string hung_up = "\x03\x07>>*>*>*> Hung Up <*<*<*<<\r\n";
+
+struct place_case {
+  const char* what;
+  std::string log;
+  std::string place;
+  std::size_t anchor_at;
+  std::optional<std::int64_t> end;  // where the place ends, as the test's author counted it
+  bool today;
+  std::uint64_t hangups;
+};
+
+class PlaceSearch : public ::testing::TestWithParam<place_case> {};
+
+TEST_P(PlaceSearch, TheFiguresStartWhereTheLastPlaceFoundEnds) {
+  const place_case& c = GetParam();
+  const exact_place place(c.place, c.anchor_at);
+  for (const mark_search search : searches) {
+    SCOPED_TRACE(search_name(search));
+    const log_scan got = scan_finding(c.log, place, {0}, search);
+    EXPECT_EQ(got.place_end, c.end);
+    EXPECT_EQ(got.today, c.today);
+    EXPECT_EQ(got.hangups, c.hangups);
+    EXPECT_EQ(got.end,
+              static_cast<std::int64_t>(c.log.find('\x1a') == std::string::npos ? c.log.size() : c.log.find('\x1a')));
+  }
+  expect_found_as_reference(c.log, c.place, c.anchor_at, c.what);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Logs, PlaceSearch,
+    ::testing::Values(
+        // The log cut to its last lines: the old caller's hang-up lies before
+        // the place, the new caller after it.
+        place_case{"a log cut to its last lines", caller_line_1042 + hung_up + caller_line_1043 + "   Read mail\r\n",
+                   caller_line_1042 + hung_up, 3, 74, true, 0},
+        place_case{"the place at the log's end: nothing new", caller_line_1042 + hung_up, caller_line_1042 + hung_up, 3,
+                   74, false, 0},
+        place_case{"not in the log: the whole log counts", caller_line_1043 + hung_up, caller_line_1042, 3,
+                   std::nullopt, true, 1},
+        place_case{"twice: the last copy", caller_line_1042 + hung_up + caller_line_1042 + hung_up + hung_up,
+                   caller_line_1042 + hung_up, 3, 148, false, 0},
+        place_case{"a Ctrl-Z before it ends the data first", caller_line_1043 + "\x1a" + caller_line_1042,
+                   caller_line_1042, 3, std::nullopt, true, 0},
+        place_case{"a Ctrl-Z after it", caller_line_1042 + "Today\x1a" + "Hung Up", caller_line_1042, 3, 45, true, 0},
+        place_case{"its anchor's two bytes everywhere", std::string(300, 'a') + "aaaaaaab" + hung_up,
+                   std::string(40, 'a') + "aaaaaaab", 40, 308, false, 0}),
+    testing::case_name());
+// clang-format on
+
+// Logs of many blocks, with places across the blocks' boundaries and copies
+// of them everywhere, in blocks of many sizes.
+TEST(PlaceSearchDifferential, MatchesTheReferenceOnLogsOfManyBlocks) {
+  std::mt19937 random(20261226);
+  std::string log;
+  for (std::uint64_t call = 0; log.size() < 3 * sysoplog_block_size; ++call) {
+    log += "\x03\x03" + std::to_string(5000 + call) + "\x03\x04 -- \x03\x00"s +
+           "Caller\x03\x04 -- \x03\x03Today 1\r\n" + "   Read mail\r\n" + (call % 5 == 0 ? hung_up : "");
+  }
+  for (int i = 0; i < 24; ++i) {
+    const std::size_t size = 8 + random() % (longest_place - 7);
+    const std::size_t end = size + random() % (log.size() - size);
+    std::string changed = log;
+    // Now and then a copy of the place further on, or the place damaged.
+    std::string place = log.substr(end - size, size);
+    if (i % 4 == 1) changed.insert(changed.size() - random() % 1000, place);
+    if (i % 4 == 2) place[random() % size] ^= 1;
+    const std::size_t anchor_at = random() % (size - 7);
+    expect_found_as_reference(changed, place, anchor_at, "place #" + std::to_string(i));
+  }
+}
+
+TEST(PlaceSearchDifferential, MatchesTheReferenceOnGeneratedLogs) {
+  std::mt19937 random(20261227);
+  for (int i = 0; i < 3000; ++i) {
+    std::string log = generated_log(random) + generated_log(random) + generated_log(random);
+    if (log.size() < 9) continue;
+    const std::size_t size = 8 + random() % std::min<std::size_t>(log.size() - 7, longest_place - 7);
+    const std::size_t end = size + random() % (log.size() - size + 1);
+    const std::string place = log.substr(end - size, size);
+    expect_found_as_reference(log, place, random() % (size - 7), "log #" + std::to_string(i));
   }
 }
 

@@ -1,0 +1,152 @@
+// The place where a scan stopped, as the tally keeps it: the log's last
+// bytes before the position, told by their CRC-32 (held against zlib's) and
+// an anchor of 8 of them; and when a tally's place is its position's.
+#include "tally/log_place.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "support/case_name.h"
+
+namespace quendrix::tally {
+namespace {
+
+using namespace std::string_literals;
+
+std::uint32_t zlib_crc(const std::string& s) {
+  return static_cast<std::uint32_t>(::crc32(0L, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+const std::string a_call =
+    "\r\n\x03\x03Logon \x03\x05[3:00 pm  Wed Dec 23, 2026]\x03\x04 (2400 baud)\r\n"
+    "\x03\x03"
+    "1043\x03\x04 -- \x03\x00"s +
+    "Dark Rider #17\x03\x04 -- \x03\x03Today 1\r\n" +
+    "   Read mail, scanned new messages\r\n\x03\x04Read: \x03\x03"
+    "0\x03\x04 / Time on: \x03\x03"
+    "1\r\n";
+
+// Whatever the bytes, the place covers the last 256 of them (or all),
+// names their CRC-32, and its anchor is 8 of those bytes, named by their
+// first two and their own CRC-32.
+TEST(LogPlace, IsTheLastBytesBeforeThePositionAndAnAnchorInThem) {
+  std::string log;
+  while (log.size() < 1000) log += a_call;
+  for (const std::size_t end : {std::size_t{8}, std::size_t{100}, std::size_t{255}, std::size_t{256}, std::size_t{257},
+                                a_call.size(), std::size_t{999}}) {
+    SCOPED_TRACE(end);
+    const std::string before = log.substr(0, end);
+    const log_place p = place_at_end_of(before);
+    const std::string last = before.substr(end - std::min<std::size_t>(end, 256));
+    EXPECT_EQ(p.size, last.size());
+    EXPECT_EQ(p.crc, zlib_crc(last));
+    ASSERT_LE(p.anchor_at + anchor_length, last.size());
+    const std::string anchor = last.substr(p.anchor_at, anchor_length);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(p.anchor_start[i], static_cast<std::uint8_t>(anchor[i]));
+    EXPECT_EQ(p.anchor_crc, zlib_crc(anchor));
+    EXPECT_TRUE(is_place(p, last));
+    EXPECT_TRUE(is_anchor(p, anchor));
+    std::string other = last;
+    other[other.size() / 2] ^= 1;
+    EXPECT_FALSE(is_place(p, other));
+    EXPECT_FALSE(is_place(p, last.substr(1)));
+  }
+}
+
+// An anchor the search finds rarely: a pair the place holds once, of no
+// blank, line end or colour code when there is one.
+TEST(LogPlace, AnchorsAtAPairThePlaceHoldsOnce) {
+  const log_place p = place_at_end_of(std::string(100, ' ') + "\r\n   Xq   " + std::string(100, ' '));
+  EXPECT_EQ(p.anchor_start, (std::array<std::uint8_t, 4>{'X', 'q', ' ', ' '}));
+}
+
+// A log cut to its last lines begins with the bytes from one of the
+// place's line starts to the position: the most of them it holds.
+TEST(LogPlace, KeepsItsLastLinesForALogCutToThem) {
+  const std::string other_call =
+      "\r\n\x03\x03"
+      "1042\x03\x04 -- \x03\x00"s +
+      "Amiga Annie #42\x03\x04 -- \x03\x03Today 1\r\n";
+  const std::string log = other_call + other_call + a_call;
+  const log_place p = place_at_end_of(log);
+  const std::string last_two =
+      "   Read mail, scanned new messages\r\n\x03\x04Read: \x03\x03"
+      "0\x03\x04 / Time on: \x03\x03"
+      "1\r\n";
+  ASSERT_EQ(log.substr(log.size() - last_two.size()), last_two);
+  EXPECT_EQ(p.lines[1].size, last_two.size());
+  EXPECT_EQ(p.lines[1].crc, zlib_crc(last_two));
+  EXPECT_EQ(kept_lines_at_start(p, last_two + a_call), last_two.size());
+  EXPECT_EQ(kept_lines_at_start(p, a_call), a_call.size());  // cut to the last call
+  EXPECT_EQ(kept_lines_at_start(p, "   Posted a reply\r\n" + a_call), std::nullopt);
+  const std::string six_lines = log.substr(log.size() - p.lines[5].size);
+  EXPECT_EQ(kept_lines_at_start(p, six_lines + "\r\nmore"), six_lines.size());
+}
+
+// What tells one call from the next in a log of the same lines call after
+// call is the caller number: the anchor starts at the place's longest run
+// of digits, the latest of them (the caller line comes after the logon
+// line's year).
+TEST(LogPlace, AnchorsAtTheLatestLongestRunOfDigits) {
+  const log_place p = place_at_end_of(a_call);
+  EXPECT_EQ(p.anchor_start, (std::array<std::uint8_t, 4>{'1', '0', '4', '3'}));
+  EXPECT_EQ(p.anchor_crc, zlib_crc(a_call.substr(a_call.find("1043"), 8)));
+}
+
+TEST(LogPlace, BeforeTheEighthByteItHasNoAnchor) {
+  const log_place p = place_at_end_of("\r\nabc");
+  EXPECT_EQ(p.size, 5);
+  EXPECT_FALSE(p.searchable());
+  EXPECT_EQ(p.crc, zlib_crc("\r\nabc"));
+  EXPECT_FALSE(place_at_end_of("").searchable());
+  EXPECT_EQ(place_at_end_of("").size, 0);
+}
+
+struct kept_case {
+  const char* what;
+  std::int32_t loc, place_loc;
+  std::uint16_t size;
+  std::uint8_t anchor_at;
+  std::int64_t file_size;
+  bool kept;
+};
+
+class KeptPlace : public ::testing::TestWithParam<kept_case> {};
+
+TEST_P(KeptPlace, IsThePositionsOnlyWhenARunOfThisVersionLeftIt) {
+  const kept_case& c = GetParam();
+  quendrixdat q{.loc = c.loc, .place_loc = c.place_loc, .place_size = c.size, .anchor_at = c.anchor_at};
+  EXPECT_EQ(kept_place(q, c.file_size).has_value(), c.kept);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Tallies, KeptPlace,
+    ::testing::Values(
+        kept_case{"this version's", 1924, 1924, 256, 10, 100, true},
+        kept_case{"at the log's start", 0, 0, 0, 0, 100, true},
+        kept_case{"in the log's first bytes", 100, 100, 100, 92, 100, true},
+        kept_case{"an older version's, 29 bytes", 1924, 1924, 256, 10, 29, false},
+        kept_case{"whose position an older version moved", 2200, 1924, 256, 10, 100, false},
+        kept_case{"longer than 256 bytes", 1924, 1924, 300, 10, 100, false},
+        kept_case{"shorter than the bytes before it", 1924, 1924, 100, 10, 100, false},
+        kept_case{"an anchor past its end", 1924, 1924, 256, 250, 100, false},
+        kept_case{"a negative position", -5, -5, 0, 0, 100, false}),
+    testing::case_name());
+// clang-format on
+
+TEST(LogPlace, IsKeptForThePositionItWasTakenAt) {
+  const std::string log = a_call + a_call;
+  quendrixdat q{.loc = static_cast<std::int32_t>(log.size())};
+  const log_place p = place_at_end_of(log);
+  keep_place(q, p);
+  EXPECT_EQ(q.place_loc, q.loc);
+  EXPECT_EQ(kept_place(q, 100), p);
+  q.loc = q.loc + 1;  // an older version's run moved on
+  EXPECT_EQ(kept_place(q, 100), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quendrix::tally
