@@ -294,6 +294,39 @@ TEST_F(PendingChange, OfTheVersionBeforeIsFinishedAfterAnUpgrade) {
                             expected::tail({}));
 }
 
+// A board whose nodes are upgraded one by one: this version's runs have
+// made the tally 100 bytes long, and a run of the version before, stopped
+// in the middle of its change, left its journal. That version read and
+// wrote the tally's first 29 bytes alone, so its record before the change
+// is those 29 bytes, and they are still the tally's: the change is
+// finished whole, the tally with it, and the call it recorded is not
+// recorded again.
+TEST_F(PendingChange, OfTheVersionBeforeIsFinishedOverALongerTally) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  constexpr std::size_t old_record = 29;
+  const std::string tally_now = b.tally();
+  ASSERT_EQ(tally_now.size(), 100u);
+  const std::string before = tally_now.substr(0, old_record);
+  const std::string after = tally_dat({.calls = 1, .loc = b.log_end()}).substr(0, old_record);
+  const std::string screen =
+      expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({});
+  write_bytes(b.afiles() + "/QDX0UPGR.TMP", screen);
+  write_bytes(b.journal_path(), journal_by_hand(identity_of(b), before, after,
+                                                {{"QDX0UPGR.TMP", "LOGON1.ANS", screen, std::nullopt}}, '\x02'));
+
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line("no logon since the last run"));
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(), screen);
+  EXPECT_EQ(b.tally().substr(0, old_record), after);
+  b.logon("Amiga Annie", 42);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
+}
+
 // A journal someone else wrote: sealed and whole, but naming what no run of
 // this board may change. Each is refused with the screen's message and the
 // reason, and changes nothing anywhere.
