@@ -1,5 +1,6 @@
 #include "tally/commit.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/letters.h"
@@ -110,6 +111,13 @@ std::string names_for(const std::string& screen, std::uint8_t version) {
   return listed;
 }
 
+// The tally's first bytes as the journal's run read them: the version
+// before read and wrote the first 29 alone, so its record before the change
+// is those, whatever this version has kept after them since.
+std::string as_its_run_read(const std::string& tally_now, std::uint8_t version) {
+  return tally_now.substr(0, std::min(tally_now.size(), record_size_in(version)));
+}
+
 // What the journal names, checked against what its run may change: only
 // new files of its own shape, renamed to the names the table gives the
 // files of a change of the screen it is named after, for this board's
@@ -118,7 +126,8 @@ std::optional<std::string> what_it_may_not_do(const change& c, const screen_plac
                                               const std::string& tally_identity, const std::string& tally_now) {
   // A board moved or copied whole to another place has its tally under
   // another path, still as the change found it or left it.
-  const bool this_tally = c.tally_identity == tally_identity || tally_now == c.tally_before || tally_now == c.tally;
+  const std::string as_read = as_its_run_read(tally_now, c.version);
+  const bool this_tally = c.tally_identity == tally_identity || as_read == c.tally_before || as_read == c.tally;
   if (!this_tally)
     return "it belongs to the tally " + c.tally_identity + ", not to this board's " + tally_identity +
            ", which it did not change: it is another board's, whose screen has this one's name (give each board a "
@@ -282,7 +291,7 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
   // never put back.
   auto current = tally.first_bytes();
   if (!current) return pending_failure{current.error(), change_part::tally, false};
-  const bool write_tally = *current == c->tally_before;
+  const bool write_tally = as_its_run_read(*current, c->version) == c->tally_before;
   if (auto why = apply(tally, at, journal, *c, to_rename, write_tally))
     return pending_failure{why->why, why->part, false};
   return pending_change{pending_change::outcome::finished, {}};
