@@ -75,6 +75,28 @@ TEST(ClockSetBack, TelegardsNewDayIsANewDay) {
   EXPECT_TRUE(tally_is(b.tally(), {.posts = 5, .loc = b.log_end(), .date = "12/23/26"}, b.sysop_log(), 1044));
 }
 
+// The clock jumped a day ahead just before a call, which began a day of its
+// own with that one call (counted, as every day's first, in the day before:
+// the day counts 0 calls). Mended, the next call begins Telegard's day
+// again, and counts 0 calls too: as many as the tally's, not fewer. Its new
+// SYSOP.LOG shows it all the same.
+TEST(ClockSetBack, AfterADayOfOneCallTelegardsNewDayIsANewDay) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  call(b, "Dark Rider", 17, 0, false, {.date = "12/24/26"});
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::string days_screen = b.screen();
+  ASSERT_EQ(days_screen, expected::day({{17, "Dark Rider", 0, ' ', 0, 0, 0, 0, 0}}));
+
+  call(b, "Early Bird", 21, 2, false, {.date = "12/23/26"});
+  ASSERT_EQ(b.status.calls, 0);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, said_line(expected::new_day("12/23/26", added_caller(21, "Early Bird", "call 0"))));
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 0, ' ', 2, 0, 0, 0, 0}}, {0, 0, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(b.screen("LOGON1.YST"), days_screen);
+}
+
 // A STATUS.DAT put back from a backup is dated earlier and counts fewer of
 // the day's calls, but the day's log goes on: no new day.
 TEST(ClockSetBack, AStatusDatFromABackupWithTheDaysLogGoingOnIsNoNewDay) {
