@@ -375,5 +375,36 @@ TEST(Upgrade, APlaceAnOlderVersionLeftBehindIsNotUsed) {
   EXPECT_TRUE(tally_is(b.tally(), {.calls = 3, .loc = b.log_end()}, b.sysop_log(), 1044));
 }
 
+// The same on a new day, whose new log the older version's run read to
+// just as many bytes as this version's last run had read of the day before:
+// the position it leaves is the one the place was taken at, but the place
+// is yesterday's. It is no more the tally's place than after any other run
+// of an older version: Early Bird's hang-up, which that run counted, marks
+// nobody else.
+TEST(Upgrade, APlaceAnOlderVersionLeftBehindIsNotUsedWhereItsPositionCameBackByChance) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  call(b, "Dark Rider", 17, 12);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::int32_t read_to = b.log_end();
+  const std::string left_behind = b.tally().substr(29);
+  // An older version's run after Early Bird's call, the day's first.
+  call(b, "Early Bird", 21, 0, true, {.date = "12/24/26"});
+  ASSERT_LT(b.log_end() + 5, read_to);
+  b.log("   " + std::string(static_cast<std::size_t>(read_to - b.log_end() - 5), '.') + "\r\n");
+  ASSERT_EQ(b.log_end(), read_to);
+  write_bytes(b.screen_path(), expected::day({{21, "Early Bird", 0, '*', 0, 0, 0, 0, 0}}, {0, 1, 0, 0, 0, 0, 0}));
+  write_bytes(b.tally_path(),
+              tally_dat({.hangups = 1, .calls = 0, .loc = b.log_end(), .date = "12/24/26"}) + left_behind);
+
+  call(b, "Night Owl", 31);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, said_line(added_caller(31, "Night Owl", "call 1")));
+  EXPECT_EQ(b.screen(),
+            expected::day({{21, "Early Bird", 0, '*', 0, 0, 0, 0, 0}, {31, "Night Owl", 1, ' ', 0, 0, 0, 0, 0}},
+                          {0, 1, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace quendrix::testing
