@@ -231,6 +231,32 @@ INSTANTIATE_TEST_SUITE_P(Logs, LogCut,
                                            cut_case{"to its last ten lines", 10}),
                          case_name());
 
+// Cut by bytes rather than lines (a tool that keeps a log's last few
+// hundred bytes), the log begins in the middle of a line the last run read,
+// here Modem Mike's caller line: the run goes on after what it read, and
+// his hang-up, which the lines kept still show, marks nobody.
+TEST(LogEdited, ALogCutInTheMiddleOfALineGoesOnAfterWhatTheLastRunRead) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  call(b, "Modem Mike", 23, 1, true);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::int32_t read_to = b.log_end();
+  const std::string log = b.sysop_log();
+  write_bytes(b.log_path(), log.substr(log.rfind("Modem Mike")));
+  const std::int32_t kept = b.log_end();
+
+  call(b, "Amiga Annie", 42);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "quendrix: " + log_said() + ": what the last run read last ends at byte " + std::to_string(kept) +
+                       ", no longer at byte " + std::to_string(read_to) +
+                       " (the log was cut or edited since): scanned from there\n" +
+                       said_line(added_caller(42, "Amiga Annie", "call 2")));
+  EXPECT_EQ(b.screen(),
+            expected::day({{23, "Modem Mike", 1, '*', 1, 0, 0, 0, 0}, {42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}},
+                          {0, 1, 1, 0, 0, 0, 0}));
+}
+
 struct stopped_case {
   const char* what;
   // Telegard stopped in the middle of that call, and what happened before
