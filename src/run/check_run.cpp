@@ -245,8 +245,7 @@ class board_check {
               " is empty, so no reset has finished: run a reset first: " + reset_command(screen_));
     auto record = opened->load();
     auto size = opened->size();
-    if (empty && !*empty && record && size)
-      record_.emplace(*record, *size > static_cast<std::int64_t>(offsetof(tally::quendrixdat, date)));
+    if (empty && !*empty && record && size) record_.emplace(*record, tally::keeps_date(*size));
 
     auto held = opened->locked_by_another_run();
     if (!held) {

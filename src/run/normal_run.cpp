@@ -178,8 +178,7 @@ step<loaded_tally> load_tally(const held_tally& tally) {
   if (!record) return cannot(messages::no_tally, "cannot read", tally.where.failed(record.error()));
   auto size = tally.file.size();
   if (!size) return cannot(messages::no_tally, "cannot read", tally.where.failed(size.error()));
-  return loaded_tally{*record, *size > static_cast<std::int64_t>(offsetof(tally::quendrixdat, date)),
-                      tally::kept_place(*record, *size)};
+  return loaded_tally{*record, tally::keeps_date(*size), tally::kept_place(*record, *size)};
 }
 
 // The day the run adds to, and what the log gained since the last run;

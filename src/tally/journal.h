@@ -54,9 +54,9 @@ inline constexpr std::uint8_t journal_version = 3;
 inline constexpr std::uint8_t oldest_journal_version = 2;
 
 // The size of the tally's record in a journal of that version: version 2's
-// ended with the day's date, where the record then ended.
+// ends with the day's date.
 constexpr std::size_t record_size_in(std::uint8_t version) {
-  return version >= 3 ? quendrixdat_size : offsetof(quendrixdat, date) + sizeof(quendrixdat::date);
+  return version >= 3 ? quendrixdat_size : dated_tally_size;
 }
 
 struct change {
