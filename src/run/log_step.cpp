@@ -230,7 +230,7 @@ step<std::optional<telegard::zlogrec>> read_day_that_ended(const board_file& tal
   auto kind = where->dir.kind_of(where->name);
   if (!kind) return cannot(messages::no_history, "cannot open", where->failed(kind.error()));
   if (*kind == platform::entry_kind::missing) return std::optional<telegard::zlogrec>();
-  auto zlog = where->dir.open_for_reading(where->name, platform::links::follow);
+  auto zlog = open_telegard_file(*where);
   if (!zlog) return cannot(messages::no_history, "cannot open", where->failed(zlog.error()));
   auto bytes = platform::read_at(*zlog, 0, sizeof(telegard::zlogrec));
   if (!bytes) return cannot(messages::no_history, "cannot read", where->failed(bytes.error()));

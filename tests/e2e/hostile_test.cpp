@@ -351,6 +351,37 @@ INSTANTIATE_TEST_SUITE_P(
             "cannot open LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): " + std::string(root_reads_no_second_name)}),
     case_name());
 
+// The same for ZLOG.DAT, which a run reads for the day's first caller: a
+// second name for a file only root may read, given to it by the user who
+// may write the data directory, is not read by a run as root.
+TEST(HardLinkedHistory, ZLOGDATIsNotReadByARunAsRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Night Owl", 31);
+  b.logoff(false);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  // The day's first caller, who is no new user: the run asks ZLOG.DAT
+  // whether the day that ended counted one.
+  b.logon("Early Bird", 21, {.date = "12/24/26"});
+  b.logoff(false);
+  ASSERT_EQ(::lchown(b.gfiles().c_str(), nobody, nobody), 0);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string roots = outside / "roots-alone";
+  write_bytes(roots, read_bytes(b.zlog_path()));
+  ASSERT_EQ(::chmod(roots.c_str(), 0600), 0);
+  fs::remove(b.zlog_path());
+  fs::create_hard_link(roots, b.zlog_path());
+
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.find('\a')), expected::could_not_open_history()) << r.out;
+  EXPECT_EQ(r.err, expected::said_line("cannot open GFILES\\ZLOG.DAT (host path GFILES/ZLOG.DAT): " +
+                                       std::string(root_reads_no_second_name)));
+}
+
 // A run started as root on a board a user owns works as that user: what it
 // makes is the board's, and nothing it does has more rights than theirs.
 TEST(RunAsRoot, OnAUsersBoardWorksAsThatUser) {
