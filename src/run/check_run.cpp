@@ -282,10 +282,6 @@ class board_check {
   std::string lock_ = "not looked at";
 };
 
-void to_standard_error(const std::string& text) {
-  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), text, {}));
-}
-
 }  // namespace
 
 bool asks_for_check(std::span<const std::string> args) {
@@ -300,8 +296,8 @@ bool asks_for_check(std::span<const std::string> args) {
 
 int check_command(std::span<const std::string> args) {
   if (args.size() != 2) {
-    to_standard_error("quendrix: " + args[0] + " takes the screen's name, as a run does: quendrix " + args[0] +
-                      " CALLERS.ANS\n");
+    platform::say_on_standard_error("quendrix: " + args[0] + " takes the screen's name, as a run does: quendrix " +
+                                    args[0] + " CALLERS.ANS\n");
     return argument_error;
   }
   const platform::environment env = platform::process_environment();
@@ -309,7 +305,7 @@ int check_command(std::span<const std::string> args) {
   const check_findings found = check.look();
   const std::string text = check_text(found);
   if (auto why = platform::write_all(platform::standard_file(platform::standard_stream::output), text, {})) {
-    to_standard_error("quendrix: cannot write standard output: " + why->reason + "\n");
+    platform::say_on_standard_error("quendrix: cannot write standard output: " + why->reason + "\n");
     return would_not_work;
   }
   return found.problems.empty() ? would_work : would_not_work;
