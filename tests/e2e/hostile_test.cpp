@@ -8,15 +8,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "e2e/runner_process.h"
+#include "support/background_loop.h"
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
@@ -149,30 +148,15 @@ TEST(ScreenSwappedUnderTheRun, NeverReplacesAFileOutsideTheBoard) {
   const std::string outside_bytes = "a file outside the board, and no callers screen\n";
   write_bytes(target, outside_bytes);
 
-  std::atomic<bool> done{false};
-  std::atomic<int> swaps{0};
-  std::thread swapper;
-  // Stopped however the test ends.
-  struct stopper {
-    std::atomic<bool>& done;
-    std::thread& swapper;
-    ~stopper() {
-      done = true;
-      if (swapper.joinable()) swapper.join();
-    }
-  } stop_swapping{done, swapper};
-  swapper = std::thread([&] {
-    const std::string link = b.afiles() + "/swap.lnk";
-    const std::string real = b.afiles() + "/swap.ans";
-    while (!done) {
-      std::error_code ignored;
-      fs::remove(link, ignored);
-      fs::create_symlink(target, link, ignored);
-      fs::rename(link, b.screen_path(), ignored);
-      write_bytes(real, screen);
-      fs::rename(real, b.screen_path(), ignored);
-      ++swaps;
-    }
+  const std::string link = b.afiles() + "/swap.lnk";
+  const std::string real = b.afiles() + "/swap.ans";
+  background_loop swapper([&] {
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    fs::create_symlink(target, link, ignored);
+    fs::rename(link, b.screen_path(), ignored);
+    write_bytes(real, screen);
+    fs::rename(real, b.screen_path(), ignored);
   });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int runs = 0;
@@ -183,20 +167,15 @@ TEST(ScreenSwappedUnderTheRun, NeverReplacesAFileOutsideTheBoard) {
     ASSERT_EQ(r.signal, 0) << r.err;
     ASSERT_EQ(read_bytes(target), outside_bytes) << "run " << runs << ": " << r.err << reset.err;
   }
-  done = true;
-  swapper.join();
-  EXPECT_GT(swaps.load(), runs) << "the screen was hardly swapped";
-  std::cout << "[ measured ] " << 2 * runs << " runs met " << swaps.load() << " swaps\n";
+  swapper.stop();
+  EXPECT_GT(swapper.turns(), runs) << "the screen was hardly swapped";
+  std::cout << "[ measured ] " << 2 * runs << " runs met " << swapper.turns() << " swaps\n";
 }
 
 // The board as a user other than root keeps it: every directory and file
 // theirs, so that they may replace any of them, as the board's owner (or a
 // door running as that owner) can.
-void give_board_to(const board& b, unsigned id) {
-  ASSERT_EQ(::lchown(b.root().c_str(), id, id), 0);
-  for (const auto& e : fs::recursive_directory_iterator(b.root()))
-    ASSERT_EQ(::lchown(e.path().c_str(), id, id), 0) << e.path();
-}
+void give_board_to(const board& b, unsigned id) { give_tree_to(b.root(), id); }
 
 // A link the board's owner plants: made here, then given to them, as if
 // they had made it.
@@ -460,24 +439,10 @@ TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
   run_options options;
   options.env["QUENDRIX_DRIVE_C"] = forbidden;
 
-  std::atomic<bool> done{false};
-  std::atomic<int> swaps{0};
-  std::thread swapper;
-  struct stopper {
-    std::atomic<bool>& done;
-    std::thread& swapper;
-    ~stopper() {
-      done = true;
-      if (swapper.joinable()) swapper.join();
-    }
-  } stop_swapping{done, swapper};
-  swapper = std::thread([&] {
-    while (!done) {
-      std::error_code ignored;
-      fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
-      fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
-      ++swaps;
-    }
+  background_loop swapper([&] {
+    std::error_code ignored;
+    fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
+    fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
   });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int runs = 0;
@@ -486,11 +451,10 @@ TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
     ASSERT_EQ(r.signal, 0) << r.err;
     ASSERT_EQ(names_in(forbidden), std::vector<std::string>{}) << "reset " << runs << ": " << r.err;
   }
-  done = true;
-  swapper.join();
-  EXPECT_GT(swaps.load(), runs) << "STATUS.DAT hardly moved";
+  swapper.stop();
+  EXPECT_GT(swapper.turns(), runs) << "STATUS.DAT hardly moved";
   EXPECT_EQ(not_owned_by(b.root(), nobody), std::vector<std::string>{});
-  std::cout << "[ measured ] " << runs << " resets met " << swaps.load() << " moves of STATUS.DAT and back\n";
+  std::cout << "[ measured ] " << runs << " resets met " << swapper.turns() << " moves of STATUS.DAT and back\n";
 }
 
 // A POSIX access list as the kernel stores it (setfacl -m u:ID:rw on a file
