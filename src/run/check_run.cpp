@@ -55,7 +55,7 @@ std::string day_text(const tally::quendrixdat& record, bool keeps_date, const te
     case tally::day_turn::status_earlier:
       // Which of the two an earlier date is also rests on whether SYSOP.LOG
       // was begun anew, which only the run's reading of the log tells.
-      if (systat.todayzlog.calls < record.calls)
+      if (tally::telegard_began_a_day(systat.todayzlog.calls, record.calls, /*log_new=*/true))
         return "STATUS.DAT is dated " + status_date + ", earlier than the tally's day " + tally_date +
                ", and counts fewer calls: if SYSOP.LOG was begun anew (a clock set back), the next run starts a "
                "new day, else the day's screen goes on";
