@@ -30,6 +30,7 @@ namespace quendrix::tally {
 // The journal beside the screen `screen_name`, named after it: its name
 // without the extension, and QJN. Two boards that share an ANSI directory
 // have screens of their own names, and so journals of their own.
+inline constexpr std::string_view journal_extension = "QJN";
 std::string journal_name_for(std::string_view screen_name);
 
 // The screen of the day that ended, kept beside the new day's: NAME.YST.
