@@ -55,7 +55,7 @@ std::string day_text(const tally::quendrixdat& record, bool keeps_date, const te
     case tally::day_turn::status_earlier:
       // Which of the two an earlier date is also rests on whether SYSOP.LOG
       // was begun anew, which only the run's reading of the log tells.
-      if (systat.todayzlog.calls < record.calls)
+      if (tally::telegard_began_a_day(systat.todayzlog.calls, record.calls, /*log_new=*/true))
         return "STATUS.DAT is dated " + status_date + ", earlier than the tally's day " + tally_date +
                ", and counts fewer calls: if SYSOP.LOG was begun anew (a clock set back), the next run starts a "
                "new day, else the day's screen goes on";
@@ -245,8 +245,7 @@ class board_check {
               " is empty, so no reset has finished: run a reset first: " + reset_command(screen_));
     auto record = opened->load();
     auto size = opened->size();
-    if (empty && !*empty && record && size)
-      record_.emplace(*record, *size > static_cast<std::int64_t>(offsetof(tally::quendrixdat, date)));
+    if (empty && !*empty && record && size) record_.emplace(*record, tally::keeps_date(*size));
 
     auto held = opened->locked_by_another_run();
     if (!held) {
@@ -283,10 +282,6 @@ class board_check {
   std::string lock_ = "not looked at";
 };
 
-void to_standard_error(const std::string& text) {
-  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), text, {}));
-}
-
 }  // namespace
 
 bool asks_for_check(std::span<const std::string> args) {
@@ -301,8 +296,8 @@ bool asks_for_check(std::span<const std::string> args) {
 
 int check_command(std::span<const std::string> args) {
   if (args.size() != 2) {
-    to_standard_error("quendrix: " + args[0] + " takes the screen's name, as a run does: quendrix " + args[0] +
-                      " CALLERS.ANS\n");
+    platform::say_on_standard_error("quendrix: " + args[0] + " takes the screen's name, as a run does: quendrix " +
+                                    args[0] + " CALLERS.ANS\n");
     return argument_error;
   }
   const platform::environment env = platform::process_environment();
@@ -310,7 +305,7 @@ int check_command(std::span<const std::string> args) {
   const check_findings found = check.look();
   const std::string text = check_text(found);
   if (auto why = platform::write_all(platform::standard_file(platform::standard_stream::output), text, {})) {
-    to_standard_error("quendrix: cannot write standard output: " + why->reason + "\n");
+    platform::say_on_standard_error("quendrix: cannot write standard output: " + why->reason + "\n");
     return would_not_work;
   }
   return found.problems.empty() ? would_work : would_not_work;
