@@ -193,6 +193,9 @@ class board_check {
       problem("there is no SYSOP.LOG in the log directory " + logs.entry.dos_path + ": every run reads it");
     } else if (!log.look.readable) {
       problem(log.entry.dos_path + ": " + log.look.found);
+    } else if (auto f = open_telegard_file(*log.where); !f) {
+      // Opened as a run opens it: as root, never by a second name.
+      problem(log.entry.dos_path + ": " + f.error().reason);
     }
   }
 
@@ -267,7 +270,10 @@ class board_check {
       problem("there is no LASTON.DAT in the data directory: a run after a logon reads it");
     } else if (!laston.look.readable) {
       problem(laston.entry.dos_path + ": " + laston.look.found);
-    } else if (auto f = laston.where->dir.open_for_reading(laston.where->name, platform::links::follow)) {
+    } else if (auto f = open_telegard_file(*laston.where); !f) {
+      // Opened as a run opens it: as root, never by a second name.
+      problem(laston.entry.dos_path + ": " + f.error().reason);
+    } else {
       auto size = platform::size_of(*f);
       if (size && *size < static_cast<std::int64_t>(sizeof(telegard::lcallers)))
         problem(laston.entry.dos_path + " holds no whole record of " + bytes(sizeof(telegard::lcallers)));

@@ -317,6 +317,10 @@ TEST_P(HardLinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, expected::said_line(c.reason));
+  // The set-up check opens it as a run does, and says the run would not work.
+  const run_result check = b.run({"--check", "LOGON1.ANS"});
+  EXPECT_EQ(check.exit_code, 1) << check.out;
+  EXPECT_NE(check.out.find(root_reads_no_second_name), std::string::npos) << check.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
