@@ -85,15 +85,16 @@ make_board() {
   fi
   save_state "$dir"
 }
-# A board reset after a call, whose log was then replaced by the file $2
-# (a second name for it, so that it takes no more disk).
+# A board reset after a call, whose log was then replaced by a copy of the
+# file $2 (a copy, not a second name: a run as root reads no file of
+# Telegard's by a second name).
 make_searched_board() {
   local dir=$1 log=$2
   "$sampleboard" create "$dir"
   "$sampleboard" call "$dir" --name "Dark Rider" --number 17 --posts 1
   (cd "$dir" && "$quendrix" LOGON1.ANS RESET >/dev/null)
   rm "$dir/logs/SYSOP.LOG"
-  ln "$log" "$dir/logs/SYSOP.LOG"
+  cp --reflink=auto "$log" "$dir/logs/SYSOP.LOG"
   save_state "$dir"
 }
 # The board's tally and screen as they are now, put back before every run.

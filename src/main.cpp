@@ -34,20 +34,7 @@ bool console_wanted(const platform::environment& env) {
 
 // Said straight to standard error: by now the console and standard output
 // are gone, the terminal left tidy and every temporary file removed.
-// Its lines end as the host's own programs end theirs.
-void to_standard_error(std::string_view text) {
-  std::string lines;
-  for (const char c : text) {
-    if (c == '\n') {
-      lines += platform::standard_error_line_end();
-    } else {
-      lines += c;
-    }
-  }
-  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), lines, {}));
-}
-
-void last_words(std::string_view text) { to_standard_error("quendrix: " + std::string(text) + "\n"); }
+void last_words(std::string_view text) { platform::say_on_standard_error("quendrix: " + std::string(text) + "\n"); }
 
 int run_once(const std::vector<std::string>& args, std::string& said_at_the_end) {
   // Started as root, the run gives root up where it first reads STATUS.DAT,
@@ -97,7 +84,7 @@ int main(int argc, char** argv) {
     std::string said_at_the_end;
     const int code = run_once(args, said_at_the_end);
     // What the run did, below the screen the console left on the terminal.
-    if (!said_at_the_end.empty()) to_standard_error(said_at_the_end);
+    if (!said_at_the_end.empty()) platform::say_on_standard_error(said_at_the_end);
     return code;
   } catch (const std::bad_alloc&) {
     last_words("out of memory; the run stopped");

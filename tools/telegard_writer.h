@@ -84,12 +84,11 @@ struct tally_fields {
   std::int16_t downloads = 0, uploads = 0, dlk = 0, ulk = 0, hangups = 0, calls = 0, posts = 0, newusers = 0;
   std::int32_t loc = 0;
   std::string date = "12/23/26";
-  // None in the 29 bytes of the versions before the place was kept.
+  // None: the 29 bytes without a place, as an older version writes them.
   std::optional<tally_place> place = std::nullopt;
   friend bool operator==(const tally_fields&, const tally_fields&) = default;
 };
-// The whole record with a place, or without one the 29 bytes of the
-// versions before it.
+// The whole record with a place, or without one its first 29 bytes.
 std::string tally_dat(const tally_fields& t);
 // From a tally of 100 bytes, of 29 (no place) or of 20 (a whole tally
 // without its date, as a program that keeps only those bytes writes it: its

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ansi/pieces.h"
+#include "ansi/read_pieces.h"
 #include "ansi/screen_ends.h"
 
 namespace quendrix::ansi {
@@ -15,27 +16,21 @@ static_assert(size_of(tail_pieces, totals_as::widest) == longest_screen_end);
 static_assert(size_of(fresh_end_pieces, totals_as::widest) <= longest_screen_end);
 
 // Reads a screen's bytes from a place to the end of the file against a list
-// of pieces, one piece at a time.
+// of pieces, one piece at a time, each as the piece lists are read back
+// (ansi/read_pieces.h): a credit text any text of its width, a total as
+// "%Nd" prints it.
 class end_reader {
  public:
   end_reader(std::string_view screen, std::size_t from) : s_(screen), pos_(from) {}
 
   void read(const piece& p) {
     if (!ok_) return;
-    switch (p.what) {
-      case piece::kind::bytes:
-        return same(p.text);
-      case piece::kind::byte:
-        return same(std::string_view(&p.one, 1));
-      case piece::kind::number:
-        return number(p.width);
-      case piece::kind::fixed:
-      case piece::kind::text:
-        return words(p.width);
-      case piece::kind::next_row:
-        next_row_ = pos_;
-        return;
+    if (p.what == piece_kind::next_row) {
+      next_row_ = pos_;
+      return;
     }
+    std::string_view field;
+    ok_ = detail::forward(p, s_, pos_, field) == list_read::whole;
   }
 
   // The next row's place, when the list has been read to the end of the file.
@@ -45,48 +40,20 @@ class end_reader {
   }
 
  private:
-  void same(std::string_view expected) {
-    if (s_.substr(pos_, expected.size()) == expected) {
-      pos_ += expected.size();
-    } else {
-      ok_ = false;
-    }
-  }
-
-  // A credit text: exactly `width` characters that are not control bytes.
-  // Its words differ between versions; its width is fixed by the screen.
-  void words(std::size_t width) {
-    if (pos_ + width > s_.size()) return fail();
-    for (std::size_t i = pos_; i < pos_ + width; ++i) {
-      const auto c = static_cast<unsigned char>(s_[i]);
-      if (c < 32 || c == 127) return fail();
-    }
-    pos_ += width;
-  }
-
-  // A number as "%Nd" prints a 16-bit value: right-justified in `width`
-  // columns, or wider and without padding when it does not fit, but never
-  // wider than "-32768". The bound keeps every end within
-  // longest_screen_end bytes.
-  void number(std::size_t width) {
-    std::size_t i = pos_;
-    while (i < s_.size() && s_[i] == ' ') ++i;
-    const std::size_t padding = i - pos_;
-    if (i < s_.size() && s_[i] == '-') ++i;
-    const std::size_t first_digit = i;
-    while (i < s_.size() && s_[i] >= '0' && s_[i] <= '9') ++i;
-    const std::size_t length = i - pos_;
-    if (i == first_digit || length < width || length > widest_total || (padding > 0 && length != width)) return fail();
-    pos_ = i;
-  }
-
-  void fail() { ok_ = false; }
-
   std::string_view s_;
   std::size_t pos_;
   std::optional<std::size_t> next_row_;
   bool ok_ = true;
 };
+
+// A text field is read from both of its sides, which a piece at a time
+// cannot; the ends have none.
+constexpr bool has_no_text_field(std::span<const piece> end) {
+  for (const piece& p : end)
+    if (p.what == piece_kind::text) return false;
+  return true;
+}
+static_assert(has_no_text_field(tail_pieces) && has_no_text_field(fresh_end_pieces));
 
 // An end's opening: its bytes up to the first total or credit text, the
 // same in every screen.

@@ -165,21 +165,20 @@ constexpr std::size_t next_row_in(const std::array<piece_of<Values>, N>& list) {
   return N;
 }
 
-template <class Values, std::size_t N>
-constexpr char first_byte(const std::array<piece_of<Values>, N>& list, std::size_t from = 0) {
+// The first byte a list writes, from its piece `from` on.
+template <class Values>
+constexpr char first_of(std::span<const piece_of<Values>> list, std::size_t from = 0) {
   while (list[from].what == piece_kind::next_row) ++from;
   return list[from].what == piece_kind::byte ? list[from].one : list[from].text.front();
+}
+template <class Values, std::size_t N>
+constexpr char first_byte(const std::array<piece_of<Values>, N>& list, std::size_t from = 0) {
+  return first_of(std::span<const piece_of<Values>>(list), from);
 }
 static_assert(may_start_a_part(first_byte(head_pieces)) && may_start_a_part(first_byte(row_pieces)) &&
               may_start_a_part(first_byte(fresh_end_pieces)) && may_start_a_part(first_byte(tail_pieces)) &&
               may_start_a_part(first_byte(fresh_end_pieces, next_row_in(fresh_end_pieces))) &&
               may_start_a_part(first_byte(tail_pieces, next_row_in(tail_pieces))));
-
-char first_of(std::span<const piece> list) {
-  std::size_t at = 0;
-  while (list[at].what == piece_kind::next_row) ++at;
-  return list[at].what == piece_kind::byte ? list[at].one : list[at].text.front();
-}
 
 template <class Values, std::size_t N>
 std::span<const piece_of<Values>> before_next_row(const std::array<piece_of<Values>, N>& list) {

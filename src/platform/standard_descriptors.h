@@ -28,6 +28,12 @@ native_file standard_file(standard_stream s);
 // log sent to a file reads in any editor there.
 std::string_view standard_error_line_end();
 
+// `text` straight to standard error, each "\n" in it written as
+// standard_error_line_end(): for what is said when no console or
+// diagnostics is there to say it. Nowhere is left to say so when that
+// fails too.
+void say_on_standard_error(std::string_view text);
+
 // Whether standard output and standard error are one file (`2>&1`, or both
 // sent to the same file), so that a message on standard error must not run
 // on from a line standard output left open. On Windows only files on a

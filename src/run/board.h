@@ -59,7 +59,7 @@ struct board_file {
   }
 };
 
-// A file of Telegard's that a run reads (SYSOP.LOG, LASTON.DAT), opened as
+// A file of Telegard's that a run reads (SYSOP.LOG, LASTON.DAT, ZLOG.DAT), opened as
 // every such file is: a link of root's or of the run's own user followed.
 // A run as root reads none by a second name (a hard link): where
 // fs.protected_hardlinks is 0, a user who may write the board's directories

@@ -193,6 +193,9 @@ class board_check {
       problem("there is no SYSOP.LOG in the log directory " + logs.entry.dos_path + ": every run reads it");
     } else if (!log.look.readable) {
       problem(log.entry.dos_path + ": " + log.look.found);
+    } else if (auto f = open_telegard_file(*log.where); !f) {
+      // Opened as a run opens it: as root, never by a second name.
+      problem(log.entry.dos_path + ": " + f.error().reason);
     }
   }
 
@@ -245,8 +248,7 @@ class board_check {
               " is empty, so no reset has finished: run a reset first: " + reset_command(screen_));
     auto record = opened->load();
     auto size = opened->size();
-    if (empty && !*empty && record && size)
-      record_.emplace(*record, *size > static_cast<std::int64_t>(offsetof(tally::quendrixdat, date)));
+    if (empty && !*empty && record && size) record_.emplace(*record, tally::keeps_date(*size));
 
     auto held = opened->locked_by_another_run();
     if (!held) {
@@ -268,7 +270,10 @@ class board_check {
       problem("there is no LASTON.DAT in the data directory: a run after a logon reads it");
     } else if (!laston.look.readable) {
       problem(laston.entry.dos_path + ": " + laston.look.found);
-    } else if (auto f = laston.where->dir.open_for_reading(laston.where->name, platform::links::follow)) {
+    } else if (auto f = open_telegard_file(*laston.where); !f) {
+      // Opened as a run opens it: as root, never by a second name.
+      problem(laston.entry.dos_path + ": " + f.error().reason);
+    } else {
       auto size = platform::size_of(*f);
       if (size && *size < static_cast<std::int64_t>(sizeof(telegard::lcallers)))
         problem(laston.entry.dos_path + " holds no whole record of " + bytes(sizeof(telegard::lcallers)));
@@ -282,10 +287,6 @@ class board_check {
   std::optional<std::pair<tally::quendrixdat, bool>> record_;
   std::string lock_ = "not looked at";
 };
-
-void to_standard_error(const std::string& text) {
-  static_cast<void>(platform::write_all(platform::standard_file(platform::standard_stream::error), text, {}));
-}
 
 }  // namespace
 
@@ -301,8 +302,8 @@ bool asks_for_check(std::span<const std::string> args) {
 
 int check_command(std::span<const std::string> args) {
   if (args.size() != 2) {
-    to_standard_error("quendrix: " + args[0] + " takes the screen's name, as a run does: quendrix " + args[0] +
-                      " CALLERS.ANS\n");
+    platform::say_on_standard_error("quendrix: " + args[0] + " takes the screen's name, as a run does: quendrix " +
+                                    args[0] + " CALLERS.ANS\n");
     return argument_error;
   }
   const platform::environment env = platform::process_environment();
@@ -310,7 +311,7 @@ int check_command(std::span<const std::string> args) {
   const check_findings found = check.look();
   const std::string text = check_text(found);
   if (auto why = platform::write_all(platform::standard_file(platform::standard_stream::output), text, {})) {
-    to_standard_error("quendrix: cannot write standard output: " + why->reason + "\n");
+    platform::say_on_standard_error("quendrix: cannot write standard output: " + why->reason + "\n");
     return would_not_work;
   }
   return found.problems.empty() ? would_work : would_not_work;

@@ -22,7 +22,8 @@ constexpr std::chrono::minutes at_work_for_at_most{10};
 constexpr std::size_t names_shown = 5;
 
 bool is_journal_name(std::string_view name) {
-  return name.size() > 4 && platform::same_ignoring_case(name.substr(name.size() - 4), ".QJN");
+  const std::size_t dot = name.size() - std::min(name.size(), tally::journal_extension.size() + 1);
+  return dot > 0 && name[dot] == '.' && platform::same_ignoring_case(name.substr(dot + 1), tally::journal_extension);
 }
 
 // The new files the journals in `names` rename; nothing when one of them

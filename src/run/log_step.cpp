@@ -53,14 +53,18 @@ struct opened_log {
   std::int64_t size = 0;
 };
 
-step<opened_log> open_log(const run_io& io, const board_paths& paths) {
+step<board_file> find_log(const run_io& io, const board_paths& paths) {
   auto where = locate(io.board(), paths.trappath, log_name, io.env);
   if (!where) return cannot(messages::no_log, "cannot open", where.error());
-  auto infile = open_telegard_file(*where);
-  if (!infile) return cannot(messages::no_log, "cannot open", where->failed(infile.error()));
+  return std::move(*where);
+}
+
+step<opened_log> open_log(const board_file& where) {
+  auto infile = open_telegard_file(where);
+  if (!infile) return cannot(messages::no_log, "cannot open", where.failed(infile.error()));
   auto size = platform::size_of(*infile);
-  if (!size) return cannot(messages::no_log, "cannot read", where->failed(size.error()));
-  return opened_log{*where, std::move(*infile), *size};
+  if (!size) return cannot(messages::no_log, "cannot read", where.failed(size.error()));
+  return opened_log{where, std::move(*infile), *size};
 }
 
 // Whether the place lies right before `loc`.
@@ -148,7 +152,9 @@ step<resumed> by_place(const opened_log& log, log_file& source, std::int32_t loc
 
 step<log_reading> scan_log(const run_io& io, const board_paths& paths, std::int32_t loc,
                            const std::optional<tally::log_place>& kept, std::optional<std::string>& note) {
-  auto log = open_log(io, paths);
+  auto where = find_log(io, paths);
+  if (!where) return where.error();
+  auto log = open_log(*where);
   if (!log) return log.error();
   log_file source(log->file);
   auto from = kept ? by_place(*log, source, loc, *kept) : step<resumed>(by_position(*log, loc));
@@ -174,14 +180,14 @@ step<log_reading> scan_log(const run_io& io, const board_paths& paths, std::int3
 }
 
 step<log_end> end_of_log(const run_io& io, const board_paths& paths) {
-  auto where = locate(io.board(), paths.trappath, log_name, io.env);
-  if (!where) return cannot(messages::no_log, "cannot open", where.error());
+  auto where = find_log(io, paths);
+  if (!where) return where.error();
   // Telegard starts SYSOP.LOG anew when there is none: the next run reads
   // that one from its start.
   auto kind = where->dir.kind_of(where->name);
   if (!kind) return cannot(messages::no_log, "cannot open", where->failed(kind.error()));
   if (*kind == platform::entry_kind::missing) return log_end{};
-  auto log = open_log(io, paths);
+  auto log = open_log(*where);
   if (!log) return log.error();
   log_file source(log->file);
   const telegard::log_scan scan = telegard::scan_sysoplog(source, 0);
@@ -230,7 +236,7 @@ step<std::optional<telegard::zlogrec>> read_day_that_ended(const board_file& tal
   auto kind = where->dir.kind_of(where->name);
   if (!kind) return cannot(messages::no_history, "cannot open", where->failed(kind.error()));
   if (*kind == platform::entry_kind::missing) return std::optional<telegard::zlogrec>();
-  auto zlog = where->dir.open_for_reading(where->name, platform::links::follow);
+  auto zlog = open_telegard_file(*where);
   if (!zlog) return cannot(messages::no_history, "cannot open", where->failed(zlog.error()));
   auto bytes = platform::read_at(*zlog, 0, sizeof(telegard::zlogrec));
   if (!bytes) return cannot(messages::no_history, "cannot read", where->failed(bytes.error()));

@@ -129,14 +129,14 @@ step<recorded_caller> record_the_callers(const run_io& io, const held_tally& tal
     accounted = *day.shown;
     if (later) {
       for (const tally::laston_caller& m : tally::missed_calls(*lcalls, *day.shown, *later, !logged_on.local)) {
-        std::int16_t place = tally::place_in_day(m.callernum, day.counts);
-        if (m.callernum < day.counts.callernum - day.counts.calls) {
+        // A call before the day began has its place in the day that ended.
+        tally::day_counts counts = day.counts;
+        if (m.callernum < counts.callernum - counts.calls) {
           auto z = ended.get();
           if (!z) return z.error();
-          tally::day_counts with_ended = day.counts;
-          if (*z) with_ended.calls_of_day_that_ended = (*z)->calls;
-          place = tally::place_in_day(m.callernum, with_ended);
+          if (*z) counts.calls_of_day_that_ended = (*z)->calls;
         }
+        const std::int16_t place = tally::place_in_day(m.callernum, counts);
         // What such a call did Telegard never saved: it saves a call's
         // figures at its end. Its row goes in front of the later call's,
         // with the tail's lead-in between them as between any two rows.
@@ -178,8 +178,7 @@ step<loaded_tally> load_tally(const held_tally& tally) {
   if (!record) return cannot(messages::no_tally, "cannot read", tally.where.failed(record.error()));
   auto size = tally.file.size();
   if (!size) return cannot(messages::no_tally, "cannot read", tally.where.failed(size.error()));
-  return loaded_tally{*record, *size > static_cast<std::int64_t>(offsetof(tally::quendrixdat, date)),
-                      tally::kept_place(*record, *size)};
+  return loaded_tally{*record, tally::keeps_date(*size), tally::kept_place(*record, *size)};
 }
 
 // The day the run adds to, and what the log gained since the last run;

@@ -7,6 +7,7 @@
 #include "platform/letters.h"
 #include "run/board.h"
 #include "tally/change_files.h"
+#include "tally/journal.h"
 
 namespace quendrix::run {
 
@@ -20,7 +21,7 @@ std::string_view extension_of(std::string_view name) {
 // Besides the files a change writes that are always Quendrix's
 // (tally/change_files.h).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> own_extensions{{
-    {"QJN", "a screen's journal"},
+    {tally::journal_extension, "a screen's journal"},
     {"QRQ", "a runner's request"},
     {"QRS", "a runner's answer"},
     {"QRT", "a runner's answer while it is written"},

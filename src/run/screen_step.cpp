@@ -64,6 +64,44 @@ link_parts split_link(const std::string& target) {
   return {target.substr(0, slash == 0 ? 1 : slash), target.substr(slash + 1)};
 }
 
+// The old screen's bytes up to `end`, handed to `each` block by block, so
+// that memory stays the same for a screen of any length. A screen that
+// became shorter meanwhile stops the run.
+template <class Each>
+std::optional<stop> each_block_of(const old_screen& old, std::int64_t end, Each each) {
+  for (std::int64_t at = 0; at < end;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(copy_block, end - at));
+    auto block = platform::read_at(old.file, at, n);
+    if (!block) return cannot(messages::no_screen, "cannot read", old.where.failed(block.error()));
+    if (block->size() != n)
+      return cannot(messages::no_screen, "cannot read", old.where.failed("it became shorter during the run"));
+    if (auto stopped = each(*block)) return stopped;
+    at += static_cast<std::int64_t>(n);
+  }
+  return std::nullopt;
+}
+
+// A new file beside `where`, to take its name when the change is decided,
+// with the permission bits, owner and group of `like` when there is one.
+step<new_part> new_part_for(const board_file& where, const platform::file* like, run_kind kind) {
+  auto created = platform::durable::new_file::create(where.dir, like);
+  if (!created) {
+    if (kind == run_kind::reset) return cannot(messages::no_output, "cannot open", where.failed(created.error()));
+    return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
+  }
+  return new_part{where, std::move(*created), where.name, 0, 0};
+}
+
+// A new file written whole: durable before the journal that names it can
+// be, and its name free to be replaced before anything is decided.
+std::optional<stop> made_ready(new_part& part) {
+  if (auto why = part.file.flush())
+    return cannot(messages::screen_not_written, "cannot write", part.where.failed(*why));
+  if (auto why = platform::durable::wait_until_replaceable(part.where.dir, part.where.name))
+    return cannot(messages::screen_not_written, "cannot write", part.where.failed(*why));
+  return std::nullopt;
+}
+
 }  // namespace
 
 step<board_file> find_screen(const run_io& io, const board_paths& paths, const std::string& name, run_kind kind) {
@@ -156,29 +194,22 @@ step<yesterday_kept> keep_as_yesterday(const old_screen& old) {
                                             "; the new day starts without it"};
   }
 
-  auto created = platform::durable::new_file::create(where.dir, &old.file);
-  if (!created) return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
-  new_part kept{where, std::move(*created), where.name, 0, 0};
+  auto kept = new_part_for(where, &old.file, run_kind::normal);
+  if (!kept) return kept.error();
   auto size = platform::size_of(old.file);
   if (!size) return cannot(messages::no_screen, "cannot read", old.where.failed(size.error()));
   tally::crc32 crc;
-  for (std::int64_t at = 0; at < *size;) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(copy_block, *size - at));
-    auto block = platform::read_at(old.file, at, n);
-    if (!block) return cannot(messages::no_screen, "cannot read", old.where.failed(block.error()));
-    if (block->size() != n)
-      return cannot(messages::no_screen, "cannot read", old.where.failed("it became shorter during the run"));
-    if (auto why = kept.file.write(*block))
-      return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
-    crc.add(*block);
-    at += static_cast<std::int64_t>(n);
-  }
-  kept.size = static_cast<std::uint64_t>(*size);
-  kept.crc = crc.value();
-  if (auto why = kept.file.flush()) return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
-  if (auto why = platform::durable::wait_until_replaceable(where.dir, where.name))
-    return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
-  return yesterday_kept{std::move(kept), {}};
+  if (auto stopped = each_block_of(old, *size, [&](const std::string& block) -> std::optional<stop> {
+        if (auto why = kept->file.write(block))
+          return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+        crc.add(block);
+        return std::nullopt;
+      }))
+    return *stopped;
+  kept->size = static_cast<std::uint64_t>(*size);
+  kept->crc = crc.value();
+  if (auto stopped = made_ready(*kept)) return *stopped;
+  return yesterday_kept{std::move(*kept), {}};
 }
 
 step<std::optional<plain_copy_place>> find_plain_copy(const run_io& io, const board_file& screen, run_kind kind) {
@@ -224,12 +255,9 @@ step<std::optional<plain_copy_place>> find_plain_copy(const run_io& io, const bo
 
 step<plain_copy_writer> plain_copy_writer::start(const plain_copy_place& place, const platform::file* old_screen,
                                                  run_kind kind) {
-  auto created = platform::durable::new_file::create(place.where.dir, old_screen);
-  if (!created) {
-    if (kind == run_kind::reset) return cannot(messages::no_output, "cannot open", place.where.failed(created.error()));
-    return cannot(messages::screen_not_written, "cannot write", place.where.failed(created.error()));
-  }
-  return plain_copy_writer(new_part{place.where, std::move(*created), place.where.name, 0, 0});
+  auto part = new_part_for(place.where, old_screen, kind);
+  if (!part) return part.error();
+  return plain_copy_writer(std::move(*part));
 }
 
 std::optional<stop> plain_copy_writer::write(const std::string& bytes) {
@@ -251,12 +279,7 @@ step<new_part> plain_copy_writer::finish() {
   out_.clear();
   copy_.finish(out_);
   if (auto stopped = write(out_)) return *stopped;
-  // Durable before the journal that names it can be, and free to be
-  // replaced before anything is decided.
-  if (auto why = part_.file.flush())
-    return cannot(messages::screen_not_written, "cannot write", part_.where.failed(*why));
-  if (auto why = platform::durable::wait_until_replaceable(part_.where.dir, part_.where.name))
-    return cannot(messages::screen_not_written, "cannot write", part_.where.failed(*why));
+  if (auto stopped = made_ready(part_)) return *stopped;
   part_.crc = crc_.value();
   return std::move(part_);
 }
@@ -266,15 +289,8 @@ step<new_part> plain_copy_of(const old_screen& screen, const plain_copy_place& p
   if (!writer) return writer.error();
   auto size = platform::size_of(screen.file);
   if (!size) return cannot(messages::no_screen, "cannot read", screen.where.failed(size.error()));
-  for (std::int64_t at = 0; at < *size;) {
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(copy_block, *size - at));
-    auto block = platform::read_at(screen.file, at, n);
-    if (!block) return cannot(messages::no_screen, "cannot read", screen.where.failed(block.error()));
-    if (block->size() != n)
-      return cannot(messages::no_screen, "cannot read", screen.where.failed("it became shorter during the run"));
-    if (auto stopped = writer->add(*block)) return *stopped;
-    at += static_cast<std::int64_t>(n);
-  }
+  if (auto stopped = each_block_of(screen, *size, [&](const std::string& block) { return writer->add(block); }))
+    return *stopped;
   return writer->finish();
 }
 
@@ -282,12 +298,9 @@ std::optional<stop> write_new_screen(change_parts& into, const board_file& where
                                      const screen_start& start, std::string_view rest, run_kind kind,
                                      const std::optional<plain_copy_place>& plain) {
   const platform::file* old_file = old != nullptr ? &old->file : nullptr;
-  auto created = platform::durable::new_file::create(where.dir, old_file);
-  if (!created) {
-    if (kind == run_kind::reset) return cannot(messages::no_output, "cannot open", where.failed(created.error()));
-    return cannot(messages::screen_not_written, "cannot write", where.failed(created.error()));
-  }
-  new_part made{where, std::move(*created), where.name, 0, 0};
+  auto created = new_part_for(where, old_file, kind);
+  if (!created) return created.error();
+  new_part made = std::move(*created);
   std::optional<plain_copy_writer> copy;
   if (plain) {
     auto started = plain_copy_writer::start(*plain, old_file, kind);
@@ -305,24 +318,12 @@ std::optional<stop> write_new_screen(change_parts& into, const board_file& where
   };
 
   if (start.old != nullptr) {
-    for (std::int64_t at = 0; at < start.old->next_row;) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(copy_block, start.old->next_row - at));
-      auto block = platform::read_at(start.old->file, at, n);
-      if (!block) return cannot(messages::no_screen, "cannot read", where.failed(block.error()));
-      if (block->size() != n)
-        return cannot(messages::no_screen, "cannot read", where.failed("it became shorter during the run"));
-      if (auto stopped = write(*block)) return *stopped;
-      at += static_cast<std::int64_t>(n);
-    }
+    if (auto stopped = each_block_of(*start.old, start.old->next_row, write)) return *stopped;
   } else if (auto stopped = write(start.fresh.substr(0, start.fresh_length))) {
     return *stopped;
   }
   if (auto stopped = write(rest)) return *stopped;
-  // Durable before the journal that names it can be.
-  if (auto why = made.file.flush()) return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
-  // And the screen free to be replaced before anything is decided.
-  if (auto why = platform::durable::wait_until_replaceable(where.dir, where.name))
-    return cannot(messages::screen_not_written, "cannot write", where.failed(*why));
+  if (auto stopped = made_ready(made)) return *stopped;
   made.crc = crc.value();
   into.add(tally::change_file::screen, std::move(made));
   if (copy) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/host_names.h"
 #include "run/messages.h"
 
 namespace quendrix::run {
@@ -13,7 +12,7 @@ step<status_read> read_board_status(const platform::directory& board, const rere
   // Looked for in the current directory: its messages name that folder in
   // full, so that a run started in the wrong one says where it looked.
   const auto in_full = [&board](platform::failure why, std::string_view name) {
-    why.host_path = platform::host::with_host_separators(board.real_path() + "/" + std::string(name));
+    why.host_path = board_file{std::string(name), board, std::string(name)}.real_host_path();
     return why;
   };
   auto where = find_status(board);

@@ -20,6 +20,14 @@ bool has_8_3_base_and_extension(std::string_view name, std::string_view ext) {
   return true;
 }
 
+// The request's name with its extension's last letter `capital`, in the
+// case of the request's own: NODE1.QRQ gives NODE1.QRS, node1.qrq node1.qrs.
+std::string with_last_letter(std::string_view request_name, char capital) {
+  std::string name(request_name);
+  name.back() = name.back() == 'q' ? static_cast<char>(capital - 'A' + 'a') : capital;
+  return name;
+}
+
 }  // namespace
 
 bool is_dos_name_character(char c) {
@@ -38,25 +46,13 @@ bool looks_like_a_request(std::string_view name) {
 
 std::string shown_name(std::string_view name) { return ansi::printable(name); }
 
-std::string outcome_name(std::string_view request_name) {
-  std::string name(request_name);
-  name.back() = name.back() == 'q' ? 's' : 'S';
-  return name;
-}
+std::string outcome_name(std::string_view request_name) { return with_last_letter(request_name, 'S'); }
 
-std::string outcome_temp_name(std::string_view request_name) {
-  std::string name(request_name);
-  name.back() = name.back() == 'q' ? 't' : 'T';
-  return name;
-}
+std::string outcome_temp_name(std::string_view request_name) { return with_last_letter(request_name, 'T'); }
 
 bool is_outcome_temp_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRT"); }
 
-std::string waiting_note_name(std::string_view request_name) {
-  std::string name(request_name);
-  name.back() = name.back() == 'q' ? 'w' : 'W';
-  return name;
-}
+std::string waiting_note_name(std::string_view request_name) { return with_last_letter(request_name, 'W'); }
 
 bool is_waiting_note_name(std::string_view name) { return has_8_3_base_and_extension(name, "QRW"); }
 

@@ -19,8 +19,8 @@ enum class day_turn {
 };
 
 // `tally_date` and `status_date` are the texts of the two dates.
-// `tally_keeps_date` is false for a tally of the 20 bytes written before the
-// tally carried a date, whose day is unknown.
+// `tally_keeps_date` is false for a tally of the 20 bytes without the date
+// (tally::keeps_date), whose day is unknown.
 //
 // - STATUS.DAT without a date cannot tell: the same day.
 // - A tally without its date goes on and is dated by the run.

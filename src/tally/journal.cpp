@@ -55,7 +55,7 @@ class reader {
 
 }  // namespace
 
-std::string journal_name_for(std::string_view screen_name) { return with_extension(screen_name, "QJN"); }
+std::string journal_name_for(std::string_view screen_name) { return with_extension(screen_name, journal_extension); }
 
 std::string yesterday_name_for(std::string_view screen_name) {
   return change_file_name(change_file::yesterday, screen_name);

@@ -30,6 +30,7 @@ namespace quendrix::tally {
 // The journal beside the screen `screen_name`, named after it: its name
 // without the extension, and QJN. Two boards that share an ANSI directory
 // have screens of their own names, and so journals of their own.
+inline constexpr std::string_view journal_extension = "QJN";
 std::string journal_name_for(std::string_view screen_name);
 
 // The screen of the day that ended, kept beside the new day's: NAME.YST.
@@ -54,9 +55,9 @@ inline constexpr std::uint8_t journal_version = 3;
 inline constexpr std::uint8_t oldest_journal_version = 2;
 
 // The size of the tally's record in a journal of that version: version 2's
-// ended with the day's date, where the record then ended.
+// ends with the day's date.
 constexpr std::size_t record_size_in(std::uint8_t version) {
-  return version >= 3 ? quendrixdat_size : offsetof(quendrixdat, date) + sizeof(quendrixdat::date);
+  return version >= 3 ? quendrixdat_size : dated_tally_size;
 }
 
 struct change {

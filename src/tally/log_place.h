@@ -25,13 +25,16 @@
 #include <string_view>
 
 #include "tally/quendrixdat.h"
+#include "telegard/sysoplog.h"
 
 namespace quendrix::tally {
 
 // Blank and separator lines repeat in a log; 256 bytes take in a caller
-// line or two, which name the call.
-inline constexpr std::size_t place_length = 256;
-inline constexpr std::size_t anchor_length = 8;
+// line or two, which name the call. The scan looks for places of these
+// sizes (telegard/sysoplog.h).
+inline constexpr std::size_t place_length = telegard::longest_place;
+inline constexpr std::size_t anchor_length = telegard::place_anchor_length;
+static_assert(place_length == 256 && anchor_length == 8, "the tally's record keeps places of these sizes");
 
 struct log_place {
   std::uint16_t size = 0;  // the bytes before the position it covers

@@ -5,14 +5,16 @@
 // or edited since, and the last call the screen accounts for. One record,
 // the whole file; each field's offset is the comment after it.
 //
-// The first 29 bytes are the tally of earlier versions, and the first 20 of
-// those the tally before it kept a date; each is a whole tally too: its
-// fields mean the same, so programs that keep or read only those bytes work
-// on the board's tally. A file of any length loads: the bytes it does not
-// reach are 0, so a 20-byte tally has an empty date ("date unknown") and a
-// 29-byte one no place (keeps_place). The fields from byte 29 on belong to
-// the position they were taken at, which `place_loc` repeats: a run of an
-// older version moves `loc` and leaves them behind, and they are void then.
+// The first 29 bytes (the statistics, the position and the date) and the
+// first 20 of those (without the date) are each a whole tally too: their
+// fields mean the same, so programs that keep or read only those bytes, an
+// older version of this one among them, work on the board's tally. A file
+// of any length loads: the bytes it does not reach are 0, so a 20-byte
+// tally has an empty date ("date unknown") and a 29-byte one no place
+// (tally/log_place.h, kept_place). The fields from byte 29 on belong to the
+// position they were taken at, which `place_loc` repeats: a program that
+// keeps only the first 29 bytes moves `loc` and leaves them behind, and
+// they are void then.
 #pragma once
 
 #include <array>
@@ -63,13 +65,20 @@ struct quendrixdat {
 };
 
 inline constexpr std::size_t quendrixdat_size = sizeof(quendrixdat);
-// The tally of the versions before the place was kept: the statistics, the
-// position and the date.
+// A whole tally without its place in the log: the statistics, the position
+// and the date.
 inline constexpr std::size_t dated_tally_size = offsetof(quendrixdat, place_loc);
+// A whole tally without its date either: the statistics and the position.
+inline constexpr std::size_t undated_tally_size = offsetof(quendrixdat, date);
+
+// Whether a tally file of `file_size` bytes holds the day's date: one of
+// undated_tally_size bytes has an unknown day, not an empty date.
+constexpr bool keeps_date(std::int64_t file_size) { return file_size > static_cast<std::int64_t>(undated_tally_size); }
 
 static_assert(std::is_trivially_copyable_v<quendrixdat> && alignof(quendrixdat) == 1);
 static_assert(sizeof(quendrixdat) == 100);
 static_assert(dated_tally_size == 29);
+static_assert(undated_tally_size == 20);
 static_assert(offsetof(quendrixdat, downloads) == 0);
 static_assert(offsetof(quendrixdat, uploads) == 2);
 static_assert(offsetof(quendrixdat, dlk) == 4);

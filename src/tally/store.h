@@ -51,10 +51,9 @@ class tally_file {
   // compares before it rewrites them.
   [[nodiscard]] platform::result<std::string> first_bytes() const;
 
-  // How long the file is: a tally of the 20 bytes written before the tally
-  // carried a date has an unknown day, not an empty date, and one of the 29
-  // written before it kept its place in the log has no place
-  // (tally/log_place.h).
+  // How long the file is: a tally of fewer bytes than the record is a whole
+  // one all the same, without its date (keeps_date) or its place in the log
+  // (tally/log_place.h, kept_place).
   [[nodiscard]] platform::result<std::int64_t> size() const;
 
   // Writes `record` over the start of the file and makes it durable; with

@@ -83,7 +83,7 @@ class scan_state {
 // How many of the log's bytes before the block in hand a reader keeps in
 // front of it: enough for the longest mark line and its line feed, and for
 // the longest place and its anchor.
-constexpr std::size_t history_room = longest_place + 8;
+constexpr std::size_t history_room = longest_place + place_anchor_length;
 static_assert(history_room >= longest_mark_line + 1);
 
 // The log's raw bytes one block at a time, from the start position to the end
@@ -479,7 +479,7 @@ using vector_pair_search = portable_pair_search;
 // an offset in (0, limit] of the block, or nothing.
 template <class search>
 std::optional<std::size_t> last_place_in(const block_reader& log, const place_test& place) {
-  if (place.size > longest_place || place.anchor_at + 8 > place.size) return std::nullopt;
+  if (place.size > longest_place || place.anchor_at + place_anchor_length > place.size) return std::nullopt;
   const std::uint8_t* const data = log.data();
   const auto size = static_cast<std::ptrdiff_t>(place.size);
   const auto anchor_at = static_cast<std::ptrdiff_t>(place.anchor_at);

@@ -47,12 +47,14 @@ struct log_scan {
   std::optional<std::int64_t> place_end;
 };
 
-// The longest place a scan can look for.
+// The longest place a scan can look for, and how many of its bytes anchor
+// the search (tally/log_place.h keeps places of these sizes).
 inline constexpr std::size_t longest_place = 256;
+inline constexpr std::size_t place_anchor_length = 8;
 
 // A place in the log a scan looks for (tally/log_place.h is the one a run
-// keeps): `size` bytes, at most `longest_place`, of which the 8 from
-// `anchor_at` start with the four bytes `start`. Only where those four are
+// keeps): `size` bytes, at most `longest_place`, of which the
+// `place_anchor_length` from `anchor_at` start with the four bytes `start`. Only where those four are
 // does the scan ask whether the anchor's bytes are there, and only then
 // whether the place's are.
 class place_test {

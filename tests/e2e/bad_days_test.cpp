@@ -115,8 +115,8 @@ TEST(ClockSetBack, AStatusDatFromABackupWithTheDaysLogGoingOnIsNoNewDay) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err,
             "quendrix: STATUS.DAT is dated 12/22/26, earlier than the tally's day 12/23/26 (a STATUS.DAT from a "
-            "backup?): no new day, the day's screen goes on\n" +
-                said_line(added_caller(31, "Night Owl", "call 1")));
+            "backup?): no new day, the day's screen goes on" +
+                expected::error_line_end() + said_line(added_caller(31, "Night Owl", "call 1")));
   EXPECT_EQ(b.screen(), expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0},
                                        {42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0},
                                        {31, "Night Owl", 1, ' ', 0, 0, 0, 0, 0}}));
@@ -180,7 +180,7 @@ TEST(LogEdited, ALogDeletedAndStartedAnewIsReadFromItsStart) {
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "quendrix: " + log_said() + ": what the last run read last (before byte " + std::to_string(read_to) +
-                       ") is not in it: a new log, scanned from its start\n" +
+                       ") is not in it: a new log, scanned from its start" + expected::error_line_end() +
                        said_line(added_caller(42, "Amiga Annie", "call 2")));
   EXPECT_EQ(b.screen(),
             expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {42, "Amiga Annie", 2, ' ', 3, 0, 0, 0, 0}},
@@ -217,7 +217,7 @@ TEST_P(LogCut, TheNextRunGoesOnAfterWhatTheLastOneRead) {
   EXPECT_EQ(r.out, expected::sweep());
   EXPECT_EQ(r.err, "quendrix: " + log_said() + ": what the last run read last ends at byte " + std::to_string(kept) +
                        ", no longer at byte " + std::to_string(read_to) +
-                       " (the log was cut or edited since): scanned from there\n" +
+                       " (the log was cut or edited since): scanned from there" + expected::error_line_end() +
                        said_line(added_caller(42, "Amiga Annie", "call 3")));
   EXPECT_EQ(b.screen(), expected::day({{23, "Modem Mike", 1, '*', 1, 0, 0, 0, 0},
                                        {12, "Data Dave", 2, '*', 0, 0, 0, 0, 0},

@@ -8,15 +8,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "e2e/runner_process.h"
+#include "support/background_loop.h"
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
@@ -149,30 +148,15 @@ TEST(ScreenSwappedUnderTheRun, NeverReplacesAFileOutsideTheBoard) {
   const std::string outside_bytes = "a file outside the board, and no callers screen\n";
   write_bytes(target, outside_bytes);
 
-  std::atomic<bool> done{false};
-  std::atomic<int> swaps{0};
-  std::thread swapper;
-  // Stopped however the test ends.
-  struct stopper {
-    std::atomic<bool>& done;
-    std::thread& swapper;
-    ~stopper() {
-      done = true;
-      if (swapper.joinable()) swapper.join();
-    }
-  } stop_swapping{done, swapper};
-  swapper = std::thread([&] {
-    const std::string link = b.afiles() + "/swap.lnk";
-    const std::string real = b.afiles() + "/swap.ans";
-    while (!done) {
-      std::error_code ignored;
-      fs::remove(link, ignored);
-      fs::create_symlink(target, link, ignored);
-      fs::rename(link, b.screen_path(), ignored);
-      write_bytes(real, screen);
-      fs::rename(real, b.screen_path(), ignored);
-      ++swaps;
-    }
+  const std::string link = b.afiles() + "/swap.lnk";
+  const std::string real = b.afiles() + "/swap.ans";
+  background_loop swapper([&] {
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    fs::create_symlink(target, link, ignored);
+    fs::rename(link, b.screen_path(), ignored);
+    write_bytes(real, screen);
+    fs::rename(real, b.screen_path(), ignored);
   });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int runs = 0;
@@ -183,20 +167,15 @@ TEST(ScreenSwappedUnderTheRun, NeverReplacesAFileOutsideTheBoard) {
     ASSERT_EQ(r.signal, 0) << r.err;
     ASSERT_EQ(read_bytes(target), outside_bytes) << "run " << runs << ": " << r.err << reset.err;
   }
-  done = true;
-  swapper.join();
-  EXPECT_GT(swaps.load(), runs) << "the screen was hardly swapped";
-  std::cout << "[ measured ] " << 2 * runs << " runs met " << swaps.load() << " swaps\n";
+  swapper.stop();
+  EXPECT_GT(swapper.turns(), runs) << "the screen was hardly swapped";
+  std::cout << "[ measured ] " << 2 * runs << " runs met " << swapper.turns() << " swaps\n";
 }
 
 // The board as a user other than root keeps it: every directory and file
 // theirs, so that they may replace any of them, as the board's owner (or a
 // door running as that owner) can.
-void give_board_to(const board& b, unsigned id) {
-  ASSERT_EQ(::lchown(b.root().c_str(), id, id), 0);
-  for (const auto& e : fs::recursive_directory_iterator(b.root()))
-    ASSERT_EQ(::lchown(e.path().c_str(), id, id), 0) << e.path();
-}
+void give_board_to(const board& b, unsigned id) { give_tree_to(b.root(), id); }
 
 // A link the board's owner plants: made here, then given to them, as if
 // they had made it.
@@ -338,6 +317,10 @@ TEST_P(HardLinkedTelegardFile, NeverShowsARootRunWhatOnlyRootMayRead) {
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, expected::said_line(c.reason));
+  // The set-up check opens it as a run does, and says the run would not work.
+  const run_result check = b.run({"--check", "LOGON1.ANS"});
+  EXPECT_EQ(check.exit_code, 1) << check.out;
+  EXPECT_NE(check.out.find(root_reads_no_second_name), std::string::npos) << check.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,6 +333,37 @@ INSTANTIATE_TEST_SUITE_P(
             "SYSOP.LOG", [](const board& b) { return b.log_path(); }, expected::could_not_open_log(),
             "cannot open LOGS\\SYSOP.LOG (host path LOGS/SYSOP.LOG): " + std::string(root_reads_no_second_name)}),
     case_name());
+
+// The same for ZLOG.DAT, which a run reads for the day's first caller: a
+// second name for a file only root may read, given to it by the user who
+// may write the data directory, is not read by a run as root.
+TEST(HardLinkedHistory, ZLOGDATIsNotReadByARunAsRoot) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX hard links";
+  if (::geteuid() != 0) GTEST_SKIP() << "the run must be root's";
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  b.logon("Night Owl", 31);
+  b.logoff(false);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  // The day's first caller, who is no new user: the run asks ZLOG.DAT
+  // whether the day that ended counted one.
+  b.logon("Early Bird", 21, {.date = "12/24/26"});
+  b.logoff(false);
+  ASSERT_EQ(::lchown(b.gfiles().c_str(), nobody, nobody), 0);
+  temp_dir outside;
+  ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+  const std::string roots = outside / "roots-alone";
+  write_bytes(roots, read_bytes(b.zlog_path()));
+  ASSERT_EQ(::chmod(roots.c_str(), 0600), 0);
+  fs::remove(b.zlog_path());
+  fs::create_hard_link(roots, b.zlog_path());
+
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.find('\a')), expected::could_not_open_history()) << r.out;
+  EXPECT_EQ(r.err, expected::said_line("cannot open GFILES\\ZLOG.DAT (host path GFILES/ZLOG.DAT): " +
+                                       std::string(root_reads_no_second_name)));
+}
 
 // A run started as root on a board a user owns works as that user: what it
 // makes is the board's, and nothing it does has more rights than theirs.
@@ -429,24 +443,10 @@ TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
   run_options options;
   options.env["QUENDRIX_DRIVE_C"] = forbidden;
 
-  std::atomic<bool> done{false};
-  std::atomic<int> swaps{0};
-  std::thread swapper;
-  struct stopper {
-    std::atomic<bool>& done;
-    std::thread& swapper;
-    ~stopper() {
-      done = true;
-      if (swapper.joinable()) swapper.join();
-    }
-  } stop_swapping{done, swapper};
-  swapper = std::thread([&] {
-    while (!done) {
-      std::error_code ignored;
-      fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
-      fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
-      ++swaps;
-    }
+  background_loop swapper([&] {
+    std::error_code ignored;
+    fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
+    fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
   });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int runs = 0;
@@ -455,11 +455,10 @@ TEST(RunAsRoot, WhileSTATUSDATComesAndGoesNeverWritesAsRoot) {
     ASSERT_EQ(r.signal, 0) << r.err;
     ASSERT_EQ(names_in(forbidden), std::vector<std::string>{}) << "reset " << runs << ": " << r.err;
   }
-  done = true;
-  swapper.join();
-  EXPECT_GT(swaps.load(), runs) << "STATUS.DAT hardly moved";
+  swapper.stop();
+  EXPECT_GT(swapper.turns(), runs) << "STATUS.DAT hardly moved";
   EXPECT_EQ(not_owned_by(b.root(), nobody), std::vector<std::string>{});
-  std::cout << "[ measured ] " << runs << " resets met " << swaps.load() << " moves of STATUS.DAT and back\n";
+  std::cout << "[ measured ] " << runs << " resets met " << swapper.turns() << " moves of STATUS.DAT and back\n";
 }
 
 // A POSIX access list as the kernel stores it (setfacl -m u:ID:rw on a file

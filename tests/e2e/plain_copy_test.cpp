@@ -218,7 +218,8 @@ TEST_P(SysopsOwnPlainCopy, IsLeftAloneAndTheScreenGoesOn) {
       "next run writes the plain copy there)");
   const run_result reset = b.reset();
   EXPECT_EQ(reset.exit_code, 0) << reset.err;
-  EXPECT_EQ(reset.err, note + expected::said_line(expected::reset_made("AFILES\\LOGON1.ANS", "AFILES/LOGON1.ANS")));
+  const std::string host = testing_windows_program() ? "AFILES\\LOGON1.ANS" : "AFILES/LOGON1.ANS";
+  EXPECT_EQ(reset.err, note + expected::said_line(expected::reset_made("AFILES\\LOGON1.ANS", host)));
   b.logon("Dark Rider", 17);
   const run_result call = b.normal();
   EXPECT_EQ(call.exit_code, 0) << call.err;

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "e2e/runner_process.h"
+#include "support/background_loop.h"
 #include "support/board.h"
 #include "support/case_name.h"
 #include "support/expected_output.h"
@@ -44,11 +44,6 @@ std::string after_a_first_reset(const std::string& afiles) {
          "\r\n";
 }
 
-void chown_tree(const std::string& root, unsigned id) {
-  ASSERT_EQ(::lchown(root.c_str(), id, id), 0);
-  for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(::lchown(e.path().c_str(), id, id), 0);
-}
-
 unsigned owner_uid(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -69,6 +64,21 @@ std::string uids_of(int pid) {
   return "(no such process)";
 }
 
+// Whether the runner has ended (refused to start, say); it is left to be
+// waited for.
+bool has_ended(const runner_process& runner) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(runner.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == runner.pid();
+}
+
+// Whether the runner has said it watches for requests.
+bool is_watching(const runner_process& runner) {
+  for (const std::string& line : runner.log_lines())
+    if (line.rfind("watching ", 0) == 0) return true;
+  return false;
+}
+
 std::string all_four(unsigned uid) {
   const std::string n = std::to_string(uid);
   return "Uid:\t" + n + "\t" + n + "\t" + n + "\t" + n;
@@ -81,7 +91,7 @@ TEST(RunnerAsRoot, TakesOnTheBoardOwnersAccount) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
   if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
   board b;
-  chown_tree(b.root(), 65534);
+  give_tree_to(b.root(), 65534);
   runner_process runner(b.root());
   ASSERT_TRUE(runner.wait_for_log_lines(2)) << runner.log();
   EXPECT_EQ(runner.log_lines()[0], "running as nobody (uid 65534, gid 65534), the owner of STATUS.DAT");
@@ -105,7 +115,7 @@ TEST(RunnerAsRoot, BecomesTheBoardsOwnerWhereverSTATUSDATLeads) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
   if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
   board b;
-  chown_tree(b.root(), 65534);
+  give_tree_to(b.root(), 65534);
   temp_dir outside;
   const std::string roots = outside / "empty";
   write_bytes(roots, "");
@@ -114,17 +124,8 @@ TEST(RunnerAsRoot, BecomesTheBoardsOwnerWhereverSTATUSDATLeads) {
   ASSERT_EQ(::lchown(b.status_path().c_str(), 65534, 65534), 0);
 
   runner_process runner(b.root());
-  const auto ended = [&runner] {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(runner.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == runner.pid();
-  };
-  const auto watching_now = [&runner] {
-    for (const std::string& line : runner.log_lines())
-      if (line.rfind("watching ", 0) == 0) return true;
-    return false;
-  };
-  ASSERT_TRUE(eventually([&] { return watching_now() || ended(); })) << runner.log();
+  const auto ended = [&runner] { return has_ended(runner); };
+  ASSERT_TRUE(eventually([&] { return is_watching(runner) || ended(); })) << runner.log();
   // Refusing to start is as good; answering as root is not.
   if (ended()) return;
   fs::rename(b.path("STATUS.OLD"), b.status_path());
@@ -158,7 +159,7 @@ TEST_P(RunnerAsRootOnAUsersBoard, AnswersAsTheOwnerOfTheFileItReads) {
   const unsigned owner = c.without_an_account ? uid_without_an_account() : nobody;
   const std::string id = std::to_string(owner);
   board b;
-  chown_tree(b.root(), owner);
+  give_tree_to(b.root(), owner);
   if (c.plant) c.plant(b);
   const std::vector<std::string> roots_before = not_owned_by(b.root(), owner);
 
@@ -220,50 +221,26 @@ TEST(RunnerAsRoot, StartedWhileSTATUSDATComesAndGoesNeverAnswersAsRoot) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
   if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root, on a board another user owns";
   board b;
-  chown_tree(b.root(), nobody);
-  std::atomic<bool> done{false};
-  std::atomic<int> swaps{0};
-  std::thread swapper;
-  struct stopper {
-    std::atomic<bool>& done;
-    std::thread& swapper;
-    ~stopper() {
-      done = true;
-      if (swapper.joinable()) swapper.join();
-    }
-  } stop_swapping{done, swapper};
-  swapper = std::thread([&] {
-    while (!done) {
-      std::error_code ignored;
-      fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
-      fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
-      ++swaps;
-    }
+  give_tree_to(b.root(), nobody);
+  background_loop swapper([&] {
+    std::error_code ignored;
+    fs::rename(b.status_path(), b.path("STATUS.OLD"), ignored);
+    fs::rename(b.path("STATUS.OLD"), b.status_path(), ignored);
   });
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   int starts = 0;
   int answering = 0;
   for (; starts < 40 && std::chrono::steady_clock::now() < give_up; ++starts) {
     runner_process runner(b.root());
-    const auto ended = [&runner] {
-      siginfo_t info{};
-      return ::waitid(P_PID, static_cast<id_t>(runner.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-             info.si_pid == runner.pid();
-    };
-    const auto watching_now = [&runner] {
-      for (const std::string& line : runner.log_lines())
-        if (line.rfind("watching ", 0) == 0) return true;
-      return false;
-    };
-    ASSERT_TRUE(eventually([&] { return watching_now() || ended(); })) << runner.log();
+    const auto ended = [&runner] { return has_ended(runner); };
+    ASSERT_TRUE(eventually([&] { return is_watching(runner) || ended(); })) << runner.log();
     if (ended()) continue;
     ++answering;
     ASSERT_EQ(uids_of(runner.pid()), all_four(nobody)) << "start " << starts << ": " << runner.log();
   }
-  done = true;
-  swapper.join();
-  EXPECT_GT(swaps.load(), starts) << "STATUS.DAT hardly moved";
-  std::cout << "[ measured ] " << starts << " starts met " << swaps.load() << " moves of STATUS.DAT and back; "
+  swapper.stop();
+  EXPECT_GT(swapper.turns(), starts) << "STATUS.DAT hardly moved";
+  std::cout << "[ measured ] " << starts << " starts met " << swapper.turns() << " moves of STATUS.DAT and back; "
             << answering << " runners started\n";
 }
 
@@ -274,7 +251,7 @@ TEST(RunnerAsRoot, RefusesASTATUSDATOfRootsThatOthersMayWrite) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "POSIX owners";
   if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
   board b;
-  chown_tree(b.root(), nobody);
+  give_tree_to(b.root(), nobody);
   ASSERT_EQ(::chown(b.status_path().c_str(), 0, nobody), 0);
   ASSERT_EQ(::chmod(b.status_path().c_str(), 0664), 0);
   runner_process runner(b.root());
@@ -327,7 +304,7 @@ TEST(RunnerAsRoot, StartsBesideMsgFilesOfAnotherOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
   board b;
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);  // as root: the screen and its plain copy are root's
-  chown_tree(b.root(), 65534);
+  give_tree_to(b.root(), 65534);
   ASSERT_EQ(::lchown(b.screen_path("CALLERS.MSG").c_str(), 0, 0), 0);
   write_bytes(b.screen_path("NEWUSER.MSG"), "Welcome, new user!\r\n");
   ::chmod(b.screen_path("NEWUSER.MSG").c_str(), 0644);
@@ -351,7 +328,7 @@ TEST(RunnerAsRoot, AdvisesTheWritePermissionWhereTheOwnerOwnsItAlready) {
   if (::geteuid() != 0) GTEST_SKIP() << "the runner must be started as root";
   board b;
   ASSERT_EQ(b.run({"CALLERS.ANS", "RESET"}).exit_code, 0);
-  chown_tree(b.root(), 65534);
+  give_tree_to(b.root(), 65534);
   ASSERT_EQ(::chmod(b.afiles().c_str(), 0555), 0);
   runner_process runner(b.root());
   EXPECT_EQ(runner.wait().exit_code, 1);

@@ -33,6 +33,7 @@ inline std::string could_not_open_tally() { return "\aCould not open QUENDRIX.DA
 inline std::string could_not_write_tally() { return "\aCould not write QUENDRIX.DAT"; }
 inline std::string could_not_open_log() { return "\aCould not open SYSOP.LOG"; }
 inline std::string could_not_open_laston() { return "Could not open LASTON.DAT\r\n"; }  // no bell
+inline std::string could_not_open_history() { return "\aCould not open ZLOG.DAT"; }
 inline std::string could_not_open_screen() { return "\aCould not open the ANSI file."; }
 inline std::string could_not_write_screen() { return "\aCould not write the ANSI file."; }
 inline std::string cannot_open_output() { return "\aCannot open Output file."; }  // a reset's new screen
