@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
 #include <string>
 
 #include "support/case_name.h"
+#include "tally/crc32.h"
 
 namespace quendrix::tally {
 namespace {
@@ -31,6 +33,26 @@ const std::string a_call =
 // Whatever the bytes, the place covers the last 256 of them (or all),
 // names their CRC-32, and its anchor is 8 of those bytes, named by their
 // first two and their own CRC-32.
+// The window's CRC-32 slid a byte at a time along bytes of every value is
+// zlib's of the same bytes at every step, for windows of the sizes a place
+// can have.
+TEST(SlidingCrc, IsZlibsOfTheWindowAtEveryStep) {
+  std::mt19937 random(20270101);
+  std::string log;
+  for (int i = 0; i < 1200; ++i) log += static_cast<char>(random() % 256);
+  log += std::string(300, '0');
+  for (const std::size_t length : {1U, 2U, 8U, 100U, 255U, 256U}) {
+    const crc32_window window(length);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(log.data());
+    std::uint32_t state = window.state_of(bytes);
+    for (std::size_t at = 0;; ++at) {
+      ASSERT_EQ(crc32_window::value(state), zlib_crc(log.substr(at, length))) << length << " bytes from " << at;
+      if (at + length == log.size()) break;
+      state = window.slide(state, bytes[at], bytes[at + length]);
+    }
+  }
+}
+
 TEST(LogPlace, IsTheLastBytesBeforeThePositionAndAnAnchorInThem) {
   std::string log;
   while (log.size() < 1000) log += a_call;

@@ -15,6 +15,7 @@
 
 #include "support/case_name.h"
 #include "support/reference_scan.h"
+#include "tally/crc32.h"
 
 namespace quendrix::telegard {
 namespace {
@@ -515,7 +516,7 @@ TEST(LogScanReadError, IsNoErrorWhenACtrlZEndedTheDataFirst) {
 class exact_place final : public place_test {
  public:
   exact_place(std::string bytes, std::size_t anchor_at)
-      : place_test(bytes.size(), anchor_at,
+      : place_test(bytes.size(), quendrix::tally::crc32_of(bytes), anchor_at,
                    {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
                     static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
         bytes_(std::move(bytes)) {}
@@ -641,7 +642,7 @@ TEST(PlaceSearchDifferential, MatchesTheReferenceOnLogsOfManyBlocks) {
 class counting_place final : public place_test {
  public:
   counting_place(const std::string& bytes, std::size_t anchor_at)
-      : place_test(bytes.size(), anchor_at,
+      : place_test(bytes.size(), quendrix::tally::crc32_of(bytes), anchor_at,
                    {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
                     static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
         exact_(bytes, anchor_at) {}
