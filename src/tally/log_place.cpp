@@ -104,7 +104,7 @@ std::optional<std::size_t> kept_lines_at_start(const log_place& place, std::stri
 }
 
 std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size) {
-  if (file_size < static_cast<std::int64_t>(quendrixdat_size) || q.place_loc != q.loc) return std::nullopt;
+  if (file_size < static_cast<std::int64_t>(quendrixdat_size) || q.head_crc != head_crc_of(q)) return std::nullopt;
   log_place p;
   p.size = q.place_size;
   p.crc = q.place_crc;
@@ -124,7 +124,6 @@ std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size
 }
 
 void keep_place(quendrixdat& q, const log_place& place) {
-  q.place_loc = q.loc;
   q.place_size = place.size;
   q.place_crc = place.crc;
   q.anchor_at = place.anchor_at;

@@ -69,10 +69,11 @@ std::optional<std::size_t> kept_lines_at_start(const log_place& place, std::stri
 
 // The place the tally keeps for its position, when it keeps one: a tally
 // file shorter than the whole record (an older version's) has none, and
-// neither has one whose position a run of an older version moved.
+// neither has one whose first 29 bytes a run of an older version rewrote.
 std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size);
 
-// The tally's record takes `place` as the place of its position.
+// The tally's record takes `place` as the place of its position; the record
+// as written (record_bytes, tally/store.h) ties it to its first 29 bytes.
 void keep_place(quendrixdat& q, const log_place& place);
 
 }  // namespace quendrix::tally

@@ -11,6 +11,7 @@
 
 #include "support/case_name.h"
 #include "tally/crc32.h"
+#include "tally/store.h"
 
 namespace quendrix::tally {
 namespace {
@@ -128,10 +129,15 @@ TEST(LogPlace, BeforeTheEighthByteItHasNoAnchor) {
 
 struct kept_case {
   const char* what;
-  std::int32_t loc, place_loc;
+  std::int32_t loc;
   std::uint16_t size;
   std::uint8_t anchor_at;
   std::int64_t file_size;
+  // The position and the calls the first 29 bytes held when the place was
+  // written with them; a run of an older version may have changed them
+  // since.
+  std::int32_t written_loc;
+  std::int16_t written_calls;
   bool kept;
 };
 
@@ -139,7 +145,10 @@ class KeptPlace : public ::testing::TestWithParam<kept_case> {};
 
 TEST_P(KeptPlace, IsThePositionsOnlyWhenARunOfThisVersionLeftIt) {
   const kept_case& c = GetParam();
-  quendrixdat q{.loc = c.loc, .place_loc = c.place_loc, .place_size = c.size, .anchor_at = c.anchor_at};
+  quendrixdat q{.calls = c.written_calls, .loc = c.written_loc, .place_size = c.size, .anchor_at = c.anchor_at};
+  q.head_crc = zlib_crc(record_bytes(q).substr(0, 29));
+  q.calls = 0;
+  q.loc = c.loc;
   EXPECT_EQ(kept_place(q, c.file_size).has_value(), c.kept);
 }
 
@@ -147,27 +156,34 @@ TEST_P(KeptPlace, IsThePositionsOnlyWhenARunOfThisVersionLeftIt) {
 INSTANTIATE_TEST_SUITE_P(
     Tallies, KeptPlace,
     ::testing::Values(
-        kept_case{"this version's", 1924, 1924, 256, 10, 100, true},
-        kept_case{"at the log's start", 0, 0, 0, 0, 100, true},
-        kept_case{"in the log's first bytes", 100, 100, 100, 92, 100, true},
-        kept_case{"an older version's, 29 bytes", 1924, 1924, 256, 10, 29, false},
-        kept_case{"whose position an older version moved", 2200, 1924, 256, 10, 100, false},
-        kept_case{"longer than 256 bytes", 1924, 1924, 300, 10, 100, false},
-        kept_case{"shorter than the bytes before it", 1924, 1924, 100, 10, 100, false},
-        kept_case{"an anchor past its end", 1924, 1924, 256, 250, 100, false},
-        kept_case{"a negative position", -5, -5, 0, 0, 100, false}),
+        kept_case{"this version's", 1924, 256, 10, 100, 1924, 0, true},
+        kept_case{"at the log's start", 0, 0, 0, 100, 0, 0, true},
+        kept_case{"in the log's first bytes", 100, 100, 92, 100, 100, 0, true},
+        kept_case{"an older version's, 29 bytes", 1924, 256, 10, 29, 1924, 0, false},
+        kept_case{"whose position an older version moved", 2200, 256, 10, 100, 1924, 0, false},
+        kept_case{"whose calls an older version counted, at the same position", 1924, 256, 10, 100, 1924, 3, false},
+        kept_case{"longer than 256 bytes", 1924, 300, 10, 100, 1924, 0, false},
+        kept_case{"shorter than the bytes before it", 1924, 100, 10, 100, 1924, 0, false},
+        kept_case{"an anchor past its end", 1924, 256, 250, 100, 1924, 0, false},
+        kept_case{"a negative position", -5, 0, 0, 100, -5, 0, false}),
     testing::case_name());
 // clang-format on
 
-TEST(LogPlace, IsKeptForThePositionItWasTakenAt) {
+// As the record is written, its place is tied to its first 29 bytes: it
+// is the tally's place read back, and none once any of them changes.
+TEST(LogPlace, IsKeptForTheFirstBytesItWasWrittenWith) {
   const std::string log = a_call + a_call;
-  quendrixdat q{.loc = static_cast<std::int32_t>(log.size())};
+  quendrixdat q{.calls = 2, .loc = static_cast<std::int32_t>(log.size())};
   const log_place p = place_at_end_of(log);
   keep_place(q, p);
-  EXPECT_EQ(q.place_loc, q.loc);
-  EXPECT_EQ(kept_place(q, 100), p);
-  q.loc = q.loc + 1;  // an older version's run moved on
-  EXPECT_EQ(kept_place(q, 100), std::nullopt);
+  const std::string written = record_bytes(q);
+  EXPECT_EQ(le::record_from<quendrixdat>(written).head_crc, zlib_crc(written.substr(0, 29)));
+  EXPECT_EQ(kept_place(le::record_from<quendrixdat>(written), 100), p);
+  for (std::size_t at = 0; at < 29; ++at) {
+    std::string changed = written;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    EXPECT_EQ(kept_place(le::record_from<quendrixdat>(changed), 100), std::nullopt) << "byte " << at;
+  }
 }
 
 }  // namespace
