@@ -15,7 +15,9 @@
 //
 // A log cut to fewer of its last lines than the place holds keeps only the
 // end of it, at the log's start; so the place also keeps, for each of its
-// last line starts, the CRC-32 of the bytes from there to the position.
+// last line starts, the CRC-32 of the bytes from there to the position. A
+// log cut in the middle of one of those lines begins with its rest, and
+// the next of them starts after its first line feed.
 #pragma once
 
 #include <array>
@@ -64,7 +66,9 @@ bool is_anchor(const log_place& place, std::string_view bytes);
 // How many of `log_start` (a log's first bytes, at least the place's size
 // of them when the log holds that many) are the place's last lines, the
 // most of them that are: where the position is in a log cut to those
-// lines. Nothing when it begins with none of them.
+// lines, or cut in the middle of the line before them (by bytes rather than
+// lines), whose rest, its first line, is shorter than that line. Nothing
+// when it begins with none of them.
 std::optional<std::size_t> kept_lines_at_start(const log_place& place, std::string_view log_start);
 
 // The place the tally keeps for its position, when it keeps one: a tally

@@ -103,9 +103,21 @@ TEST(LogPlace, KeepsItsLastLinesForALogCutToThem) {
   EXPECT_EQ(p.lines[1].crc, zlib_crc(last_two));
   EXPECT_EQ(kept_lines_at_start(p, last_two + a_call), last_two.size());
   EXPECT_EQ(kept_lines_at_start(p, a_call), a_call.size());  // cut to the last call
-  EXPECT_EQ(kept_lines_at_start(p, "   Posted a reply\r\n" + a_call), std::nullopt);
   const std::string six_lines = log.substr(log.size() - p.lines[5].size);
   EXPECT_EQ(kept_lines_at_start(p, six_lines + "\r\nmore"), six_lines.size());
+
+  // Cut by bytes, in the middle of Amiga Annie's caller line: the rest of
+  // it, then the lines after it.
+  const std::string rest_of_line = "Annie #42\x03\x04 -- \x03\x03Today 1\r\n";
+  ASSERT_EQ(log.substr(log.size() - a_call.size() - rest_of_line.size(), rest_of_line.size()), rest_of_line);
+  EXPECT_EQ(kept_lines_at_start(p, rest_of_line + a_call), rest_of_line.size() + a_call.size());
+  EXPECT_EQ(kept_lines_at_start(p, rest_of_line + "   Posted a reply\r\n" + a_call), std::nullopt);
+  // A first line the place does not hold, no longer than that caller line,
+  // cannot be told from its rest: what follows it is what the last run
+  // read last, to its position, and is not read again.
+  EXPECT_EQ(kept_lines_at_start(p, "   Posted a reply\r\n" + a_call), 19 + a_call.size());
+  // A longer one is no rest of it.
+  EXPECT_EQ(kept_lines_at_start(p, std::string(60, '-') + "\r\n" + a_call), std::nullopt);
 }
 
 // What tells one call from the next in a log of the same lines call after
