@@ -111,6 +111,57 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
 }
 
+// The plain copy's name taken by a directory after the run stopped: the
+// change cannot rename its new plain copy there, and is finished without
+// it rather than stop every later run; the screen has the call, the plain
+// copy is left to the sysop's directory as a run leaves it.
+TEST_F(PendingChange, WhosePlainCopysNameBecameADirectoryIsFinishedWithoutIt) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  fs::remove(b.afiles() + "/LOGON1.MSG");
+  fs::create_directory(b.afiles() + "/LOGON1.MSG");
+  b.logon("Amiga Annie", 42);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(next.err,
+            expected::said_line("finished the change a stopped run left in AFILES/LOGON1.QJN without the screen's "
+                                "plain copy: AFILES/LOGON1.MSG is no longer a file") +
+                expected::said_line("AFILES\\LOGON1.MSG (host path AFILES/LOGON1.MSG): not a plain file, so it is "
+                                    "left as it is: callers without ANSI are shown it, not the screen's plain copy "
+                                    "(rename it, and the next run writes the plain copy there)") +
+                expected::said_line(expected::added_caller(42, "Amiga Annie", "call 2")));
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
+  EXPECT_TRUE(fs::is_directory(b.afiles() + "/LOGON1.MSG"));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+}
+
+// The same for yesterday's screen, on a new day: the change is finished
+// without it, as a new day whose name for it is taken starts without it.
+TEST_F(PendingChange, WhoseYesterdaysNameBecameADirectoryIsFinishedWithoutIt) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  ASSERT_EQ(b.normal().exit_code, 0);
+  b.logon("Amiga Annie", 42, {.date = "12/24/26"});
+  // The first rename after the journal's is yesterday's screen's. The new
+  // day's first call counts 0, as Telegard counts it.
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  fs::create_directory(b.afiles() + "/LOGON1.YST");
+  b.logon("Night Owl", 31);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(next.err,
+            expected::said_line("finished the change a stopped run left in AFILES/LOGON1.QJN without the screen of "
+                                "the day before: AFILES/LOGON1.YST is no longer a file") +
+                expected::said_line(expected::added_caller(31, "Night Owl", "call 1")));
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(),
+            expected::day({{42, "Amiga Annie", 0, ' ', 0, 0, 0, 0, 0}, {31, "Night Owl", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_TRUE(fs::is_directory(b.afiles() + "/LOGON1.YST"));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+}
+
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
   if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   stop_between_journal_and_screen(b, {"LOGON1.ANS"});
