@@ -11,7 +11,10 @@
 // scan, so the place also names an anchor: 8 of its bytes from its longest
 // run of digits (most likely a caller number, which no other call's lines
 // hold), found by their first four, kept as they are, and told by their
-// own CRC-32. Only where the anchor holds is the whole place's CRC taken.
+// own CRC-32. Only where the anchor's first four bytes stand is the whole
+// place's CRC taken, slid on from the last such place when that is near
+// (telegard/sysoplog.h), so that no log, however often it repeats them,
+// costs more than a few steps a byte.
 //
 // A log cut to fewer of its last lines than the place holds keeps only the
 // end of it, at the log's start; so the place also keeps, for each of its

@@ -531,14 +531,14 @@ class place_finder {
         slid = false;
       }
       last = e;
-      if (slid && tally::crc32_window::value(state) == place.crc) ends_.push_back(e);
+      if (slid && tally::crc32_window::value(state) == place.crc) ends_.push_back(static_cast<std::uint32_t>(e));
     }
     // The last first: where the CRC-32 is the place's, the place is there
-    // (unless made to look so), so a block asks once however often the
-    // place repeats.
+    // (but for bytes written to match it), so a block asks once however
+    // often the place repeats.
     for (auto e = ends_.rbegin(); e != ends_.rend(); ++e) {
-      if (place.is_anchor(data + *e - size + anchor_at) && place.is_place(data + *e - size))
-        return static_cast<std::size_t>(*e);
+      const std::uint8_t* const start = data + static_cast<std::ptrdiff_t>(*e) - size;
+      if (place.is_anchor(start + anchor_at) && place.is_place(start)) return *e;
     }
     return std::nullopt;
   }
@@ -547,8 +547,8 @@ class place_finder {
   const place_test& place_;
   tally::crc32_window window_;
   // The ends, in the block in hand, of the places whose CRC-32 is the
-  // place's.
-  std::vector<std::ptrdiff_t> ends_;
+  // place's: at most a block's bytes of them.
+  std::vector<std::uint32_t> ends_;
 };
 
 template <class search, class pair_search>
