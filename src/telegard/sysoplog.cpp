@@ -495,12 +495,9 @@ class place_finder {
     const auto history = static_cast<std::ptrdiff_t>(log.history());
     // A place ends at e, in [first_end, last_end] of the block, and begins
     // at e - size, which is no earlier than the bytes kept before the
-    // block; a Ctrl-Z ends the data, so only a place that ends by then is
-    // in it.
+    // block.
     const std::ptrdiff_t first_end = std::max<std::ptrdiff_t>(1, size - history);
-    auto last_end = static_cast<std::ptrdiff_t>(log.limit());
-    if (const void* ctrl_z_at = std::memchr(data, ctrl_z, log.limit()))
-      last_end = static_cast<const std::uint8_t*>(ctrl_z_at) - data;
+    const auto last_end = static_cast<std::ptrdiff_t>(log.limit());
     if (first_end > last_end) return std::nullopt;
     // The anchors' first bytes, in offsets from `base`, which lies at the
     // first one that can be.
@@ -535,10 +532,22 @@ class place_finder {
     }
     // The last first: where the CRC-32 is the place's, the place is there
     // (but for bytes written to match it), so a block asks once however
-    // often the place repeats.
+    // often the place repeats. A Ctrl-Z before it ends the data there: only
+    // a place that ends by then is in it. It is looked for only once a
+    // place is found, which most blocks hold none of.
+    std::optional<std::uint32_t> data_end;
     for (auto e = ends_.rbegin(); e != ends_.rend(); ++e) {
+      if (data_end && *e > *data_end) continue;
       const std::uint8_t* const start = data + static_cast<std::ptrdiff_t>(*e) - size;
-      if (place.is_anchor(start + anchor_at) && place.is_place(start)) return *e;
+      if (!place.is_anchor(start + anchor_at) || !place.is_place(start)) continue;
+      if (!data_end) {
+        const void* ctrl_z_at = std::memchr(data, ctrl_z, *e);
+        if (ctrl_z_at != nullptr) {
+          data_end = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(ctrl_z_at) - data);
+          if (*e > *data_end) continue;
+        }
+      }
+      return *e;
     }
     return std::nullopt;
   }
