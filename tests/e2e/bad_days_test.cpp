@@ -248,9 +248,9 @@ TEST(LogEdited, ALogCutInTheMiddleOfALineGoesOnAfterWhatTheLastRunRead) {
   call(b, "Amiga Annie", 42);
   const run_result r = b.normal();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "quendrix: " + log_said() + ": what the last run read last ends at byte " + std::to_string(kept) +
-                       ", no longer at byte " + std::to_string(read_to) +
-                       " (the log was cut or edited since): scanned from there\n" +
+  EXPECT_EQ(r.err, said_line(log_said() + ": what the last run read last ends at byte " + std::to_string(kept) +
+                             ", no longer at byte " + std::to_string(read_to) +
+                             " (the log was cut or edited since): scanned from there") +
                        said_line(added_caller(42, "Amiga Annie", "call 2")));
   EXPECT_EQ(b.screen(),
             expected::day({{23, "Modem Mike", 1, '*', 1, 0, 0, 0, 0}, {42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}},
