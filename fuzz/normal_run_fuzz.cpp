@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // begins from a fresh screen with the board line, as a reset would. So
   // does a tally with an empty date (a reset before Telegard dated its
   // first day) once STATUS.DAT is dated; a tally of 20 bytes has no date.
-  // An earlier date may be Telegard's own new day (fewer calls than the
+  // An earlier date may be Telegard's own new day (no more calls than the
   // tally's, and a new log), and may be none.
   const auto systat = le::record_from<telegard::systatrec>(status);
   const auto record = le::record_from<tally::quendrixdat>(tally);
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto now = telegard::read_date(today);
     const auto then = telegard::read_date(tallied);
     new_day = !now || !then || *now > *then;
-    maybe_new_day = !new_day && systat.todayzlog.calls < record.calls;
+    maybe_new_day = !new_day && systat.todayzlog.calls <= record.calls;
   }
   const std::string fresh =
       ansi::fresh_screen(ansi::boardinfo(telegard::strtp2c(systat.bbsname), telegard::strtp2c(systat.bbsphone)));

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "support/reference_scan.h"
+#include "tally/crc32.h"
 #include "telegard/sysoplog.h"
 
 namespace {
@@ -51,7 +52,7 @@ class pieces final : public quendrix::telegard::log_source {
 class exact_place final : public quendrix::telegard::place_test {
  public:
   exact_place(const std::string& bytes, std::size_t anchor_at)
-      : place_test(bytes.size(), anchor_at,
+      : place_test(bytes.size(), quendrix::tally::crc32_of(bytes), anchor_at,
                    {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
                     static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
         bytes_(bytes) {}

@@ -69,8 +69,7 @@ std::string tally_dat(std::int32_t loc = 0, std::int16_t hangups = 0, const std:
 std::string tally_with_place(const std::string& log, std::int32_t loc, std::int16_t calls = 0,
                              std::int32_t shown = 1041) {
   const tally::log_place p = tally::place_at_end_of(log.substr(0, static_cast<std::size_t>(loc)));
-  writer::tally_place place{.loc = loc,
-                            .size = p.size,
+  writer::tally_place place{.size = p.size,
                             .crc = p.crc,
                             .anchor_at = p.anchor_at,
                             .anchor_start = std::string(p.anchor_start.begin(), p.anchor_start.end()),

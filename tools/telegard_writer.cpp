@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "tally/crc32.h"
 #include "tally/quendrixdat.h"
 #include "telegard/lcallers.h"
 
@@ -92,7 +93,7 @@ std::string tally_dat(const tally_fields& t) {
   put(q.date, pascal(t.date, 9));
   if (!t.place) return file_bytes(q).substr(0, tally::dated_tally_size);
   const tally_place& p = *t.place;
-  q.place_loc = p.loc;
+  q.head_crc = p.head_crc.value_or(tally::crc32_of(file_bytes(q).substr(0, tally::dated_tally_size)));
   q.place_size = p.size;
   q.place_crc = p.crc;
   q.anchor_at = p.anchor_at;
@@ -113,7 +114,7 @@ tally_fields tally_from(const std::string& bytes) {
   tally_fields t{q.downloads, q.uploads, q.dlk,      q.ulk, q.hangups,
                  q.calls,     q.posts,   q.newusers, q.loc, telegard::date_text(q.date)};
   if (bytes.size() == sizeof(tally::quendrixdat))
-    t.place = tally_place{q.place_loc,
+    t.place = tally_place{q.head_crc,
                           q.place_size,
                           q.place_crc,
                           q.anchor_at,

@@ -59,8 +59,8 @@ std::string laston_record(const std::string& name_field, std::int16_t number, st
 
 // What QUENDRIX.DAT keeps from byte 29 on: the log's last bytes before the
 // position (at most 256, told by their CRC-32 and an anchor of 8 of them),
-// with the position they were taken at, the last call the screen accounts
-// for, and the sizes and CRC-32s of the bytes from the place's last 8 line
+// tied to the first 29 bytes by their CRC-32, the last call the screen
+// accounts for, and the sizes and CRC-32s of the bytes from the place's last 8 line
 // starts to the position, the nearest first.
 struct tally_line {
   std::uint16_t size = 0;
@@ -68,7 +68,9 @@ struct tally_line {
   friend bool operator==(const tally_line&, const tally_line&) = default;
 };
 struct tally_place {
-  std::int32_t loc = 0;  // the position again
+  // The CRC-32 of the first 29 bytes; nothing: theirs as the record is
+  // written, as this version writes it.
+  std::optional<std::uint32_t> head_crc = std::nullopt;
   std::uint16_t size = 0;
   std::uint32_t crc = 0;
   std::uint8_t anchor_at = 0;

@@ -57,7 +57,7 @@ std::string day_text(const tally::quendrixdat& record, bool keeps_date, const te
       // was begun anew, which only the run's reading of the log tells.
       if (tally::telegard_began_a_day(systat.todayzlog.calls, record.calls, /*log_new=*/true))
         return "STATUS.DAT is dated " + status_date + ", earlier than the tally's day " + tally_date +
-               ", and counts fewer calls: if SYSOP.LOG was begun anew (a clock set back), the next run starts a "
+               ", and counts no more calls: if SYSOP.LOG was begun anew (a clock set back), the next run starts a "
                "new day, else the day's screen goes on";
       return earlier_date_note(record, systat);
   }

@@ -35,7 +35,7 @@ class log_file final : public telegard::log_source {
 // The tally's place, as the scan looks for it.
 class kept_place final : public telegard::place_test {
  public:
-  explicit kept_place(const tally::log_place& p) : place_test(p.size, p.anchor_at, p.anchor_start), place_(p) {}
+  explicit kept_place(const tally::log_place& p) : place_test(p.size, p.crc, p.anchor_at, p.anchor_start), place_(p) {}
   [[nodiscard]] bool is_anchor(const std::uint8_t* anchor) const override {
     return tally::is_anchor(place_, {reinterpret_cast<const char*>(anchor), tally::anchor_length});
   }

@@ -72,7 +72,7 @@ std::optional<stop> finish_pending(const run_io& io, held_tally& tally, const bo
   const board_file journal = journal_of(screen);
   auto done = tally::finish_pending_change(tally.file, place_of(screen), tally.identity);
   if (done) {
-    if (done->what == tally::pending_change::outcome::dropped) io.err.line(done->note);
+    if (!done->note.empty()) io.err.line(done->note);
     return std::nullopt;
   }
   const tally::pending_failure& failed = done.error();

@@ -1,5 +1,6 @@
 #include "tally/commit.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/letters.h"
@@ -110,6 +111,13 @@ std::string names_for(const std::string& screen, std::uint8_t version) {
   return listed;
 }
 
+// The tally's first bytes as the journal's run read them: the version
+// before read and wrote the first 29 alone, so its record before the change
+// is those, whatever this version has kept after them since.
+std::string as_its_run_read(const std::string& tally_now, std::uint8_t version) {
+  return tally_now.substr(0, std::min(tally_now.size(), record_size_in(version)));
+}
+
 // What the journal names, checked against what its run may change: only
 // new files of its own shape, renamed to the names the table gives the
 // files of a change of the screen it is named after, for this board's
@@ -118,7 +126,8 @@ std::optional<std::string> what_it_may_not_do(const change& c, const screen_plac
                                               const std::string& tally_identity, const std::string& tally_now) {
   // A board moved or copied whole to another place has its tally under
   // another path, still as the change found it or left it.
-  const bool this_tally = c.tally_identity == tally_identity || tally_now == c.tally_before || tally_now == c.tally;
+  const std::string as_read = as_its_run_read(tally_now, c.version);
+  const bool this_tally = c.tally_identity == tally_identity || as_read == c.tally_before || as_read == c.tally;
   if (!this_tally)
     return "it belongs to the tally " + c.tally_identity + ", not to this board's " + tally_identity +
            ", which it did not change: it is another board's, whose screen has this one's name (give each board a "
@@ -233,6 +242,7 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
   // gone and the screen is not it, the change never happened (the new
   // file was deleted): the screen and the tally are as they were.
   std::vector<bool> to_rename(c->files.size(), false);
+  std::vector<std::size_t> not_renamed;  // new files whose names are taken by no file
   bool happened = true;
   for (std::size_t i = 0; i < c->files.size(); ++i) {
     const renamed_file& file = c->files[i];
@@ -247,6 +257,20 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
         return refused(at.dir, journal,
                        "its new file " + file.from + " is not the one it names (its size or CRC differ)");
       to_rename[i] = true;
+      // A name other than the screen's that has become a directory (or a
+      // device) since could never be renamed over, and every later run
+      // would stop here: the plain copy and yesterday's screen are copies,
+      // which a run goes without when their name is taken so, and the
+      // change is finished without this one.
+      const change_file_row* row = row_named(file.to, at.screen, c->version);
+      if (row != nullptr && !row->is_the_change) {
+        auto target = at.dir.kind_of(file.to);
+        if (!target) return pending_failure{target.error(), change_part::journal, true};
+        if (*target == platform::entry_kind::directory || *target == platform::entry_kind::other) {
+          to_rename[i] = false;
+          not_renamed.push_back(i);
+        }
+      }
       continue;
     }
     if (*kind != platform::entry_kind::missing)
@@ -265,6 +289,21 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
 
   const platform::signals_held whole_change;
   if (!happened) {
+    // Dropped: the new files go, these with the rest.
+    for (const std::size_t i : not_renamed) to_rename[i] = true;
+    not_renamed.clear();
+  }
+  std::string note;
+  for (const std::size_t i : not_renamed) {
+    const renamed_file& file = c->files[i];
+    if (auto why = durable::remove(at.dir, file.from, durable::then_flush::no))
+      return pending_failure{*why, change_part::journal, false};
+    const change_file_row* row = row_named(file.to, at.screen, c->version);
+    note += (note.empty() ? "" : "; ") + std::string("finished the change a stopped run left in ") +
+            at.dir.path_of(journal) + " without " + std::string(row->what) + ": " + at.dir.path_of(file.to) +
+            " is no longer a file";
+  }
+  if (!happened) {
     for (std::size_t i = 0; i < c->files.size(); ++i) {
       if (!to_rename[i]) continue;
       if (auto why = durable::remove(at.dir, c->files[i].from, durable::then_flush::no))
@@ -282,10 +321,10 @@ platform::result<pending_change, pending_failure> finish_pending_change(tally_fi
   // never put back.
   auto current = tally.first_bytes();
   if (!current) return pending_failure{current.error(), change_part::tally, false};
-  const bool write_tally = *current == c->tally_before;
+  const bool write_tally = as_its_run_read(*current, c->version) == c->tally_before;
   if (auto why = apply(tally, at, journal, *c, to_rename, write_tally))
     return pending_failure{why->why, why->part, false};
-  return pending_change{pending_change::outcome::finished, {}};
+  return pending_change{pending_change::outcome::finished, note};
 }
 
 }  // namespace quendrix::tally

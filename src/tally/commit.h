@@ -58,7 +58,9 @@ struct pending_change {
                // never happened, and the journal went
   };
   outcome what = outcome::none;
-  std::string note;  // for standard error, when dropped
+  // For standard error: when dropped, or when finished without the plain
+  // copy or yesterday's screen, whose name a directory took meanwhile.
+  std::string note;
 };
 
 struct pending_failure {

@@ -19,7 +19,7 @@ day_turn which_day(std::string_view tally_date, bool tally_keeps_date, std::stri
 }
 
 bool telegard_began_a_day(std::int16_t status_calls, std::int16_t tally_calls, bool log_new) {
-  return status_calls < tally_calls && log_new;
+  return status_calls <= tally_calls && log_new;
 }
 
 }  // namespace quendrix::tally

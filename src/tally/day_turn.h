@@ -32,7 +32,8 @@ day_turn which_day(std::string_view tally_date, bool tally_keeps_date, std::stri
 
 // Whether STATUS.DAT dated before the tally's day shows Telegard's own new
 // day (after a clock set back and mended): the day's calls counted from 0
-// again, so fewer than the tally's, and a new SYSOP.LOG. A STATUS.DAT put
+// again, so no more than the tally's (as many when the tally's day had only
+// its first call, which counts 0 too), and a new SYSOP.LOG. A STATUS.DAT put
 // back from a backup, with the day's log going on, is no new day.
 bool telegard_began_a_day(std::int16_t status_calls, std::int16_t tally_calls, bool log_new);
 

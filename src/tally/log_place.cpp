@@ -100,11 +100,28 @@ std::optional<std::size_t> kept_lines_at_start(const log_place& place, std::stri
     if (l.size == 0 || l.size > log_start.size()) continue;
     if (crc32_of(log_start.substr(0, l.size)) == l.crc) return l.size;
   }
+  // Cut by bytes rather than lines, the log begins with the rest of one of
+  // the place's lines and goes on after its first line feed with the lines
+  // after it. The place keeps no more of that line than its length, so a
+  // first line no longer than it is taken for its rest.
+  const std::size_t line_feed = log_start.find('\n');
+  if (line_feed == std::string_view::npos) return std::nullopt;
+  const std::size_t rest = line_feed + 1;
+  for (std::size_t i = place_lines; i > 0; --i) {
+    const place_line& l = place.lines[i - 1];
+    if (l.size == 0 || rest + l.size > log_start.size()) continue;
+    // The line before them: from the line start kept before theirs, or
+    // within the place's bytes, before which the search finds it whole.
+    const std::size_t before =
+        i < place_lines && place.lines[i].size != 0 ? std::size_t{place.lines[i].size} : std::size_t{place.size};
+    if (rest >= before - l.size) continue;
+    if (crc32_of(log_start.substr(rest, l.size)) == l.crc) return rest + l.size;
+  }
   return std::nullopt;
 }
 
 std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size) {
-  if (file_size < static_cast<std::int64_t>(quendrixdat_size) || q.place_loc != q.loc) return std::nullopt;
+  if (file_size < static_cast<std::int64_t>(quendrixdat_size) || q.head_crc != head_crc_of(q)) return std::nullopt;
   log_place p;
   p.size = q.place_size;
   p.crc = q.place_crc;
@@ -124,7 +141,6 @@ std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size
 }
 
 void keep_place(quendrixdat& q, const log_place& place) {
-  q.place_loc = q.loc;
   q.place_size = place.size;
   q.place_crc = place.crc;
   q.anchor_at = place.anchor_at;

@@ -11,11 +11,16 @@
 // scan, so the place also names an anchor: 8 of its bytes from its longest
 // run of digits (most likely a caller number, which no other call's lines
 // hold), found by their first four, kept as they are, and told by their
-// own CRC-32. Only where the anchor holds is the whole place's CRC taken.
+// own CRC-32. Only where the anchor's first four bytes stand is the whole
+// place's CRC taken, slid on from the last such place when that is near
+// (telegard/sysoplog.h), so that no log, however often it repeats them,
+// costs more than a few steps a byte.
 //
 // A log cut to fewer of its last lines than the place holds keeps only the
 // end of it, at the log's start; so the place also keeps, for each of its
-// last line starts, the CRC-32 of the bytes from there to the position.
+// last line starts, the CRC-32 of the bytes from there to the position. A
+// log cut in the middle of one of those lines begins with its rest, and
+// the next of them starts after its first line feed.
 #pragma once
 
 #include <array>
@@ -64,15 +69,18 @@ bool is_anchor(const log_place& place, std::string_view bytes);
 // How many of `log_start` (a log's first bytes, at least the place's size
 // of them when the log holds that many) are the place's last lines, the
 // most of them that are: where the position is in a log cut to those
-// lines. Nothing when it begins with none of them.
+// lines, or cut in the middle of the line before them (by bytes rather than
+// lines), whose rest, its first line, is shorter than that line. Nothing
+// when it begins with none of them.
 std::optional<std::size_t> kept_lines_at_start(const log_place& place, std::string_view log_start);
 
 // The place the tally keeps for its position, when it keeps one: a tally
 // file shorter than the whole record (an older version's) has none, and
-// neither has one whose position a run of an older version moved.
+// neither has one whose first 29 bytes a run of an older version rewrote.
 std::optional<log_place> kept_place(const quendrixdat& q, std::int64_t file_size);
 
-// The tally's record takes `place` as the place of its position.
+// The tally's record takes `place` as the place of its position; the record
+// as written (record_bytes, tally/store.h) ties it to its first 29 bytes.
 void keep_place(quendrixdat& q, const log_place& place);
 
 }  // namespace quendrix::tally

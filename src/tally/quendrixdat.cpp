@@ -1,6 +1,15 @@
 #include "tally/quendrixdat.h"
 
+#include <string_view>
+
+#include "tally/crc32.h"
+
 namespace quendrix::tally {
+
+std::uint32_t head_crc_of(const quendrixdat& q) {
+  const auto bytes = le::bytes_of(q);
+  return crc32_of({reinterpret_cast<const char*>(bytes.data()), dated_tally_size});
+}
 
 quendrixdat fresh_day(const telegard::today_stats& today) {
   quendrixdat q;

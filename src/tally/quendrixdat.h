@@ -12,9 +12,10 @@
 // of any length loads: the bytes it does not reach are 0, so a 20-byte
 // tally has an empty date ("date unknown") and a 29-byte one no place
 // (tally/log_place.h, kept_place). The fields from byte 29 on belong to the
-// position they were taken at, which `place_loc` repeats: a program that
-// keeps only the first 29 bytes moves `loc` and leaves them behind, and
-// they are void then.
+// first 29 bytes as this program wrote them with them, which `head_crc`
+// tells: a program that keeps only the first 29 bytes rewrites them and
+// leaves the rest behind, which is void then, even where its run's
+// position came back to the same number by chance.
 #pragma once
 
 #include <array>
@@ -52,7 +53,7 @@ struct quendrixdat {
   le::i32 loc{};          // 16  raw byte offset in SYSOP.LOG where the next scan starts
   le::pstring<9> date{};  // 20  todayzlog.date of the STATUS.DAT the statistics came from
   // The place: the log's last bytes before `loc` (tally/log_place.h).
-  le::i32 place_loc{};          // 29  `loc` again: the fields after it are void unless it is
+  le::u32 head_crc{};           // 29  the CRC-32 of bytes 0-28: the fields after it are void unless it is
   le::u16 place_size{};         // 33  how many bytes before loc: 256, or all there are when fewer
   le::u32 place_crc{};          // 35  their CRC-32
   std::uint8_t anchor_at{};     // 39  where in them the 8 bytes the search looks for start
@@ -67,7 +68,7 @@ struct quendrixdat {
 inline constexpr std::size_t quendrixdat_size = sizeof(quendrixdat);
 // A whole tally without its place in the log: the statistics, the position
 // and the date.
-inline constexpr std::size_t dated_tally_size = offsetof(quendrixdat, place_loc);
+inline constexpr std::size_t dated_tally_size = offsetof(quendrixdat, head_crc);
 // A whole tally without its date either: the statistics and the position.
 inline constexpr std::size_t undated_tally_size = offsetof(quendrixdat, date);
 
@@ -89,7 +90,7 @@ static_assert(offsetof(quendrixdat, posts) == 12);
 static_assert(offsetof(quendrixdat, newusers) == 14);
 static_assert(offsetof(quendrixdat, loc) == 16);
 static_assert(offsetof(quendrixdat, date) == 20);
-static_assert(offsetof(quendrixdat, place_loc) == 29);
+static_assert(offsetof(quendrixdat, head_crc) == 29);
 static_assert(offsetof(quendrixdat, place_size) == 33);
 static_assert(offsetof(quendrixdat, place_crc) == 35);
 static_assert(offsetof(quendrixdat, anchor_at) == 39);
@@ -97,6 +98,10 @@ static_assert(offsetof(quendrixdat, anchor_start) == 40);
 static_assert(offsetof(quendrixdat, anchor_crc) == 44);
 static_assert(offsetof(quendrixdat, shown_callernum) == 48);
 static_assert(offsetof(quendrixdat, lines) == 52);
+
+// The CRC-32 of the record's first 29 bytes, which the fields after them
+// belong to.
+std::uint32_t head_crc_of(const quendrixdat& q);
 
 // A new day: today's statistics and their date, no hang-ups, the log scanned
 // from its start.

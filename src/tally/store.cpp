@@ -104,7 +104,12 @@ std::optional<failure> tally_file::overwrite_or_put_back(std::string_view record
 }
 
 std::string record_bytes(const quendrixdat& q) {
-  const auto bytes = le::bytes_of(q);
+  // Every run of this program keeps the place of the position it writes
+  // (tally/log_place.h, keep_place): the place is tied to the first 29
+  // bytes it is written with.
+  quendrixdat sealed = q;
+  sealed.head_crc = head_crc_of(q);
+  const auto bytes = le::bytes_of(sealed);
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

@@ -80,7 +80,8 @@ class tally_file {
   platform::durable::made_name made_;  // by this run, and not yet kept
 };
 
-// The record's bytes as they lie in the file.
+// The record's bytes as they lie in the file, the fields from byte 29 on
+// tied to the first 29 (head_crc).
 std::string record_bytes(const quendrixdat& q);
 
 }  // namespace quendrix::tally

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tally/crc32.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -474,45 +476,95 @@ class vector_pair_search {
 using vector_pair_search = portable_pair_search;
 #endif
 
-// Where, of the places that end in the block in hand (the bytes before it
-// that the reader keeps included), the last one ends, no Ctrl-Z before it:
-// an offset in (0, limit] of the block, or nothing.
-template <class search>
-std::optional<std::size_t> last_place_in(const block_reader& log, const place_test& place) {
-  if (place.size > longest_place || place.anchor_at + place_anchor_length > place.size) return std::nullopt;
-  const std::uint8_t* const data = log.data();
-  const auto size = static_cast<std::ptrdiff_t>(place.size);
-  const auto anchor_at = static_cast<std::ptrdiff_t>(place.anchor_at);
-  const auto history = static_cast<std::ptrdiff_t>(log.history());
-  const search finder(place.start[0], place.start[1]);
-  // A place ends at e, in [1, last_end] of the block, and begins at
-  // e - size, which is no earlier than the bytes kept before the block.
-  auto last_end = static_cast<std::ptrdiff_t>(log.limit());
-  for (;;) {
+// Looks for a place in one block after another, the window's table made
+// once for the place's size.
+class place_finder {
+ public:
+  explicit place_finder(const place_test& place) : place_(place), window_(place.size) {}
+
+  // Where, of the places that end in the block in hand (the bytes before it
+  // that the reader keeps included), the last one ends, no Ctrl-Z before
+  // it: an offset in (0, limit] of the block, or nothing.
+  template <class search>
+  std::optional<std::size_t> last_place_in(const block_reader& log) {
+    const place_test& place = place_;
+    if (place.size > longest_place || place.anchor_at + place_anchor_length > place.size) return std::nullopt;
+    const std::uint8_t* const data = log.data();
+    const auto size = static_cast<std::ptrdiff_t>(place.size);
+    const auto anchor_at = static_cast<std::ptrdiff_t>(place.anchor_at);
+    const auto history = static_cast<std::ptrdiff_t>(log.history());
+    // A place ends at e, in [first_end, last_end] of the block, and begins
+    // at e - size, which is no earlier than the bytes kept before the
+    // block.
     const std::ptrdiff_t first_end = std::max<std::ptrdiff_t>(1, size - history);
+    const auto last_end = static_cast<std::ptrdiff_t>(log.limit());
     if (first_end > last_end) return std::nullopt;
     // The anchors' first bytes, in offsets from `base`, which lies at the
     // first one that can be.
     const std::uint8_t* const base = data + (first_end - size + anchor_at);
     const auto count = static_cast<std::size_t>(last_end - first_end + 1);
-    std::optional<std::size_t> found;
+    const search finder(place.start[0], place.start[1]);
+    ends_.clear();
+    std::ptrdiff_t last = 0;  // where the place of the anchor before ends; 0: none yet
+    bool slid = false;        // whether `state` is of the window that ends there
+    std::uint32_t state = 0;
     for (std::size_t q = finder.find(base, 0, count); q < count; q = finder.find(base, q + 1, count)) {
-      if (base[q + 2] == place.start[2] && base[q + 3] == place.start[3] && place.is_anchor(base + q) &&
-          place.is_place(base + q - anchor_at))
-        found = static_cast<std::size_t>(first_end) + q;
+      if (base[q + 2] != place.start[2] || base[q + 3] != place.start[3]) continue;
+      const std::ptrdiff_t e = first_end + static_cast<std::ptrdiff_t>(q);
+      const bool near = last != 0 && e - last < size;
+      // Near the anchor before, the window slides on from there, a step for
+      // each byte between them. Else it is taken afresh, a step for each of
+      // its bytes: far from the one before (as most anchors in a log's text
+      // are) only once the anchor's 8 bytes are asked for and are there, as
+      // that costs less; near one that had no window, once after each such
+      // far one. So a block costs at most two steps a byte, and one ask of
+      // 8 bytes for each place's size of it, however many anchors it holds.
+      if (near && slid) {
+        for (std::ptrdiff_t k = last; k < e; ++k) state = window_.slide(state, data[k - size], data[k]);
+      } else if (near || place.is_anchor(base + q)) {
+        state = window_.state_of(data + e - size);
+        slid = true;
+      } else {
+        slid = false;
+      }
+      last = e;
+      if (slid && tally::crc32_window::value(state) == place.crc) ends_.push_back(static_cast<std::uint32_t>(e));
     }
-    if (!found) return std::nullopt;
-    // A Ctrl-Z before it ends the data there: only a place that ends by
-    // then is in it.
-    const void* ctrl_z_at = std::memchr(data, ctrl_z, *found);
-    if (ctrl_z_at == nullptr) return found;
-    last_end = static_cast<const std::uint8_t*>(ctrl_z_at) - data;
+    // The last first: where the CRC-32 is the place's, the place is there
+    // (but for bytes written to match it), so a block asks once however
+    // often the place repeats. A Ctrl-Z before it ends the data there: only
+    // a place that ends by then is in it. It is looked for only once a
+    // place is found, which most blocks hold none of.
+    std::optional<std::uint32_t> data_end;
+    for (auto e = ends_.rbegin(); e != ends_.rend(); ++e) {
+      if (data_end && *e > *data_end) continue;
+      const std::uint8_t* const start = data + static_cast<std::ptrdiff_t>(*e) - size;
+      if (!place.is_anchor(start + anchor_at) || !place.is_place(start)) continue;
+      if (!data_end) {
+        const void* ctrl_z_at = std::memchr(data, ctrl_z, *e);
+        if (ctrl_z_at != nullptr) {
+          data_end = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(ctrl_z_at) - data);
+          if (*e > *data_end) continue;
+        }
+      }
+      return *e;
+    }
+    return std::nullopt;
   }
-}
+
+ private:
+  const place_test& place_;
+  tally::crc32_window window_;
+  // The ends, in the block in hand, of the places whose CRC-32 is the
+  // place's: at most a block's bytes of them.
+  std::vector<std::uint32_t> ends_;
+};
 
 template <class search, class pair_search>
 log_scan scan_with(log_source& source, std::int64_t start, const place_test* place) {
   block_reader log(source, start, place != nullptr);
+  std::optional<place_finder> finder;
+  if (place != nullptr) finder.emplace(*place);
   scan_state state;
   std::optional<std::int64_t> place_end;
   std::size_t pos = 0;
@@ -521,8 +573,8 @@ log_scan scan_with(log_source& source, std::int64_t start, const place_test* pla
       if (!log.refill()) break;
       pos = 0;
       // The figures start over where the last place found so far ends.
-      if (place != nullptr) {
-        if (const auto end = last_place_in<pair_search>(log, *place)) {
+      if (finder) {
+        if (const auto end = finder->template last_place_in<pair_search>(log)) {
           state = scan_state{};
           log.start_over_at(*end);
           pos = *end;

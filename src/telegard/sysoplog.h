@@ -53,14 +53,18 @@ inline constexpr std::size_t longest_place = 256;
 inline constexpr std::size_t place_anchor_length = 8;
 
 // A place in the log a scan looks for (tally/log_place.h is the one a run
-// keeps): `size` bytes, at most `longest_place`, of which the
-// `place_anchor_length` from `anchor_at` start with the four bytes `start`. Only where those four are
-// does the scan ask whether the anchor's bytes are there, and only then
-// whether the place's are.
+// keeps): `size` bytes, at most `longest_place`, whose CRC-32 is `crc`, of
+// which the `place_anchor_length` from `anchor_at` start with the four bytes
+// `start`. Only where those four are does the scan take the CRC-32 of the
+// bytes that end there, sliding it from the last such place when that is
+// near, so that a log of nothing but anchors costs a byte's step a byte.
+// Of a block's places whose CRC-32 is `crc`, the last is asked whether the
+// anchor's bytes and the place's are there, and the one before it only
+// when it is not.
 class place_test {
  public:
-  place_test(std::size_t size, std::size_t anchor_at, const std::array<std::uint8_t, 4>& start)
-      : size(size), anchor_at(anchor_at), start(start) {}
+  place_test(std::size_t size, std::uint32_t crc, std::size_t anchor_at, const std::array<std::uint8_t, 4>& start)
+      : size(size), crc(crc), anchor_at(anchor_at), start(start) {}
   virtual ~place_test() = default;
   place_test(const place_test&) = delete;
   place_test& operator=(const place_test&) = delete;
@@ -71,6 +75,7 @@ class place_test {
   [[nodiscard]] virtual bool is_place(const std::uint8_t* start) const = 0;
 
   const std::size_t size;
+  const std::uint32_t crc;
   const std::size_t anchor_at;
   const std::array<std::uint8_t, 4> start;
 };

@@ -75,6 +75,28 @@ TEST(ClockSetBack, TelegardsNewDayIsANewDay) {
   EXPECT_TRUE(tally_is(b.tally(), {.posts = 5, .loc = b.log_end(), .date = "12/23/26"}, b.sysop_log(), 1044));
 }
 
+// The clock jumped a day ahead just before a call, which began a day of its
+// own with that one call (counted, as every day's first, in the day before:
+// the day counts 0 calls). Mended, the next call begins Telegard's day
+// again, and counts 0 calls too: as many as the tally's, not fewer. Its new
+// SYSOP.LOG shows it all the same.
+TEST(ClockSetBack, AfterADayOfOneCallTelegardsNewDayIsANewDay) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  call(b, "Dark Rider", 17, 0, false, {.date = "12/24/26"});
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::string days_screen = b.screen();
+  ASSERT_EQ(days_screen, expected::day({{17, "Dark Rider", 0, ' ', 0, 0, 0, 0, 0}}));
+
+  call(b, "Early Bird", 21, 2, false, {.date = "12/23/26"});
+  ASSERT_EQ(b.status.calls, 0);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, said_line(expected::new_day("12/23/26", added_caller(21, "Early Bird", "call 0"))));
+  EXPECT_EQ(b.screen(), expected::day({{21, "Early Bird", 0, ' ', 2, 0, 0, 0, 0}}, {0, 0, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(b.screen("LOGON1.YST"), days_screen);
+}
+
 // A STATUS.DAT put back from a backup is dated earlier and counts fewer of
 // the day's calls, but the day's log goes on: no new day.
 TEST(ClockSetBack, AStatusDatFromABackupWithTheDaysLogGoingOnIsNoNewDay) {
@@ -208,6 +230,32 @@ INSTANTIATE_TEST_SUITE_P(Logs, LogCut,
                          ::testing::Values(cut_case{"to the last call s four lines", 4},
                                            cut_case{"to its last ten lines", 10}),
                          case_name());
+
+// Cut by bytes rather than lines (a tool that keeps a log's last few
+// hundred bytes), the log begins in the middle of a line the last run read,
+// here Modem Mike's caller line: the run goes on after what it read, and
+// his hang-up, which the lines kept still show, marks nobody.
+TEST(LogEdited, ALogCutInTheMiddleOfALineGoesOnAfterWhatTheLastRunRead) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  call(b, "Modem Mike", 23, 1, true);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::int32_t read_to = b.log_end();
+  const std::string log = b.sysop_log();
+  write_bytes(b.log_path(), log.substr(log.rfind("Modem Mike")));
+  const std::int32_t kept = b.log_end();
+
+  call(b, "Amiga Annie", 42);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, said_line(log_said() + ": what the last run read last ends at byte " + std::to_string(kept) +
+                             ", no longer at byte " + std::to_string(read_to) +
+                             " (the log was cut or edited since): scanned from there") +
+                       said_line(added_caller(42, "Amiga Annie", "call 2")));
+  EXPECT_EQ(b.screen(),
+            expected::day({{23, "Modem Mike", 1, '*', 1, 0, 0, 0, 0}, {42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}},
+                          {0, 1, 1, 0, 0, 0, 0}));
+}
 
 struct stopped_case {
   const char* what;
@@ -351,6 +399,37 @@ TEST(Upgrade, APlaceAnOlderVersionLeftBehindIsNotUsed) {
   EXPECT_EQ(b.screen(),
             expected::day({{17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}, {31, "Night Owl", 3, ' ', 0, 0, 0, 0, 0}}));
   EXPECT_TRUE(tally_is(b.tally(), {.calls = 3, .loc = b.log_end()}, b.sysop_log(), 1044));
+}
+
+// The same on a new day, whose new log the older version's run read to
+// just as many bytes as this version's last run had read of the day before:
+// the position it leaves is the one the place was taken at, but the place
+// is yesterday's. It is no more the tally's place than after any other run
+// of an older version: Early Bird's hang-up, which that run counted, marks
+// nobody else.
+TEST(Upgrade, APlaceAnOlderVersionLeftBehindIsNotUsedWhereItsPositionCameBackByChance) {
+  board b;
+  ASSERT_EQ(b.reset().exit_code, 0);
+  call(b, "Dark Rider", 17, 12);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  const std::int32_t read_to = b.log_end();
+  const std::string left_behind = b.tally().substr(29);
+  // An older version's run after Early Bird's call, the day's first.
+  call(b, "Early Bird", 21, 0, true, {.date = "12/24/26"});
+  ASSERT_LT(b.log_end() + 5, read_to);
+  b.log("   " + std::string(static_cast<std::size_t>(read_to - b.log_end() - 5), '.') + "\r\n");
+  ASSERT_EQ(b.log_end(), read_to);
+  write_bytes(b.screen_path(), expected::day({{21, "Early Bird", 0, '*', 0, 0, 0, 0, 0}}, {0, 1, 0, 0, 0, 0, 0}));
+  write_bytes(b.tally_path(),
+              tally_dat({.hangups = 1, .calls = 0, .loc = b.log_end(), .date = "12/24/26"}) + left_behind);
+
+  call(b, "Night Owl", 31);
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, said_line(added_caller(31, "Night Owl", "call 1")));
+  EXPECT_EQ(b.screen(),
+            expected::day({{21, "Early Bird", 0, '*', 0, 0, 0, 0, 0}, {31, "Night Owl", 1, ' ', 0, 0, 0, 0, 0}},
+                          {0, 1, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -299,7 +299,8 @@ struct day_case {
   const char* what;
   std::string tally_date;
   std::string status_date;
-  std::string says;  // the report's lines about the day
+  std::string says;               // the report's lines about the day
+  std::int16_t status_calls = 0;  // the tally's day counts none
 };
 
 void PrintTo(const day_case& c, std::ostream* os) { *os << c.what; }
@@ -312,6 +313,7 @@ TEST_P(CheckOfTheDay, ComparesTheTallysDayWithStatusDats) {
   ASSERT_EQ(b.reset().exit_code, 0);
   b.set_tally({.date = c.tally_date});
   b.status.date = c.status_date;
+  b.status.calls = c.status_calls;
   b.save_status();
   const run_result r = check(b);
   EXPECT_EQ(r.exit_code, 0) << r.out;
@@ -327,9 +329,17 @@ INSTANTIATE_TEST_SUITE_P(
                       day_case{"a new day", "12/22/26", "12/23/26",
                                "  the day     a new day: the tally's is 12/22/26, STATUS.DAT's 12/23/26; the\n"
                                "              next run starts a new screen and keeps the day's as LOGON1.YST"},
-                      day_case{"STATUS.DAT earlier", "12/23/26", "12/22/26",
+                      day_case{"STATUS.DAT earlier, counting more calls", "12/23/26", "12/22/26",
                                "  the day     STATUS.DAT is dated 12/22/26, earlier than the tally's day\n"
                                "              12/23/26 (a STATUS.DAT from a backup?): no new day, the day's\n"
+                               "              screen goes on",
+                               2},
+                      // As many calls as the tally's day: a day of one call, and Telegard's new day
+                      // after it (each counts 0), or a backup.
+                      day_case{"STATUS.DAT earlier, counting as many calls", "12/23/26", "12/22/26",
+                               "  the day     STATUS.DAT is dated 12/22/26, earlier than the tally's day\n"
+                               "              12/23/26, and counts no more calls: if SYSOP.LOG was begun anew\n"
+                               "              (a clock set back), the next run starts a new day, else the day's\n"
                                "              screen goes on"}),
     case_name());
 

@@ -111,6 +111,57 @@ TEST_F(PendingChange, WhoseNewScreenWasDeletedIsDroppedAndTheCallRecordedAgain) 
   EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
 }
 
+// The plain copy's name taken by a directory after the run stopped: the
+// change cannot rename its new plain copy there, and is finished without
+// it rather than stop every later run; the screen has the call, the plain
+// copy is left to the sysop's directory as a run leaves it.
+TEST_F(PendingChange, WhosePlainCopysNameBecameADirectoryIsFinishedWithoutIt) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  fs::remove(b.afiles() + "/LOGON1.MSG");
+  fs::create_directory(b.afiles() + "/LOGON1.MSG");
+  b.logon("Amiga Annie", 42);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(next.err,
+            expected::said_line("finished the change a stopped run left in AFILES/LOGON1.QJN without the screen's "
+                                "plain copy: AFILES/LOGON1.MSG is no longer a file") +
+                expected::said_line("AFILES\\LOGON1.MSG (host path AFILES/LOGON1.MSG): not a plain file, so it is "
+                                    "left as it is: callers without ANSI are shown it, not the screen's plain copy "
+                                    "(rename it, and the next run writes the plain copy there)") +
+                expected::said_line(expected::added_caller(42, "Amiga Annie", "call 2")));
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
+  EXPECT_TRUE(fs::is_directory(b.afiles() + "/LOGON1.MSG"));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+}
+
+// The same for yesterday's screen, on a new day: the change is finished
+// without it, as a new day whose name for it is taken starts without it.
+TEST_F(PendingChange, WhoseYesterdaysNameBecameADirectoryIsFinishedWithoutIt) {
+  if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
+  ASSERT_EQ(b.normal().exit_code, 0);
+  b.logon("Amiga Annie", 42, {.date = "12/24/26"});
+  // The first rename after the journal's is yesterday's screen's. The new
+  // day's first call counts 0, as Telegard counts it.
+  stop_between_journal_and_screen(b, {"LOGON1.ANS"});
+  fs::create_directory(b.afiles() + "/LOGON1.YST");
+  b.logon("Night Owl", 31);
+  const run_result next = b.normal();
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(next.err,
+            expected::said_line("finished the change a stopped run left in AFILES/LOGON1.QJN without the screen of "
+                                "the day before: AFILES/LOGON1.YST is no longer a file") +
+                expected::said_line(expected::added_caller(31, "Night Owl", "call 1")));
+  EXPECT_FALSE(file_exists(b.journal_path()));
+  EXPECT_EQ(b.screen(),
+            expected::day({{42, "Amiga Annie", 0, ' ', 0, 0, 0, 0, 0}, {31, "Night Owl", 1, ' ', 0, 0, 0, 0, 0}}));
+  EXPECT_TRUE(fs::is_directory(b.afiles() + "/LOGON1.YST"));
+  EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+}
+
 TEST_F(PendingChange, ThatCannotBeFinishedStopsEveryRunAndSaysWhy) {
   if (const auto why = cannot_stop_runs()) GTEST_SKIP() << *why;
   stop_between_journal_and_screen(b, {"LOGON1.ANS"});
@@ -285,6 +336,39 @@ TEST_F(PendingChange, OfTheVersionBeforeIsFinishedAfterAnUpgrade) {
   EXPECT_EQ(r.err, expected::said_line("no logon since the last run"));
   EXPECT_FALSE(file_exists(b.journal_path()));
   EXPECT_EQ(new_files_in(b.afiles()), std::vector<std::string>{});
+  EXPECT_EQ(b.screen(), screen);
+  EXPECT_EQ(b.tally().substr(0, old_record), after);
+  b.logon("Amiga Annie", 42);
+  ASSERT_EQ(b.normal().exit_code, 0);
+  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
+                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
+                            expected::tail({}));
+}
+
+// A board whose nodes are upgraded one by one: this version's runs have
+// made the tally 100 bytes long, and a run of the version before, stopped
+// in the middle of its change, left its journal. That version read and
+// wrote the tally's first 29 bytes alone, so its record before the change
+// is those 29 bytes, and they are still the tally's: the change is
+// finished whole, the tally with it, and the call it recorded is not
+// recorded again.
+TEST_F(PendingChange, OfTheVersionBeforeIsFinishedOverALongerTally) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  constexpr std::size_t old_record = 29;
+  const std::string tally_now = b.tally();
+  ASSERT_EQ(tally_now.size(), 100u);
+  const std::string before = tally_now.substr(0, old_record);
+  const std::string after = tally_dat({.calls = 1, .loc = b.log_end()}).substr(0, old_record);
+  const std::string screen =
+      expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({});
+  write_bytes(b.afiles() + "/QDX0UPGR.TMP", screen);
+  write_bytes(b.journal_path(), journal_by_hand(identity_of(b), before, after,
+                                                {{"QDX0UPGR.TMP", "LOGON1.ANS", screen, std::nullopt}}, '\x02'));
+
+  const run_result r = b.normal();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, expected::said_line("no logon since the last run"));
+  EXPECT_FALSE(file_exists(b.journal_path()));
   EXPECT_EQ(b.screen(), screen);
   EXPECT_EQ(b.tally().substr(0, old_record), after);
   b.logon("Amiga Annie", 42);

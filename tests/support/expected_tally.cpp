@@ -30,7 +30,8 @@ std::uint32_t zlib_crc(const std::string& s) {
                                          << " bytes";
   const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(head.loc), 256);
   const std::string before = log.substr(static_cast<std::size_t>(head.loc) - size, size);
-  if (p.loc != head.loc) return ::testing::AssertionFailure() << "its place is for position " << p.loc;
+  if (p.head_crc != zlib_crc(tally.substr(0, 29)))
+    return ::testing::AssertionFailure() << "its place is not tied to its first 29 bytes";
   if (p.size != size || p.crc != zlib_crc(before))
     return ::testing::AssertionFailure() << "its place is not the " << size << " bytes before position " << head.loc;
   if (size >= 8) {

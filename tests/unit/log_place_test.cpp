@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
 #include <string>
 
 #include "support/case_name.h"
+#include "tally/crc32.h"
+#include "tally/store.h"
 
 namespace quendrix::tally {
 namespace {
@@ -31,6 +34,26 @@ const std::string a_call =
 // Whatever the bytes, the place covers the last 256 of them (or all),
 // names their CRC-32, and its anchor is 8 of those bytes, named by their
 // first two and their own CRC-32.
+// The window's CRC-32 slid a byte at a time along bytes of every value is
+// zlib's of the same bytes at every step, for windows of the sizes a place
+// can have.
+TEST(SlidingCrc, IsZlibsOfTheWindowAtEveryStep) {
+  std::mt19937 random(20270101);
+  std::string log;
+  for (int i = 0; i < 1200; ++i) log += static_cast<char>(random() % 256);
+  log += std::string(300, '0');
+  for (const std::size_t length : {1U, 2U, 8U, 100U, 255U, 256U}) {
+    const crc32_window window(length);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(log.data());
+    std::uint32_t state = window.state_of(bytes);
+    for (std::size_t at = 0;; ++at) {
+      ASSERT_EQ(crc32_window::value(state), zlib_crc(log.substr(at, length))) << length << " bytes from " << at;
+      if (at + length == log.size()) break;
+      state = window.slide(state, bytes[at], bytes[at + length]);
+    }
+  }
+}
+
 TEST(LogPlace, IsTheLastBytesBeforeThePositionAndAnAnchorInThem) {
   std::string log;
   while (log.size() < 1000) log += a_call;
@@ -80,9 +103,21 @@ TEST(LogPlace, KeepsItsLastLinesForALogCutToThem) {
   EXPECT_EQ(p.lines[1].crc, zlib_crc(last_two));
   EXPECT_EQ(kept_lines_at_start(p, last_two + a_call), last_two.size());
   EXPECT_EQ(kept_lines_at_start(p, a_call), a_call.size());  // cut to the last call
-  EXPECT_EQ(kept_lines_at_start(p, "   Posted a reply\r\n" + a_call), std::nullopt);
   const std::string six_lines = log.substr(log.size() - p.lines[5].size);
   EXPECT_EQ(kept_lines_at_start(p, six_lines + "\r\nmore"), six_lines.size());
+
+  // Cut by bytes, in the middle of Amiga Annie's caller line: the rest of
+  // it, then the lines after it.
+  const std::string rest_of_line = "Annie #42\x03\x04 -- \x03\x03Today 1\r\n";
+  ASSERT_EQ(log.substr(log.size() - a_call.size() - rest_of_line.size(), rest_of_line.size()), rest_of_line);
+  EXPECT_EQ(kept_lines_at_start(p, rest_of_line + a_call), rest_of_line.size() + a_call.size());
+  EXPECT_EQ(kept_lines_at_start(p, rest_of_line + "   Posted a reply\r\n" + a_call), std::nullopt);
+  // A first line the place does not hold, no longer than that caller line,
+  // cannot be told from its rest: what follows it is what the last run
+  // read last, to its position, and is not read again.
+  EXPECT_EQ(kept_lines_at_start(p, "   Posted a reply\r\n" + a_call), 19 + a_call.size());
+  // A longer one is no rest of it.
+  EXPECT_EQ(kept_lines_at_start(p, std::string(60, '-') + "\r\n" + a_call), std::nullopt);
 }
 
 // What tells one call from the next in a log of the same lines call after
@@ -106,10 +141,15 @@ TEST(LogPlace, BeforeTheEighthByteItHasNoAnchor) {
 
 struct kept_case {
   const char* what;
-  std::int32_t loc, place_loc;
+  std::int32_t loc;
   std::uint16_t size;
   std::uint8_t anchor_at;
   std::int64_t file_size;
+  // The position and the calls the first 29 bytes held when the place was
+  // written with them; a run of an older version may have changed them
+  // since.
+  std::int32_t written_loc;
+  std::int16_t written_calls;
   bool kept;
 };
 
@@ -117,7 +157,10 @@ class KeptPlace : public ::testing::TestWithParam<kept_case> {};
 
 TEST_P(KeptPlace, IsThePositionsOnlyWhenARunOfThisVersionLeftIt) {
   const kept_case& c = GetParam();
-  quendrixdat q{.loc = c.loc, .place_loc = c.place_loc, .place_size = c.size, .anchor_at = c.anchor_at};
+  quendrixdat q{.calls = c.written_calls, .loc = c.written_loc, .place_size = c.size, .anchor_at = c.anchor_at};
+  q.head_crc = zlib_crc(record_bytes(q).substr(0, 29));
+  q.calls = 0;
+  q.loc = c.loc;
   EXPECT_EQ(kept_place(q, c.file_size).has_value(), c.kept);
 }
 
@@ -125,27 +168,34 @@ TEST_P(KeptPlace, IsThePositionsOnlyWhenARunOfThisVersionLeftIt) {
 INSTANTIATE_TEST_SUITE_P(
     Tallies, KeptPlace,
     ::testing::Values(
-        kept_case{"this version's", 1924, 1924, 256, 10, 100, true},
-        kept_case{"at the log's start", 0, 0, 0, 0, 100, true},
-        kept_case{"in the log's first bytes", 100, 100, 100, 92, 100, true},
-        kept_case{"an older version's, 29 bytes", 1924, 1924, 256, 10, 29, false},
-        kept_case{"whose position an older version moved", 2200, 1924, 256, 10, 100, false},
-        kept_case{"longer than 256 bytes", 1924, 1924, 300, 10, 100, false},
-        kept_case{"shorter than the bytes before it", 1924, 1924, 100, 10, 100, false},
-        kept_case{"an anchor past its end", 1924, 1924, 256, 250, 100, false},
-        kept_case{"a negative position", -5, -5, 0, 0, 100, false}),
+        kept_case{"this version's", 1924, 256, 10, 100, 1924, 0, true},
+        kept_case{"at the log's start", 0, 0, 0, 100, 0, 0, true},
+        kept_case{"in the log's first bytes", 100, 100, 92, 100, 100, 0, true},
+        kept_case{"an older version's, 29 bytes", 1924, 256, 10, 29, 1924, 0, false},
+        kept_case{"whose position an older version moved", 2200, 256, 10, 100, 1924, 0, false},
+        kept_case{"whose calls an older version counted, at the same position", 1924, 256, 10, 100, 1924, 3, false},
+        kept_case{"longer than 256 bytes", 1924, 300, 10, 100, 1924, 0, false},
+        kept_case{"shorter than the bytes before it", 1924, 100, 10, 100, 1924, 0, false},
+        kept_case{"an anchor past its end", 1924, 256, 250, 100, 1924, 0, false},
+        kept_case{"a negative position", -5, 0, 0, 100, -5, 0, false}),
     testing::case_name());
 // clang-format on
 
-TEST(LogPlace, IsKeptForThePositionItWasTakenAt) {
+// As the record is written, its place is tied to its first 29 bytes: it
+// is the tally's place read back, and none once any of them changes.
+TEST(LogPlace, IsKeptForTheFirstBytesItWasWrittenWith) {
   const std::string log = a_call + a_call;
-  quendrixdat q{.loc = static_cast<std::int32_t>(log.size())};
+  quendrixdat q{.calls = 2, .loc = static_cast<std::int32_t>(log.size())};
   const log_place p = place_at_end_of(log);
   keep_place(q, p);
-  EXPECT_EQ(q.place_loc, q.loc);
-  EXPECT_EQ(kept_place(q, 100), p);
-  q.loc = q.loc + 1;  // an older version's run moved on
-  EXPECT_EQ(kept_place(q, 100), std::nullopt);
+  const std::string written = record_bytes(q);
+  EXPECT_EQ(le::record_from<quendrixdat>(written).head_crc, zlib_crc(written.substr(0, 29)));
+  EXPECT_EQ(kept_place(le::record_from<quendrixdat>(written), 100), p);
+  for (std::size_t at = 0; at < 29; ++at) {
+    std::string changed = written;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    EXPECT_EQ(kept_place(le::record_from<quendrixdat>(changed), 100), std::nullopt) << "byte " << at;
+  }
 }
 
 }  // namespace

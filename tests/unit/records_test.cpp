@@ -310,7 +310,7 @@ TEST(Quendrixdat, IsWrittenAs100LittleEndianBytes) {
   q.newusers = 10;
   q.loc = 0x11223344;
   q.date = "12/23/26";
-  q.place_loc = 0x11223344;
+  q.head_crc = 0x55667788;
   q.place_size = 0x0100;
   q.place_crc = 0xA1B2C3D4;
   q.anchor_at = 0x42;
@@ -323,7 +323,7 @@ TEST(Quendrixdat, IsWrittenAs100LittleEndianBytes) {
       "\x01\x00\xFE\xFF\x04\x03\x06\x05\x07\x00\x08\x00\x09\x00\x0A\x00\x44\x33\x22\x11"
       "\x08"
       "12/23/26"
-      "\x44\x33\x22\x11"
+      "\x88\x77\x66\x55"
       "\x00\x01"
       "\xD4\xC3\xB2\xA1"
       "\x42"
@@ -346,10 +346,10 @@ TEST(Quendrixdat, IsWrittenAs100LittleEndianBytes) {
 // A tally of 29 bytes, an older version's: the statistics, position and
 // date as in the whole record, and nothing after them.
 TEST(Quendrixdat, ATwentyNineByteFileHasNoPlace) {
-  const std::string whole = file_bytes(tally::quendrixdat{.loc = 300, .place_loc = 300, .shown_callernum = 9});
+  const std::string whole = file_bytes(tally::quendrixdat{.loc = 300, .head_crc = 0x55667788, .shown_callernum = 9});
   const auto q = record<tally::quendrixdat>(whole.substr(0, 29));
   EXPECT_EQ(q.loc, 300);
-  EXPECT_EQ(q.place_loc, 0);
+  EXPECT_EQ(q.head_crc, 0U);
   EXPECT_EQ(q.shown_callernum, 0);
 }
 

@@ -15,6 +15,7 @@
 
 #include "support/case_name.h"
 #include "support/reference_scan.h"
+#include "tally/crc32.h"
 
 namespace quendrix::telegard {
 namespace {
@@ -515,7 +516,7 @@ TEST(LogScanReadError, IsNoErrorWhenACtrlZEndedTheDataFirst) {
 class exact_place final : public place_test {
  public:
   exact_place(std::string bytes, std::size_t anchor_at)
-      : place_test(bytes.size(), anchor_at,
+      : place_test(bytes.size(), quendrix::tally::crc32_of(bytes), anchor_at,
                    {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
                     static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
         bytes_(std::move(bytes)) {}
@@ -634,6 +635,81 @@ TEST(PlaceSearchDifferential, MatchesTheReferenceOnLogsOfManyBlocks) {
     expect_found_as_reference(changed, place, anchor_at, "place #" + std::to_string(i));
   }
 }
+
+// The place told by its bytes, counting how many of the log's bytes the
+// search asks it to look at: 8 for each anchor, the place's size for each
+// place.
+class counting_place final : public place_test {
+ public:
+  counting_place(const std::string& bytes, std::size_t anchor_at)
+      : place_test(bytes.size(), quendrix::tally::crc32_of(bytes), anchor_at,
+                   {static_cast<std::uint8_t>(bytes[anchor_at]), static_cast<std::uint8_t>(bytes[anchor_at + 1]),
+                    static_cast<std::uint8_t>(bytes[anchor_at + 2]), static_cast<std::uint8_t>(bytes[anchor_at + 3])}),
+        exact_(bytes, anchor_at) {}
+  [[nodiscard]] bool is_anchor(const std::uint8_t* anchor) const override {
+    looked_at += 8;
+    return exact_.is_anchor(anchor);
+  }
+  [[nodiscard]] bool is_place(const std::uint8_t* start) const override {
+    looked_at += size;
+    return exact_.is_place(start);
+  }
+  mutable std::uint64_t looked_at = 0;
+
+ private:
+  exact_place exact_;
+};
+
+struct costly_case {
+  const char* what;
+  std::string log;
+  std::string place;
+  std::size_t anchor_at;
+  std::optional<std::int64_t> end;
+};
+
+void PrintTo(const costly_case& c, std::ostream* os) { *os << c.what; }
+
+class PlaceSearchCost : public ::testing::TestWithParam<costly_case> {};
+
+// A log written to make the search slow, its place's anchor standing at
+// nearly every byte: the search still looks at no more bytes than the log
+// holds, as the scan does, rather than at the place's 256 at each of them.
+TEST_P(PlaceSearchCost, LooksAtNoMoreBytesThanTheLogHolds) {
+  const costly_case& c = GetParam();
+  for (const mark_search search : searches) {
+    SCOPED_TRACE(search_name(search));
+    const counting_place place(c.place, c.anchor_at);
+    const log_scan got = scan_finding(c.log, place, {0}, search);
+    EXPECT_EQ(got.place_end, c.end);
+    EXPECT_LE(place.looked_at, c.log.size());
+  }
+}
+
+const std::string one_mib_of_zeros(1 << 20, '0');
+
+INSTANTIATE_TEST_SUITE_P(Logs, PlaceSearchCost,
+                         ::testing::Values(
+                             // The place is there at every byte: the last copy is the one.
+                             costly_case{"one byte over and over, the place too", one_mib_of_zeros,
+                                         std::string(longest_place, '0'), 0,
+                                         static_cast<std::int64_t>(one_mib_of_zeros.size())},
+                             // Its anchor is there at every byte, the place nowhere.
+                             costly_case{"one byte over and over, the place all but its first", one_mib_of_zeros,
+                                         "Y" + std::string(longest_place - 1, '0'), 1, std::nullopt},
+                             costly_case{"two bytes over and over, the place all but its first",
+                                         [] {
+                                           std::string log;
+                                           while (log.size() < (1 << 20)) log += "01";
+                                           return log;
+                                         }(),
+                                         [] {
+                                           std::string place = "Y";
+                                           while (place.size() < longest_place) place += "01";
+                                           return place.substr(0, longest_place);
+                                         }(),
+                                         1, std::nullopt}),
+                         testing::case_name());
 
 TEST(PlaceSearchDifferential, MatchesTheReferenceOnGeneratedLogs) {
   std::mt19937 random(20261227);
