@@ -228,8 +228,12 @@ class runner {
   // the exit code.
   std::optional<int> follow_the_path() {
     // Moved away and back before the runner looked: still the board it
-    // serves, and holds.
-    if (board_.dir.is_at(path_)) return std::nullopt;
+    // serves, and holds. The move's events may have come in one read with
+    // a request's, which then went unseen: every request there is looked at.
+    if (board_.dir.is_at(path_)) {
+      queue_.look_at_all();
+      return std::nullopt;
+    }
     log_.line("the board's directory " + path_ + " was moved away or removed; waiting for the board at that path");
     for (;;) {
       if (stop_.requested()) return 0;

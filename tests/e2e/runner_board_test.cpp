@@ -713,6 +713,20 @@ TEST_F(RunnerBoardReplaced, ServesTheSameDirectoryMovedBack) {
   EXPECT_EQ(runner->log_lines().size(), 5U) << runner->log();
 }
 
+// Moved away and back while the runner was held up (a busy machine): the
+// events of the move and of a request made after it come in one read, and
+// the move's hides the request's. The runner finds the board at its path
+// and looks at every request there, as the move may have hidden one.
+TEST_F(RunnerBoardReplaced, AnswersARequestMadeWhileItsDirectoryWasMovedAwayAndBackUnseen) {
+  runner->signal(SIGSTOP);
+  fs::rename(path, path + ".away");
+  fs::rename(path + ".away", path);
+  write_bytes(b.path("NODE1.QRQ"), "CALLERS.ANS RESET\r\n");
+  runner->signal(SIGCONT);
+  ASSERT_TRUE(eventually([&] { return !file_exists(b.path("NODE1.QRQ")); })) << runner->log();
+  EXPECT_EQ(read_bytes(b.path("NODE1.QRS")), after_a_reset);
+}
+
 // A file system mounted over the board's path (a backup's copy, a share
 // mounted again): the runner serves the directory the path now leads to.
 TEST_F(RunnerBoardReplaced, ServesTheDirectoryMountedOverItsPath) {
