@@ -314,16 +314,12 @@ std::string journal_by_hand(const std::string& identity, const std::string& befo
 
 std::string identity_of(const board& b) { return fs::canonical(b.gfiles()).string() + "/QUENDRIX.DAT"; }
 
-// A board upgraded while a change was pending holds the journal of the
-// version before: at most two files, and the tally's record as that version
-// kept it, 29 bytes, written over the start of the tally. The run after the
-// upgrade finishes it as that version would have, then goes on.
-TEST_F(PendingChange, OfTheVersionBeforeIsFinishedAfterAnUpgrade) {
-  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+// The journal of the version before, left by a run of it stopped in its
+// change of Dark Rider's call, whose tally record is the 29 bytes `before`
+// (the tally's start): the next run finishes it as that version would have,
+// the tally with the screen, and the call it recorded is not recorded again.
+void finishes_the_version_befores_change(board& b, const std::string& before) {
   constexpr std::size_t old_record = 29;
-  // The tally as the version before left it after the reset.
-  const std::string before = b.tally().substr(0, old_record);
-  write_bytes(b.tally_path(), before);
   const std::string after = tally_dat({.calls = 1, .loc = b.log_end()}).substr(0, old_record);
   const std::string screen =
       expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({});
@@ -345,37 +341,27 @@ TEST_F(PendingChange, OfTheVersionBeforeIsFinishedAfterAnUpgrade) {
                             expected::tail({}));
 }
 
+// A board upgraded while a change was pending holds the journal of the
+// version before: at most two files, and the tally's record as that version
+// kept it, 29 bytes, written over the start of the tally.
+TEST_F(PendingChange, OfTheVersionBeforeIsFinishedAfterAnUpgrade) {
+  if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
+  // The tally as the version before left it after the reset.
+  const std::string before = b.tally().substr(0, 29);
+  write_bytes(b.tally_path(), before);
+  finishes_the_version_befores_change(b, before);
+}
+
 // A board whose nodes are upgraded one by one: this version's runs have
 // made the tally 100 bytes long, and a run of the version before, stopped
 // in the middle of its change, left its journal. That version read and
 // wrote the tally's first 29 bytes alone, so its record before the change
-// is those 29 bytes, and they are still the tally's: the change is
-// finished whole, the tally with it, and the call it recorded is not
-// recorded again.
+// is those 29 bytes, and they are still the tally's.
 TEST_F(PendingChange, OfTheVersionBeforeIsFinishedOverALongerTally) {
   if (testing_windows_program()) GTEST_SKIP() << needs_posix_program << "its files are planted by POSIX paths";
-  constexpr std::size_t old_record = 29;
   const std::string tally_now = b.tally();
   ASSERT_EQ(tally_now.size(), 100u);
-  const std::string before = tally_now.substr(0, old_record);
-  const std::string after = tally_dat({.calls = 1, .loc = b.log_end()}).substr(0, old_record);
-  const std::string screen =
-      expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) + expected::tail({});
-  write_bytes(b.afiles() + "/QDX0UPGR.TMP", screen);
-  write_bytes(b.journal_path(), journal_by_hand(identity_of(b), before, after,
-                                                {{"QDX0UPGR.TMP", "LOGON1.ANS", screen, std::nullopt}}, '\x02'));
-
-  const run_result r = b.normal();
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, expected::said_line("no logon since the last run"));
-  EXPECT_FALSE(file_exists(b.journal_path()));
-  EXPECT_EQ(b.screen(), screen);
-  EXPECT_EQ(b.tally().substr(0, old_record), after);
-  b.logon("Amiga Annie", 42);
-  ASSERT_EQ(b.normal().exit_code, 0);
-  EXPECT_EQ(b.screen(), expected::head() + expected::row({17, "Dark Rider", 1, ' ', 0, 0, 0, 0, 0}) +
-                            expected::lead_in() + expected::row({42, "Amiga Annie", 2, ' ', 0, 0, 0, 0, 0}) +
-                            expected::tail({}));
+  finishes_the_version_befores_change(b, tally_now.substr(0, 29));
 }
 
 // A journal someone else wrote: sealed and whole, but naming what no run of
